@@ -1,0 +1,31 @@
+#pragma once
+
+namespace pg
+{
+
+// Playing technique of a note; technique keys 8 .. 17 select codes 1 .. 10.
+enum Articulation : int
+{
+    none = 0,
+    lightMute = 1,
+    mediumMute = 2,
+    heavyMute = 3,
+    legatoSlide = 4,
+    slideIn = 5,
+    slideOut = 6,
+    mutedSlap = 7,
+    slap = 8,
+    pop = 9,
+    normalPick = 10
+};
+
+// A technique code outside 1 .. 10 becomes normal pick, so no later switch
+// meets an unknown code.
+int validTechnique (int technique);
+
+// Chooses the articulation of a note: a held technique key wins, otherwise
+// slap or pop by velocity thresholds or by key split when enabled.
+int selectArticulation (int technique, int note, float velocity, bool enabled, int mode,
+                        int splitNote, int slapThreshold, int popThreshold);
+
+} // namespace pg

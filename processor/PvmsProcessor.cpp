@@ -1,0 +1,479 @@
+#include "processor/PvmsProcessor.h"
+#include "processor/FactoryPresetNames.h"
+#include "processor/ParameterLayout.h"
+#include "engine/CalibrationTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pg
+{
+
+namespace
+{
+float round3 (float v) { return roundToStep (v, 1000.0); }
+float round4 (float v) { return roundToStep (v, 10000.0); }
+int toInt (float v) { return (int) v; } // truncates toward zero
+} // namespace
+
+PvmsProcessor::PvmsProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PVMS_STATE", createParameterLayout())
+{
+    for (int i = 0; i < numParameters; ++i)
+        rawParameterValues[(size_t) i] = parameters.getRawParameterValue (ParameterIds[(size_t) i]);
+
+    for (auto& f : strumFrets)
+        f.store (-1);
+}
+
+PvmsProcessor::~PvmsProcessor() = default;
+
+//==============================================================================
+bool PvmsProcessor::LayoutSnapshot::matches (const EngineParameters& e) const noexcept
+{
+    // Floats compare exactly, so a NaN always counts as a change.
+    return allocationMode == e.allocationMode && guitarRange == e.guitarRange && stringCount == e.stringCount
+        && fretless == e.fretless && gaugeLow == e.gaugeLow && gaugeHigh == e.gaugeHigh
+        && woundMask == (int) e.woundMask && scaleLength == e.scaleLength;
+}
+
+void PvmsProcessor::LayoutSnapshot::store (const EngineParameters& e) noexcept
+{
+    allocationMode = e.allocationMode;
+    guitarRange = e.guitarRange;
+    stringCount = e.stringCount;
+    fretless = e.fretless;
+    gaugeLow = e.gaugeLow;
+    gaugeHigh = e.gaugeHigh;
+    woundMask = (int) e.woundMask;
+    scaleLength = e.scaleLength;
+}
+
+//==============================================================================
+EngineParameters PvmsProcessor::makeEngineParameters() const
+{
+    using namespace param;
+    EngineParameters e;
+
+    struct Rounded { float EngineParameters::* field; int index; };
+    static constexpr Rounded thousandths[] = {
+        { &EngineParameters::decay, decay }, { &EngineParameters::release, release },
+        { &EngineParameters::brightness, brightness }, { &EngineParameters::stiffness, stiffness },
+        { &EngineParameters::pluckMin, pluckMin }, { &EngineParameters::pluckMax, pluckMax },
+        { &EngineParameters::pickup, pickup }, { &EngineParameters::variation, variation },
+        { &EngineParameters::bodyMix, bodyMix }, { &EngineParameters::outputDb, outputDb },
+        { &EngineParameters::prePickMs, prePickMs }, { &EngineParameters::pickNoise, pickNoise },
+        { &EngineParameters::fretNoise, fretNoise }, { &EngineParameters::muteNoise, muteNoise },
+        { &EngineParameters::pickupNeck, pickupNeck }, { &EngineParameters::pickupBlend, pickupBlend },
+        { &EngineParameters::scaleLength, scaleLength },
+    };
+    for (const auto& r : thousandths)
+        e.*r.field = round3 (raw (r.index));
+
+    e.gaugeLow = round4 (raw (gaugeLow));
+    e.gaugeHigh = round4 (raw (gaugeHigh));
+
+    struct Whole { int EngineParameters::* field; int index; };
+    static constexpr Whole wholes[] = {
+        { &EngineParameters::material, material }, { &EngineParameters::guitarModel, guitarModel },
+        { &EngineParameters::gaugeSet, gaugeSet }, { &EngineParameters::allocationMode, allocationMode },
+        { &EngineParameters::guitarRange, guitarRange }, { &EngineParameters::stringCount, stringCount },
+        { &EngineParameters::articulationMode, articulationMode },
+        { &EngineParameters::articulationSplit, articulationSplit },
+        { &EngineParameters::slapVelocity, slapVelocity }, { &EngineParameters::popVelocity, popVelocity },
+        { &EngineParameters::pickupTypeBridge, pickupTypeBridge },
+        { &EngineParameters::pickupTypeNeck, pickupTypeNeck },
+        { &EngineParameters::stringCharacter, stringCharacter },
+    };
+    for (const auto& w : wholes)
+        e.*w.field = toInt (raw (w.index));
+    e.seed = (std::uint32_t) toInt (raw (seed));
+
+    e.seedLock = rawBool (seedLock);
+    e.legato = rawBool (legato);
+    e.fretless = rawBool (fretless);
+    e.articulationEnabled = rawBool (articulationEnabled);
+    e.ordinaryPassiveContact = rawBool (ordinaryPassiveContact);
+
+    e.woundMask = 0;
+    for (int i = 0; i < 8; ++i)
+        if (rawBool (wound0 + i))
+            e.woundMask |= 1u << i;
+
+    e.polyphony = 1 << std::clamp (toInt (raw (polyphony)), 0, 7);
+
+    for (int r = 0; r < numCalibrationRows; ++r)
+    {
+        const auto& row = calibrationTable[r];
+        e.*row.target = roundToStep (raw (materialLossAnchor + r), 1.0 / (double) row.step);
+    }
+
+    return e;
+}
+
+EffectSettings PvmsProcessor::makeEffectSettings() const
+{
+    using namespace param;
+    EffectSettings s;
+    s.driveEnabled = rawBool (driveEnabled);
+    s.modEnabled = rawBool (modEnabled);
+    s.delayEnabled = rawBool (delayEnabled);
+    s.reverbEnabled = rawBool (reverbEnabled);
+    s.cabEnabled = rawBool (cabEnabled);
+    s.driveType = toInt (raw (driveType));
+    s.modType = toInt (raw (modType));
+
+    struct Rounded { float EffectSettings::* field; int index; };
+    static constexpr Rounded floats[] = {
+        { &EffectSettings::driveDb, driveDb }, { &EffectSettings::driveMix, driveMix },
+        { &EffectSettings::modRate, modRate }, { &EffectSettings::modDepth, modDepth },
+        { &EffectSettings::modMix, modMix }, { &EffectSettings::delayMs, delayMs },
+        { &EffectSettings::delayFeedback, delayFeedback }, { &EffectSettings::delayMix, delayMix },
+        { &EffectSettings::reverbSize, reverbSize }, { &EffectSettings::reverbDamping, reverbDamping },
+        { &EffectSettings::reverbMix, reverbMix }, { &EffectSettings::cabMix, cabMix },
+        { &EffectSettings::cabLowCut, cabLowCut }, { &EffectSettings::cabHighCut, cabHighCut },
+    };
+    for (const auto& r : floats)
+        s.*r.field = round3 (raw (r.index));
+    return s;
+}
+
+void PvmsProcessor::setParameterValue (const juce::String& id, float value)
+{
+    auto* p = parameters.getParameter (id);
+    if (p == nullptr)
+        return;
+
+    // A non-finite value would be saved as "nan" and make the state unloadable.
+    if (! std::isfinite (value))
+        value = p->convertFrom0to1 (p->getDefaultValue());
+
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (p->convertTo0to1 (value)); // convertTo0to1 snaps to the range and interval
+    p->endChangeGesture();
+}
+
+float PvmsProcessor::getParameterValue (const juce::String& id) const
+{
+    const int index = parameterIndex (id.toRawUTF8());
+    return index < 0 ? 0.0f : raw (index);
+}
+
+//==============================================================================
+float PvmsProcessor::outputGainFor (float outputDb)
+{
+    const float db = outputDb + 9.0f;
+    return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+}
+
+void PvmsProcessor::setReportedLatency (int samples)
+{
+    pendingLatency.store (samples);
+}
+
+void PvmsProcessor::reportPendingLatency()
+{
+    const int wanted = pendingLatency.load();
+    if (wanted >= 0 && wanted != getLatencySamples())
+        setLatencySamples (wanted);
+}
+
+void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+
+    auto e = makeEngineParameters();
+    e.outputDb = -9.0f;
+    engine.setParameters (e);
+    engine.prepare (sampleRate);
+
+    effectsRack.prepare (currentSampleRate, std::max (1, samplesPerBlock));
+    effectsRack.setSettings (makeEffectSettings());
+
+    const auto fresh = makeEngineParameters();
+    outputGain.reset ((int) std::floor (0.02 * currentSampleRate));
+    outputGain.setCurrentAndTargetValue (outputGainFor (fresh.outputDb));
+
+    scheduler.setSampleRate (sampleRate);
+    scheduler.latency = scheduler.latencyForPrePick (fresh.prePickMs);
+    scheduler.reset();
+
+    // Preparing runs with processing stopped, so the host can be told at once.
+    const int latency = scheduler.latency + EffectsRack::latencySamples;
+    pendingLatency.store (latency);
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    scheduler.setStringLayout (fresh.guitarRange, fresh.stringCount);
+    resetPerformance();
+    layoutSnapshot.store (fresh);
+    wasPlaying = false;
+    hadTransportTime = false;
+
+    strumModeOn = rawBool (param::strumMode);
+    scheduler.setStrumSettings (strumModeOn, raw (param::strumTime), fresh.seed, fresh.seedLock,
+                                raw (param::strumDynamics));
+    peakLevel.store (0.0f);
+}
+
+void PvmsProcessor::releaseResources()
+{
+    resetPerformance();
+}
+
+void PvmsProcessor::resetPerformance()
+{
+    engine.reset();
+    effectsRack.reset();
+    scheduler.reset();
+    liveVoiceCount.store (0);
+    for (auto& f : strumFrets)
+        f.exchange (-1);
+    strumDisplayChannel = 1;
+    for (auto& d : voiceDisplays)
+    {
+        d.note.exchange (-1);
+        d.string.exchange (-1);
+        d.fret.exchange (-1);
+        d.level.exchange (0.0f);
+        d.held.exchange (false);
+    }
+}
+
+void PvmsProcessor::updateTransport (int numSamples)
+{
+    auto* playHead = getPlayHead();
+    if (numSamples < 1 || playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    const bool playing = position->getIsPlaying();
+    bool restart = wasPlaying && ! playing;
+
+    if (const auto time = position->getTimeInSamples(); time.hasValue())
+    {
+        if (playing && wasPlaying && hadTransportTime && *time != expectedTransportTime)
+            restart = true;
+        expectedTransportTime = *time + numSamples;
+        hadTransportTime = true;
+    }
+    else
+    {
+        hadTransportTime = false;
+    }
+
+    if (restart)
+        resetPerformance();
+    wasPlaying = playing;
+}
+
+void PvmsProcessor::processUiEvents()
+{
+    // The editor's note queue and the audition phrase are not built yet.
+}
+
+void PvmsProcessor::handleMidiMessage (const juce::MidiMessage&, int, const EngineParameters&, const int (&)[8], bool&)
+{
+    // MIDI is not turned into performance events yet, so notes stay silent.
+}
+
+void PvmsProcessor::executeEvent (const PerformanceEvent&)
+{
+    // The string engine does not play notes yet.
+}
+
+void PvmsProcessor::renderSegment (int start, int count)
+{
+    engine.render (currentBuffer->getWritePointer (0, start), currentBuffer->getWritePointer (1, start), count);
+}
+
+void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+
+    buffer.clear();
+
+    const auto e = makeEngineParameters();
+    {
+        auto engineParams = e;
+        engineParams.outputDb = -9.0f; // the level parameter acts after the rack
+        engine.setParameters (engineParams);
+    }
+
+    const bool strum = rawBool (param::strumMode);
+    if (strum != strumModeOn)
+    {
+        resetPerformance();
+        strumModeOn = strum;
+    }
+    scheduler.setStrumSettings (strum, raw (param::strumTime), e.seed, e.seedLock, raw (param::strumDynamics));
+
+    effectsRack.setSettings (makeEffectSettings());
+    outputGain.setTargetValue (outputGainFor (e.outputDb));
+
+    if (scheduler.updateLatency (e.prePickMs))
+    {
+        resetPerformance();
+        setReportedLatency (scheduler.latency + EffectsRack::latencySamples);
+    }
+
+    if (! layoutSnapshot.matches (e))
+    {
+        resetPerformance();
+        scheduler.setStringLayout (e.guitarRange, e.stringCount);
+        layoutSnapshot.store (e);
+    }
+
+    if (resetRequested.exchange (false))
+        resetPerformance();
+
+    updateTransport (n);
+
+    scheduler.setArticulationSettings (e.articulationEnabled, e.articulationMode, e.articulationSplit,
+                                       e.slapVelocity, e.popVelocity, rawBool (param::techniqueEnabled));
+
+    processUiEvents();
+
+    const int keySwitchNotes[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
+
+    for (const auto metadata : midi)
+    {
+        const int offset = metadata.samplePosition < 0 ? 0 : std::min (metadata.samplePosition, n);
+        bool overflow = false;
+        handleMidiMessage (metadata.getMessage(), offset, e, keySwitchNotes, overflow);
+        if (overflow)
+        {
+            resetPerformance();
+            break;
+        }
+    }
+
+    if (n < 1 || buffer.getNumChannels() < 2)
+    {
+        midi.clear();
+        return;
+    }
+
+    currentBuffer = &buffer;
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    const std::uint64_t start = scheduler.currentTime;
+    const std::uint64_t end = start + (std::uint64_t) n;
+    int pos = 0;
+
+    while (! scheduler.isEmpty() && scheduler.earliest().time < end)
+    {
+        const auto event = scheduler.popEarliest();
+        const int offset = (int) (std::max (event.time, start) - start);
+        if (pos < offset)
+            engine.render (left + pos, right + pos, offset - pos);
+        executeEvent (event);
+        pos = std::max (pos, offset);
+    }
+    if (pos < n)
+        renderSegment (pos, n - pos);
+    scheduler.currentTime = end;
+    currentBuffer = nullptr;
+
+    effectsRack.process (buffer);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = outputGain.getNextValue();
+        left[i] *= g;
+        right[i] *= g;
+    }
+
+    const auto frets = scheduler.getChordFrets (strumDisplayChannel);
+    for (int i = 0; i < maxStrings; ++i)
+        strumFrets[(size_t) i].exchange (frets[(size_t) i]);
+
+    publishDisplays (left, right, n);
+    midi.clear();
+}
+
+void PvmsProcessor::publishDisplays (const float* left, const float* right, int numSamples)
+{
+    float blockPeak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        blockPeak = std::max ({ blockPeak, std::abs (left[i]), std::abs (right[i]) });
+    peakLevel.store (std::max (peakLevel.load() * 0.92f, blockPeak));
+    liveVoiceCount.store (engine.getLiveCount());
+
+    for (int j = 0; j < numDisplayedVoices; ++j)
+    {
+        const auto& v = engine.getVoice (j);
+        auto& d = voiceDisplays[(size_t) j];
+        if (v.active)
+        {
+            d.note.exchange (v.note);
+            d.string.exchange (v.assignedString);
+            d.fret.exchange (v.fret);
+            d.fretPosition.exchange (v.fretPosition);
+            d.level.exchange (std::clamp (3.0f * v.smoothedLevel, 0.0f, 1.0f));
+            d.held.exchange (v.keyHeld);
+        }
+        else
+        {
+            d.note.exchange (-1);
+            d.string.exchange (-1);
+            d.fret.exchange (-1);
+            d.fretPosition.exchange (0.0f);
+            d.level.exchange (0.0f);
+            d.held.exchange (false);
+        }
+    }
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* PvmsProcessor::createEditor()
+{
+    // The instrument's own editor is not built yet; the generic one edits every parameter.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+int PvmsProcessor::getNumPrograms() { return numFactoryPresets; }
+
+int PvmsProcessor::getCurrentProgram() { return std::max (0, currentPresetIndex.load()); }
+
+void PvmsProcessor::setCurrentProgram (int)
+{
+    // Factory preset values are not built yet.
+}
+
+const juce::String PvmsProcessor::getProgramName (int index)
+{
+    return getFactoryPresetNames()[(size_t) std::clamp (index, 0, numFactoryPresets - 1)];
+}
+
+void PvmsProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // Plain parameter tree for now; the versioned state with migration replaces it.
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PvmsProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool PvmsProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+        && layouts.getMainInputChannels() == 0;
+}
+
+} // namespace pg
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new pg::PvmsProcessor();
+}

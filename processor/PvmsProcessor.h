@@ -1,0 +1,136 @@
+#pragma once
+
+#include "engine/EffectSettings.h"
+#include "engine/EngineParameters.h"
+#include "engine/PerformanceScheduler.h"
+#include "engine/StringEngine.h"
+#include "engine/fx/EffectsRack.h"
+#include "processor/ParameterIds.h"
+#include "processor/VoiceDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace pg
+{
+
+// The instrument's audio processor: owns the parameters, the string engine,
+// the performance scheduler, the effects rack and the display fields.
+class PvmsProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numDisplayedVoices = 128;
+
+    PvmsProcessor();
+    ~PvmsProcessor() override;
+
+    const juce::String getName() const override { return "Palvern Guitar"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 60.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Per-block snapshots, read through the cached raw-value pointers.
+    EngineParameters makeEngineParameters() const;
+    EffectSettings makeEffectSettings() const;
+
+    // Message thread: sets a parameter in its own units as one complete change
+    // gesture. A value that is not finite takes the parameter's default.
+    void setParameterValue (const juce::String& id, float value);
+    float getParameterValue (const juce::String& id) const;
+
+    // Clears everything that is playing. Audio thread (or with processing stopped).
+    void resetPerformance();
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    // Display and control fields shared with the editor.
+    std::atomic<float> peakLevel { 0.0f };
+    std::atomic<int> liveVoiceCount { 0 };
+    std::atomic<bool> resetRequested { false };
+    std::array<VoiceDisplay, numDisplayedVoices> voiceDisplays;
+    std::array<std::atomic<int>, maxStrings> strumFrets;
+
+    std::atomic<int> currentPresetIndex { 0 };
+
+    // The latency the audio thread wants reported. The host is told from the
+    // message thread, because telling it takes locks and posts messages.
+    int getPendingLatency() const noexcept { return pendingLatency.load(); }
+    void reportPendingLatency();
+
+    const StringEngine& getEngine() const noexcept { return engine; }
+    const PerformanceScheduler& getScheduler() const noexcept { return scheduler; }
+    double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+
+private:
+    struct LayoutSnapshot
+    {
+        int allocationMode = -1, guitarRange = -1, stringCount = -1;
+        bool fretless = false;
+        float gaugeLow = 0.0f, gaugeHigh = 0.0f, scaleLength = 0.0f;
+        int woundMask = 0;
+
+        bool matches (const EngineParameters& e) const noexcept;
+        void store (const EngineParameters& e) noexcept;
+    };
+
+    class LatencyReporter : private juce::Timer
+    {
+    public:
+        explicit LatencyReporter (PvmsProcessor& p) : owner (p) { startTimer (20); }
+        ~LatencyReporter() override { stopTimer(); }
+
+    private:
+        void timerCallback() override { owner.reportPendingLatency(); }
+        PvmsProcessor& owner;
+    };
+
+    float raw (int index) const noexcept { return rawParameterValues[(size_t) index]->load(); }
+    bool rawBool (int index) const noexcept { return raw (index) > 0.5f; }
+    void renderSegment (int start, int count);
+    void handleMidiMessage (const juce::MidiMessage& message, int sampleOffset, const EngineParameters& e,
+                            const int (&keySwitchNotes)[8], bool& overflow);
+    void executeEvent (const PerformanceEvent& event);
+    void processUiEvents();
+    void updateTransport (int numSamples);
+    void publishDisplays (const float* left, const float* right, int numSamples);
+    static float outputGainFor (float outputDb);
+    void setReportedLatency (int samples);
+
+    StringEngine engine;
+    PerformanceScheduler scheduler;
+    EffectsRackHandle effectsRack;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
+    std::array<std::atomic<float>*, numParameters> rawParameterValues {};
+
+    bool wasPlaying = false;
+    bool hadTransportTime = false;
+    std::int64_t expectedTransportTime = 0;
+    LayoutSnapshot layoutSnapshot;
+    bool strumModeOn = false;
+    int strumDisplayChannel = 1;
+    double currentSampleRate = 48000.0;
+
+    juce::AudioBuffer<float>* currentBuffer = nullptr;
+    std::atomic<int> pendingLatency { -1 };
+    LatencyReporter latencyReporter { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PvmsProcessor)
+};
+
+} // namespace pg
