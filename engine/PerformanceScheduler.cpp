@@ -71,7 +71,7 @@ void PerformanceScheduler::setArticulationSettings (bool enabled, int mode, int 
     techniqueKeysEnabled = techniqueKeys;
 }
 
-bool PerformanceScheduler::scheduleEvent (PerformanceEvent&, int, int, float, bool, const int (&)[8])
+bool PerformanceScheduler::scheduleEvent (PerformanceEvent&, int, int, float, bool, const std::array<int, 8>&)
 {
     return true;
 }

@@ -34,7 +34,7 @@ public:
                                   int popVelocity, bool techniqueKeysEnabled);
 
     bool scheduleEvent (PerformanceEvent& event, int sampleOffset, int allocationMode, float prePickMs,
-                        bool legatoEnabled, const int (&keySwitchNotes)[8]);
+                        bool legatoEnabled, const std::array<int, 8>& keySwitchNotes);
 
     bool push (PerformanceEvent& event);
     std::array<int, maxStrings> getChordFrets (int channel) const;

@@ -14,6 +14,8 @@ namespace pg
 struct StringVoice
 {
     bool active = false;
+    int channel = 0;            // 0 .. 15
+    std::uint64_t tag = 0;
     int note = -1;
     int assignedString = -1;
     int fret = -1;
@@ -40,6 +42,41 @@ public:
     void render (float* left, float* right, int numSamples);
 
     double stringGauge (int stringIndex) const;
+
+    // Note operations. Channels are MIDI channels 1 .. 16 in these arguments
+    // (0 = all channels for allNotesOff and allSoundOff).
+    void noteOn (int note, float velocity, int channel, int requestedString, bool legato, int technique);
+    void noteOff (int note, int channel);
+    void releaseTag (std::uint64_t tag);
+    void setSustain (bool on, int channel);
+    void setPitchBend (float semitones, int channel);
+    void allNotesOff (int channel);
+    void allSoundOff (int channel);
+    bool isSustainOn (int channelIndex) const noexcept;
+
+    // Starts a voice at a (possibly fractional) MIDI pitch on channel index 0 .. 15.
+    StringVoice* startVoice (double pitch, float velocity, int channelIndex, int string, std::uint64_t tag,
+                             int articulation);
+    void releaseVoice (StringVoice& voice);
+    int chooseArticulation (int technique, int note, float velocity) const;
+
+    // Noises. An exempt noise survives an all-sound-off of a single channel.
+    void triggerPickNoise (int note, float amount, int channel, int lead, int string, bool legato,
+                           std::uint64_t tag, bool exempt, int articulation);
+    void cutPickNoise (std::uint64_t tag);
+
+    // Slides and restrikes of tagged voices.
+    void slideFretless (StringVoice& voice, float fretPosition);
+    void slideFretted (StringVoice& voice, float fretPosition);
+    void restrikeString (std::uint64_t tag, int string, float fretPosition, float amount, int articulation,
+                         int channel);
+
+    // Tag of the latest editor strike on each string.
+    std::array<std::uint64_t, 8> stringTags {};
+    std::uint64_t noteOnCounter = 0;
+
+    static constexpr int numVoiceSlots = 2 * maxVoices;
+    StringVoice& voiceAt (int slot) noexcept { return voices[(std::size_t) slot]; }
 
     int getLiveCount() const noexcept { return liveCount; }
     const StringVoice& getVoice (int slot) const noexcept { return voices[(std::size_t) slot]; }

@@ -276,7 +276,8 @@ void PvmsProcessor::processUiEvents()
     // The editor's note queue and the audition phrase are not built yet.
 }
 
-void PvmsProcessor::handleMidiMessage (const juce::MidiMessage&, int, const EngineParameters&, const int (&)[8], bool&)
+void PvmsProcessor::handleMidiMessage (const juce::MidiMessage&, int, const EngineParameters&, const KeySwitchSet::Notes&,
+                                      bool&)
 {
     // MIDI is not turned into performance events yet, so notes stay silent.
 }
@@ -339,7 +340,7 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     processUiEvents();
 
-    const int keySwitchNotes[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    const auto keySwitchNotes = keySwitches.getKeySwitches();
 
     for (const auto metadata : midi)
     {

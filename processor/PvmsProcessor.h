@@ -5,6 +5,7 @@
 #include "engine/PerformanceScheduler.h"
 #include "engine/StringEngine.h"
 #include "engine/fx/EffectsRack.h"
+#include "processor/KeySwitchSet.h"
 #include "processor/ParameterIds.h"
 #include "processor/VoiceDisplay.h"
 
@@ -67,6 +68,7 @@ public:
     std::array<std::atomic<int>, maxStrings> strumFrets;
 
     std::atomic<int> currentPresetIndex { 0 };
+    KeySwitchSet keySwitches;
 
     // The latency the audio thread wants reported. The host is told from the
     // message thread, because telling it takes locks and posts messages.
@@ -104,7 +106,7 @@ private:
     bool rawBool (int index) const noexcept { return raw (index) > 0.5f; }
     void renderSegment (int start, int count);
     void handleMidiMessage (const juce::MidiMessage& message, int sampleOffset, const EngineParameters& e,
-                            const int (&keySwitchNotes)[8], bool& overflow);
+                            const KeySwitchSet::Notes& keySwitchNotes, bool& overflow);
     void executeEvent (const PerformanceEvent& event);
     void processUiEvents();
     void updateTransport (int numSamples);
