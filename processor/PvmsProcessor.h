@@ -46,6 +46,14 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Cabinet impulse response (message thread). Failures carry a message for the user.
+    juce::Result loadCabinetData (const juce::MemoryBlock& bytes, const juce::String& name);
+    juce::Result loadCabinetFile (const juce::File& file);
+    void loadDefaultCabinet();
+    juce::String getCabinetName() const;
+    juce::String getCabinetHash() const;
+    juce::MemoryBlock getCabinetData() const;
+
     // Per-block snapshots, read through the cached raw-value pointers.
     EngineParameters makeEngineParameters() const;
     EffectSettings makeEffectSettings() const;
@@ -129,6 +137,10 @@ private:
     double currentSampleRate = 48000.0;
 
     juce::AudioBuffer<float>* currentBuffer = nullptr;
+
+    juce::CriticalSection presetLock; // message thread only
+    juce::MemoryBlock cabinetData;
+    juce::String cabinetName, cabinetHash;
     std::atomic<int> pendingLatency { -1 };
     LatencyReporter latencyReporter { *this };
 
