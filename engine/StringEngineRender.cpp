@@ -528,6 +528,10 @@ void StringEngine::finishSpanSample (int i, float* left, float* right)
     double x = (out - dcLevel) * engineGain;
     if (std::abs (x) > 0.88)
         x = std::copysign (0.88 + 0.12 * std::tanh ((std::abs (x) - 0.88) / 0.12), x);
+    // tanh reaches 1 in double precision long before the float output would;
+    // keep the output strictly inside (-1, 1).
+    constexpr double largestBelowOne = 0.99999994039535522; // the largest float below 1
+    x = std::clamp (x, -largestBelowOne, largestBelowOne);
     if (left != nullptr)
         left[i] = (float) x;
     if (right != nullptr)
