@@ -258,8 +258,9 @@ void StringEngine::setPitchBend (float semitones, int channel)
             continue;
         if (v.usesSlapPop)
             v.slapPop.setPitchBend ((double) bend);
+        const double bendFactor = std::pow (2.0, (double) bend / 12.0);
         for (int k = 0; k < v.modeCount; ++k)
-            updateModeRotation (v.modes, k, v.polarisationRatio, (double) bend);
+            rotateMode (v.modes, k, v.polarisationRatio, bendFactor);
     }
 }
 
@@ -599,7 +600,7 @@ void StringEngine::exciteModalVoice (StringVoice& v)
         updateModeRotation (m, k, v.polarisationRatio, bend);
         v.level += std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
     }
-    v.modeCount = count;
+    v.modeCount = v.soundingModes = count;
 
     // 10. Contact constants.
     const double kc = a == normalPick ? (double) params.ordinaryContactStiffness : 12000.0;
@@ -918,7 +919,7 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
         m.targetFrequency[k] = m.frequency[k];
         m.bridgeGainTarget[k] = m.neckGainTarget[k] = 0.0;
     }
-    v.modeCount = std::max (v.modeCount, count);
+    v.modeCount = v.soundingModes = std::max (v.modeCount, count);
     lastFret = (double) v.fret;
 }
 
@@ -980,7 +981,7 @@ void StringEngine::retuneToFret (StringVoice& v, double fretPositionSemitones)
         m.targetFrequency[k] = m.frequency[k];
         m.bridgeGainTarget[k] = m.neckGainTarget[k] = 0.0;
     }
-    v.modeCount = std::max (v.modeCount, count);
+    v.modeCount = v.soundingModes = std::max (v.modeCount, count);
 }
 
 void StringEngine::restrikeString (std::uint64_t tag, int string, float fretPosition, float amount, int articulation,

@@ -99,6 +99,8 @@ public:
     void refreshPickupGains (StringVoice& voice);
     void designPickupFilter (PickupFilter& filter, int pickupType) const { filter.design (pickupType, sampleRate); }
     void updateModeRotation (StringModes& modes, int modeIndex, double polarisationRatio, double bend) const;
+    // The same with the bend given as a frequency factor, for loops over many modes.
+    void rotateMode (StringModes& modes, int modeIndex, double polarisationRatio, double bendFactor) const;
     double bendFor (const StringVoice& voice) const;
 
     // Allocation helpers.
@@ -187,6 +189,7 @@ private:
     // Advances one voice by one sample; adds its outputs to the sums. Returns false when it died.
     bool renderVoiceSample (int slot, double& bridge, double& neck, double& direct);
     void voicePreSample (StringVoice& v);
+    static void trimSilentModes (StringVoice& v) noexcept;
     void finishSpanSample (int i, float* left, float* right);
 };
 

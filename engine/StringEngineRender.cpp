@@ -32,46 +32,83 @@ struct ModeSums
     double bridge, neck, level;
 };
 
-// The steady per-sample update of all modes of a voice: no gain or release
-// glide and no contact. Four modes at a time, with four partial sums per
-// output; modes beyond the voice's count hold zero state and add nothing.
+// The per-sample update of all modes of a voice outside contact, four modes
+// at a time with four partial sums per output; modes beyond the voice's count
+// hold zero state and add nothing. The gain and release glides, the pick's
+// hold and the choke, release and mute multipliers are compiled in only while
+// they act (a multiplier of exactly 1 and a hold of exactly 0 change nothing).
 // Compiled for AVX2 where the processor has it.
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-ModeSums updateModesSteady (StringModes& m, int count, double h, double rise, double choke)
+template <bool glideGains, bool glideRelease, bool scaled, bool held>
+__attribute__ ((always_inline)) inline ModeSums updateModes (StringModes& m, int count, double h, double rise, double choke, double gainStep,
+                             double releaseStep)
 {
     V4 bridge = splat (0.0), neck = splat (0.0), level = splat (0.0);
     const V4 hv = splat (h), rv = splat (rise), cv = splat (choke), half = splat (0.5), one = splat (1.0),
-             share = splat (0.38);
+             share = splat (0.38), gs = splat (gainStep), rs = splat (releaseStep);
     for (int k = 0; k < count; k += 4)
     {
+        V4 bridgeGain = load (m.bridgeGain + k), neckGain = load (m.neckGain + k);
+        if constexpr (glideGains)
+        {
+            bridgeGain += (load (m.bridgeGainTarget + k) - bridgeGain) * gs;
+            neckGain += (load (m.neckGainTarget + k) - neckGain) * gs;
+            store (m.bridgeGain + k, bridgeGain);
+            store (m.neckGain + k, neckGain);
+        }
+        V4 releaseA = load (m.releaseDecayA + k), releaseB = load (m.releaseDecayB + k);
+        if constexpr (glideRelease)
+        {
+            releaseA += (load (m.releaseDecayATarget + k) - releaseA) * rs;
+            releaseB += (load (m.releaseDecayBTarget + k) - releaseB) * rs;
+            store (m.releaseDecayA + k, releaseA);
+            store (m.releaseDecayB + k, releaseB);
+        }
         const V4 ax = load (m.ax + k), ay = load (m.ay + k), bx = load (m.bx + k), by = load (m.by + k);
         const V4 aa = load (m.antiAliasGain + k);
         const V4 pick = ay + share * by;
-        bridge -= pick * load (m.bridgeGain + k) * aa;
-        neck -= pick * load (m.neckGain + k) * aa;
+        bridge -= pick * bridgeGain * aa;
+        neck -= pick * neckGain * aa;
 
-        const V4 tech = load (m.techniqueDecay + k);
-        const V4 ma = cv * load (m.releaseDecayA + k) * tech;
-        const V4 mb = cv * load (m.releaseDecayB + k) * tech;
+        V4 ma = one, mb = one;
+        if constexpr (scaled)
+        {
+            const V4 tech = load (m.techniqueDecay + k);
+            ma = cv * releaseA * tech;
+            mb = cv * releaseB * tech;
+        }
+        // Tension rotation by the rational (Cayley) form of the small extra phase.
         const V4 p = rv * load (m.tensionPhaseStep + k);
         const V4 t = p * half;
-        const V4 den = one + t * t;
-        const V4 D = (one - t * t) / den;
-        const V4 S = p / den;
+        const V4 inv = one / (one + t * t);
+        const V4 D = (one - t * t) * inv;
+        const V4 S = p * inv;
 
-        const V4 heldA = hv * load (m.heldA + k);
-        const V4 xa = ax - heldA;
+        V4 heldA = splat (0.0), heldB = splat (0.0), xa = ax, xb = bx;
+        if constexpr (held)
+        {
+            heldA = hv * load (m.heldA + k);
+            heldB = hv * load (m.heldB + k);
+            xa = ax - heldA;
+            xb = bx - heldB;
+        }
         const V4 ca = load (m.rotationACos + k), sa = load (m.rotationASin + k);
         const V4 xa1 = xa * ca - ay * sa, ya1 = xa * sa + ay * ca;
-        const V4 nax = (xa1 * D - ya1 * S) * ma + heldA;
-        const V4 nay = (xa1 * S + ya1 * D) * ma;
-
-        const V4 heldB = hv * load (m.heldB + k);
-        const V4 xb = bx - heldB;
+        V4 nax = xa1 * D - ya1 * S, nay = xa1 * S + ya1 * D;
         const V4 cb = load (m.rotationBCos + k), sb = load (m.rotationBSin + k);
         const V4 xb1 = xb * cb - by * sb, yb1 = xb * sb + by * cb;
-        const V4 nbx = (xb1 * D - yb1 * S) * mb + heldB;
-        const V4 nby = (xb1 * S + yb1 * D) * mb;
+        V4 nbx = xb1 * D - yb1 * S, nby = xb1 * S + yb1 * D;
+        if constexpr (scaled)
+        {
+            nax *= ma;
+            nay *= ma;
+            nbx *= mb;
+            nby *= mb;
+        }
+        if constexpr (held)
+        {
+            nax += heldA;
+            nbx += heldB;
+        }
 
         store (m.ax + k, nax);
         store (m.ay + k, nay);
@@ -80,6 +117,29 @@ ModeSums updateModesSteady (StringModes& m, int count, double h, double rise, do
         level += absolute (nax) + absolute (nay) + absolute (nbx) + absolute (nby);
     }
     return { horizontal (bridge), horizontal (neck), horizontal (level) };
+}
+
+template <bool glideGains, bool glideRelease>
+__attribute__ ((always_inline)) inline ModeSums updateModesScaled (StringModes& m, int count, double h, double rise,
+                                                                   double choke, double gainStep, double releaseStep,
+                                                                   bool scaled)
+{
+    if (scaled)
+        return h != 0.0 ? updateModes<glideGains, glideRelease, true, true> (m, count, h, rise, choke, gainStep, releaseStep)
+                        : updateModes<glideGains, glideRelease, true, false> (m, count, h, rise, choke, gainStep, releaseStep);
+    return h != 0.0 ? updateModes<glideGains, glideRelease, false, true> (m, count, h, rise, choke, gainStep, releaseStep)
+                    : updateModes<glideGains, glideRelease, false, false> (m, count, h, rise, choke, gainStep, releaseStep);
+}
+
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+ModeSums updateModesVector (StringModes& m, int count, double h, double rise, double choke, double gainStep,
+                            double releaseStep, bool scaled)
+{
+    if (gainStep != 0.0)
+        return releaseStep != 0.0 ? updateModesScaled<true, true> (m, count, h, rise, choke, gainStep, releaseStep, scaled)
+                                  : updateModesScaled<true, false> (m, count, h, rise, choke, gainStep, releaseStep, scaled);
+    return releaseStep != 0.0 ? updateModesScaled<false, true> (m, count, h, rise, choke, gainStep, releaseStep, scaled)
+                              : updateModesScaled<false, false> (m, count, h, rise, choke, gainStep, releaseStep, scaled);
 }
 
 double modalEnergy (const StringModes& m, int count)
@@ -133,6 +193,7 @@ void StringEngine::resolveFretContact (StringVoice& v, double a, double b, doubl
     }
     const double j = (d - h - b) / K;
     auto& m = v.modes;
+    v.soundingModes = v.modeCount;
     for (int k = 0; k < v.modeCount; ++k)
     {
         m.ax[k] += j * m.contactShape[k] * m.contactTermA[k];
@@ -200,7 +261,7 @@ void StringEngine::stepFret (StringVoice& v, int f)
     }
     for (int k = count; k < v.modeCount; ++k)
         m.bridgeGainTarget[k] = m.neckGainTarget[k] = 0.0;
-    v.modeCount = std::max (v.modeCount, count);
+    v.modeCount = v.soundingModes = std::max (v.modeCount, count);
 
     v.random = xorshift32 (v.random);
     allocateTransient (NoiseTransient::fretNoise, v.channel, (int) (0.0025 * F), (double) params.fretNoise * 0.04 * L,
@@ -238,11 +299,11 @@ void StringEngine::voicePreSample (StringVoice& v)
     auto& m = v.modes;
     if (! fretted)
     {
-        const double bend = bendFor (v);
+        const double bendFactor = std::pow (2.0, bendFor (v) / 12.0);
         for (int k = 0; k < v.modeCount; ++k)
         {
             m.frequency[k] += (m.targetFrequency[k] - m.frequency[k]) * q;
-            updateModeRotation (m, k, v.polarisationRatio, bend);
+            rotateMode (m, k, v.polarisationRatio, bendFactor);
         }
         v.fretPosition += (v.fretPositionTarget - v.fretPosition) * q;
     }
@@ -336,9 +397,14 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         double bridge = 0.0, neck = 0.0, levelSum = 0.0;
         double freeDisplacement = 0.0, displacement = 0.0, velocity = 0.0, compliance = 0.0;
 
-        if (! contact && gainStep == 0.0 && releaseStep == 0.0)
+        if (! contact)
         {
-            const ModeSums sums = updateModesSteady (m, roundedCount (count), h, r, v.chokeMultiplier);
+            // Until release, choke or a mute technique every multiplier is exactly 1.
+            const bool muted = v.articulation == lightMute || v.articulation == mediumMute
+                               || v.articulation == heavyMute || v.articulation == mutedSlap;
+            const bool scaled = v.released || v.chokeMultiplier != 1.0 || muted;
+            const ModeSums sums = updateModesVector (m, roundedCount (v.soundingModes), h, r, v.chokeMultiplier,
+                                                     gainStep, releaseStep, scaled);
             bridge = sums.bridge;
             neck = sums.neck;
             levelSum = sums.level;
@@ -396,7 +462,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
             }
         }
         const bool energyPass = v.energyCountdown < 1;
-        const double energy = energyPass ? modalEnergy (m, count) : 0.0;
+        const double energy = energyPass ? modalEnergy (m, v.soundingModes) : 0.0;
 
         if (v.gainGlideRemaining > 0)
             --v.gainGlideRemaining;
@@ -422,6 +488,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
                     const double B = -(1.0 + restitution) * strength * velocity / v.contactNorm;
                     for (int k = 0; k < count; ++k)
                         m.ay[k] -= B * m.contactShape[k] / m.harmonicRatio[k];
+                    v.soundingModes = count;
                     ++v.contactEvents;
                     v.contactRearm = std::max (1, (int) (0.00075 * sampleRate));
                     v.random = xorshift32 (v.random);
@@ -437,6 +504,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         v.onsetEnvelope += (1.0 - v.onsetEnvelope) * v.onsetCoefficient;
         if (energyPass)
         {
+            trimSilentModes (v);
             v.tensionRiseTarget = std::sqrt (1.0 + std::min (energy * v.tensionModulation, 0.0609)) - 1.0;
             v.energyCountdown = 15;
         }
@@ -476,6 +544,27 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
     if (v.fadeRemaining == 0 && v.level < 1e-10 && v.smoothedLevel < 1e-11f)
         v.fadeLength = v.fadeRemaining = std::max (2, (int) (0.04 * sampleRate));
     return true;
+}
+
+// Modes whose vibration has fallen far below anything the output can carry
+// (1e-30) are set to rest, and the top modes at rest are left out of the
+// per-sample update: a mode at rest outputs exactly 0 and stays at rest until
+// something strikes the string again (which makes every mode sound again).
+void StringEngine::trimSilentModes (StringVoice& v) noexcept
+{
+    if (v.pickReleaseElapsed < v.pickReleaseLength)
+        return;
+    auto& m = v.modes;
+    int top = 0;
+    for (int k = 0; k < v.soundingModes; ++k)
+    {
+        const double size = std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
+        if (size < 1e-30)
+            m.ax[k] = m.ay[k] = m.bx[k] = m.by[k] = 0.0;
+        else
+            top = k + 1;
+    }
+    v.soundingModes = top;
 }
 
 // ---------------------------------------------------------------- the loop

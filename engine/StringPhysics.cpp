@@ -175,7 +175,11 @@ double StringEngine::pickupApertureResponse (int n, double x, double length, dou
     if (x <= 0.0 || x >= length)
         return 0.0;
     const double z = (double) n * pi * width / (2.0 * length);
-    return std::sin ((double) n * pi * x / length) * (sinc (z) + (0.23 / 0.54) * (sinc (z - pi) + sinc (z + pi)));
+    // sin (z -+ pi) = -sin z: one sine serves all three sinc terms.
+    const double sz = std::sin (z);
+    auto shifted = [sz] (double y) { return std::abs (y) < 1e-9 ? 1.0 : -sz / y; };
+    const double centre = std::abs (z) < 1e-9 ? 1.0 : sz / z;
+    return std::sin ((double) n * pi * x / length) * (centre + (0.23 / 0.54) * (shifted (z - pi) + shifted (z + pi)));
 }
 
 double StringEngine::pickupModeGain (int n, double fk, const StringPhysics& p, int s, int type, double position) const
@@ -240,8 +244,13 @@ void StringEngine::refreshPickupGains (StringVoice& v)
 
 void StringEngine::updateModeRotation (StringModes& m, int k, double ratio, double bend) const
 {
+    rotateMode (m, k, ratio, std::pow (2.0, bend / 12.0));
+}
+
+void StringEngine::rotateMode (StringModes& m, int k, double ratio, double bendFactor) const
+{
     const double rate = sampleRate;
-    const double f = m.frequency[k] * std::pow (2.0, bend / 12.0);
+    const double f = m.frequency[k] * bendFactor;
     const double r = f / rate;
     m.antiAliasGain[k] = r < 0.39 ? 1.0 : (r >= 0.465 ? 0.0 : 0.5 + 0.5 * std::cos ((r - 0.39) * pi / 0.075));
     const double w = std::min (modeLimit * rate, f) * 2.0 * pi / rate;

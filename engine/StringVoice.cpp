@@ -1,6 +1,8 @@
 #include "engine/StringVoice.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace pg
@@ -23,8 +25,17 @@ void StringModes::resetMode (int k) noexcept
 
 void StringModes::resetAll() noexcept
 {
-    for (int k = 0; k < size; ++k)
-        resetMode (k);
+    Array* zeroed[] = { &ax, &ay, &frequency, &targetFrequency, &rotationACos, &rotationASin, &bx, &by,
+                        &rotationBCos, &rotationBSin, &bridgeGain, &bridgeGainTarget, &tensionPhaseStep,
+                        &neckGain, &neckGainTarget, &heldA, &heldB, &contactShape, &contactTermA, &contactTermB,
+                        &stepSin };
+    Array* ones[] = { &decayA, &decayB, &tensionShare, &releaseDecayA, &releaseDecayATarget, &releaseDecayB,
+                      &releaseDecayBTarget, &antiAliasGain, &harmonicRatio, &techniqueDecay, &stepCos,
+                      &inverseRatioSquared };
+    for (auto* a : zeroed)
+        std::fill (std::begin (*a), std::end (*a), 0.0);
+    for (auto* a : ones)
+        std::fill (std::begin (*a), std::end (*a), 1.0);
 }
 
 void StringVoice::reset() noexcept

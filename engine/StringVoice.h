@@ -50,6 +50,9 @@ struct StringVoice
 {
     StringModes modes;
     int modeCount = 0;
+    // Modes from this index up are at rest (no vibration); the render loop
+    // skips them. Everything that strikes the string resets it to modeCount.
+    int soundingModes = 0;
     int note = 0;
     int channel = 0;            // 0 .. 15
     int assignedString = -1;    // string owned in allocation modes 0 and 1; -1 for a free voice
