@@ -65,9 +65,9 @@ __attribute__ ((always_inline)) inline ModeSums updateModes (StringModes& m, int
         }
         const V4 ax = load (m.ax + k), ay = load (m.ay + k), bx = load (m.bx + k), by = load (m.by + k);
         const V4 aa = load (m.antiAliasGain + k);
-        const V4 pick = ay + share * by;
-        bridge -= pick * bridgeGain * aa;
-        neck -= pick * neckGain * aa;
+        const V4 pick = (ay + share * by) * aa;
+        bridge -= pick * bridgeGain;
+        neck -= pick * neckGain;
 
         V4 ma = one, mb = one;
         if constexpr (scaled)
@@ -76,11 +76,15 @@ __attribute__ ((always_inline)) inline ModeSums updateModes (StringModes& m, int
             ma = cv * releaseA * tech;
             mb = cv * releaseB * tech;
         }
-        // Tension rotation by the rational (Cayley) form of the small extra phase.
+        // Tension rotation by the rational (Cayley) form of the small extra phase:
+        // D = (1 - u) / (1 + u), S = p / (1 + u) with u = (p / 2)^2. The rise is
+        // capped at 3 % and the phase step below 0.465 x 2 pi, so u < 0.002 and
+        // the series of 1 / (1 + u) to u^5 is exact to within a rounding step.
         const V4 p = rv * load (m.tensionPhaseStep + k);
         const V4 t = p * half;
-        const V4 inv = one / (one + t * t);
-        const V4 D = (one - t * t) * inv;
+        const V4 u = t * t;
+        const V4 inv = one + u * (-one + u * (one + u * (-one + u * (one - u))));
+        const V4 D = inv + inv - one; // (1 - u) / (1 + u) = 2 / (1 + u) - 1
         const V4 S = p * inv;
 
         V4 heldA = splat (0.0), heldB = splat (0.0), xa = ax, xb = bx;
