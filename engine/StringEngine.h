@@ -37,8 +37,9 @@ public:
 
     // Renders numSamples into both outputs (either may be null).
     void render (float* left, float* right, int numSamples);
-    // The same sound computed strictly sample by sample, voice after voice;
-    // render() must match it. Kept for tests and benchmarks.
+    // The same sound computed the plain way: strictly sample by sample, voice
+    // after voice, every mode by the scalar update with no mode skipped.
+    // render() must match it up to rounding. Kept for tests.
     void renderReference (float* left, float* right, int numSamples);
 
     double stringGauge (int stringIndex) const;
@@ -165,6 +166,8 @@ private:
     std::uint32_t randomA = 4242, randomB = 4242;
     std::uint64_t voiceSerialCounter = 0;
     std::uint64_t sampleClock = 0;
+
+    bool strictReference = false;
 
     // Per-span accumulators of the render loop.
     static constexpr int spanLength = 64;

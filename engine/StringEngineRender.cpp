@@ -401,7 +401,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         double bridge = 0.0, neck = 0.0, levelSum = 0.0;
         double freeDisplacement = 0.0, displacement = 0.0, velocity = 0.0, compliance = 0.0;
 
-        if (! contact)
+        if (! contact && ! strictReference)
         {
             // Until release, choke or a mute technique every multiplier is exactly 1.
             const bool muted = v.articulation == lightMute || v.articulation == mediumMute
@@ -466,7 +466,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
             }
         }
         const bool energyPass = v.energyCountdown < 1;
-        const double energy = energyPass ? modalEnergy (m, v.soundingModes) : 0.0;
+        const double energy = energyPass ? modalEnergy (m, strictReference ? count : v.soundingModes) : 0.0;
 
         if (v.gainGlideRemaining > 0)
             --v.gainGlideRemaining;
@@ -508,7 +508,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         v.onsetEnvelope += (1.0 - v.onsetEnvelope) * v.onsetCoefficient;
         if (energyPass)
         {
-            trimSilentModes (v);
+            if (! strictReference)
+                trimSilentModes (v);
             v.tensionRiseTarget = std::sqrt (1.0 + std::min (energy * v.tensionModulation, 0.0609)) - 1.0;
             v.energyCountdown = 15;
         }
@@ -688,8 +689,10 @@ void StringEngine::render (float* left, float* right, int numSamples)
 
 void StringEngine::renderReference (float* left, float* right, int numSamples)
 {
+    strictReference = true;
     for (int offset = 0; offset < numSamples; offset += spanLength)
         renderSpan (left, right, offset, std::min (spanLength, numSamples - offset), true);
+    strictReference = false;
     if (std::abs (dcLevel) < 1e-24)
         dcLevel = 0.0;
 }

@@ -78,7 +78,8 @@ TEST (RenderLoop, SpanRenderingEqualsSampleOrder)
         diff = std::max (diff, (double) std::abs (fast[i] - slow[i]));
     }
     EXPECT_GT (peak, 0.01);
-    EXPECT_EQ (diff, 0.0);
+    // Float output: agreement to its last bits.
+    EXPECT_LE (diff, 1e-7 * peak) << diff;
 }
 
 TEST (RenderLoop, ResetReproducesTheSameOutput)
