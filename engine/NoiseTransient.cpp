@@ -168,7 +168,7 @@ void StringEngine::triggerPickNoise (int note, float velocity, int channel, int 
     velocity = std::clamp (velocity, 0.0f, 1.0f);
     if (! (velocity > 0.0f))
         return;
-    const int ch = std::clamp (channel, 1, 16) - 1; // MIDI channel to index
+    const int ch = channelIndexFromMidi (channel);
     const int a = chooseArticulation (technique, note, velocity);
     if (legato && a == normalPick && findLegatoSource (note, ch, string, lead, false) >= 0)
         return;

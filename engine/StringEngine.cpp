@@ -16,9 +16,6 @@ namespace
 {
 const double ln1000 = std::log (1000.0);
 
-// Arguments of the note operations are MIDI channels 1 .. 16; voices and
-// tables use indices 0 .. 15. These two functions are the only conversions.
-int channelIndexFromMidi (int midiChannel) noexcept { return std::clamp (midiChannel, 1, 16) - 1; }
 int clampChannelIndex (int channelIndex) noexcept { return std::clamp (channelIndex, 0, 15); }
 
 bool isSlapPopArticulation (int a) noexcept { return a == mutedSlap || a == slap || a == pop; }

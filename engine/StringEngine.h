@@ -25,6 +25,10 @@ public:
     static constexpr int numChannels = 16;
     static constexpr int residualEntries = numChannels + 1; // index 16: editor, audition, tagged non-strum
 
+    // Note operations take MIDI channels 1 .. 16 (clamped); voices, transients
+    // and tables use channel indices 0 .. 15. This is the one conversion.
+    static int channelIndexFromMidi (int midiChannel) noexcept { return (midiChannel < 1 ? 1 : (midiChannel > 16 ? 16 : midiChannel)) - 1; }
+
     StringEngine();
     ~StringEngine();
     StringEngine (const StringEngine&) = delete;

@@ -9,6 +9,26 @@
 namespace pg
 {
 
+// One mode of a voice: two damped rotating phasors, one per polarisation of
+// the string, with their gains, multipliers and contact terms. The values here
+// are the defaults of a mode at rest.
+struct StringMode
+{
+    double ax = 0.0, ay = 0.0;
+    double frequency = 0.0, targetFrequency = 0.0;
+    double decayA = 1.0, rotationACos = 0.0, rotationASin = 0.0;
+    double bx = 0.0, by = 0.0;
+    double decayB = 1.0, rotationBCos = 0.0, rotationBSin = 0.0;
+    double bridgeGain = 0.0, bridgeGainTarget = 0.0;
+    double tensionPhaseStep = 0.0, tensionShare = 1.0;
+    double neckGain = 0.0, neckGainTarget = 0.0;
+    double heldA = 0.0, heldB = 0.0;
+    double releaseDecayA = 1.0, releaseDecayATarget = 1.0, releaseDecayB = 1.0, releaseDecayBTarget = 1.0;
+    double antiAliasGain = 1.0, contactShape = 0.0, harmonicRatio = 1.0, techniqueDecay = 1.0;
+    double contactTermA = 0.0, contactTermB = 0.0;
+    double stepCos = 1.0, stepSin = 0.0, inverseRatioSquared = 1.0;
+};
+
 // The modes of one voice, as parallel arrays (one per mode field) so the
 // per-sample update streams through contiguous memory. Each mode is a pair of
 // damped rotating phasors, one per polarisation; the pickups read ay and by.
@@ -43,6 +63,10 @@ struct alignas (32) StringModes
     // Every field of mode k back to its default.
     void resetMode (int k) noexcept;
     void resetAll() noexcept;
+
+    // Mode k as one record, and back.
+    StringMode get (int k) const noexcept;
+    void set (int k, const StringMode& mode) noexcept;
 };
 
 // One sounding note of the engine.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace pg;
 using namespace pg::test;
@@ -283,4 +284,41 @@ TEST (ModalVoice, PickStartsAClickAndAPulse)
     const auto& v = firstVoice (*f);
     EXPECT_EQ (v.pickReleaseElapsed, v.pickReleaseLength);
     EXPECT_EQ (v.glideLength, 4320);
+}
+
+TEST (ModalVoice, ModeRecordsRoundTripAndRest)
+{
+    auto modes = std::make_unique<StringModes>();
+    StringMode busy;
+    double* fields = &busy.ax;
+    constexpr int count = (int) (sizeof (StringMode) / sizeof (double));
+    static_assert (count == 33);
+    for (int i = 0; i < count; ++i)
+        fields[i] = 2.0 + i;
+    modes->set (7, busy);
+    const StringMode back = modes->get (7);
+    EXPECT_EQ (std::memcmp (&back, &busy, sizeof (StringMode)), 0);
+    EXPECT_EQ (modes->stepSin[7], busy.stepSin);
+
+    modes->resetMode (7);
+    const StringMode rest = modes->get (7);
+    const double* r = &rest.ax;
+    int ones = 0, zeros = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        ones += r[i] == 1.0 ? 1 : 0;
+        zeros += r[i] == 0.0 ? 1 : 0;
+    }
+    EXPECT_EQ (ones, 12); // both decays, tension share, four release multipliers, anti-alias, ratio, technique, stepCos, 1/ratio^2
+    EXPECT_EQ (zeros, 21);
+    EXPECT_EQ (rest.decayA, 1.0);
+    EXPECT_EQ (rest.inverseRatioSquared, 1.0);
+    EXPECT_EQ (rest.stepSin, 0.0);
+
+    StringVoice v;
+    EXPECT_EQ (v.contactEventLimit, 8);
+    EXPECT_EQ (v.assignedString, -1);
+    EXPECT_EQ (v.random, 1u);
+    EXPECT_EQ (v.articulation, normalPick);
+    EXPECT_EQ (v.modes.get (100).harmonicRatio, 1.0);
 }
