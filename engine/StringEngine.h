@@ -172,6 +172,8 @@ private:
     std::uint64_t sampleClock = 0;
 
     bool strictReference = false;
+    double dcCoefficient = 0.0, targetGain = 1.0; // output stage constants of the block being rendered
+    void prepareOutputStage() noexcept;
 
     // Per-span accumulators of the render loop.
     static constexpr int spanLength = 64;

@@ -269,7 +269,7 @@ void StringEngine::stepFret (StringVoice& v, int f)
 
     v.random = xorshift32 (v.random);
     allocateTransient (NoiseTransient::fretNoise, v.channel, (int) (0.0025 * F), (double) params.fretNoise * 0.04 * L,
-                       0.06 * (double) v.string + 0.4, v.random, true);
+                       0.06 * (double) v.string + 0.4, v.random, v.isExemptVoice());
     lastFret = (double) f;
 }
 
@@ -617,8 +617,8 @@ void StringEngine::finishSpanSample (int i, float* left, float* right)
         }
     const double out = bridgeFilter.process (bridge, glideCoefficient) + neckFilter.process (neck, glideCoefficient)
                        + spanDirect[i];
-    dcLevel += (out - dcLevel) * (1.0 - std::exp (-2.0 * pi * 8.0 / sampleRate));
-    engineGain += (std::pow (10.0, (double) params.outputDb / 20.0) - engineGain) * glideCoefficient;
+    dcLevel += (out - dcLevel) * dcCoefficient;
+    engineGain += (targetGain - engineGain) * glideCoefficient;
     double x = (out - dcLevel) * engineGain;
     if (std::abs (x) > 0.88)
         x = std::copysign (0.88 + 0.12 * std::tanh ((std::abs (x) - 0.88) / 0.12), x);
@@ -676,8 +676,15 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
         finishSpanSample (i, l, r);
 }
 
+void StringEngine::prepareOutputStage() noexcept
+{
+    dcCoefficient = 1.0 - std::exp (-2.0 * pi * 8.0 / sampleRate);
+    targetGain = std::pow (10.0, (double) params.outputDb / 20.0);
+}
+
 void StringEngine::render (float* left, float* right, int numSamples)
 {
+    prepareOutputStage();
     for (int offset = 0; offset < numSamples; offset += spanLength)
     {
         const int n = std::min (spanLength, numSamples - offset);
@@ -690,6 +697,7 @@ void StringEngine::render (float* left, float* right, int numSamples)
 void StringEngine::renderReference (float* left, float* right, int numSamples)
 {
     strictReference = true;
+    prepareOutputStage();
     for (int offset = 0; offset < numSamples; offset += spanLength)
         renderSpan (left, right, offset, std::min (spanLength, numSamples - offset), true);
     strictReference = false;

@@ -145,6 +145,19 @@ TEST (StringEngine, StringChoiceCosts)
     EXPECT_EQ (m->getLastFret(), 7.0);
     EXPECT_EQ (m->chooseString (50, -1), 1);
 
+    // Occupied strings cost 18 while their key is held and 2.5 while sustained;
+    // released voices cost nothing. Note 59: open string 4 (cost 0) against
+    // fret 4 of string 3 (cost 1.32).
+    auto o = makeEngine (quietParameters());
+    o->noteOn (59, 0.6f, 1, -1, false, 10);
+    EXPECT_EQ (o->getVoice (0).assignedString, 4);
+    EXPECT_EQ (o->chooseString (59, -1), 3);
+    o->setSustain (true, 1);
+    o->noteOff (59, 1);
+    EXPECT_EQ (o->chooseString (59, -1), 3);
+    o->setSustain (false, 1);
+    EXPECT_EQ (o->chooseString (59, -1), 4);
+
     // A note out of every string's reach is dropped in auto mode, played on string 0 by a free voice.
     auto a = makeEngine (quietParameters());
     a->noteOn (39, 0.6f, 1, -1, false, 10);
