@@ -24,7 +24,13 @@ inline V4 load (const double* p) noexcept
 }
 inline void store (double* p, V4 v) noexcept { std::memcpy (p, &v, sizeof (V4)); }
 inline V4 splat (double x) noexcept { return V4 { x, x, x, x }; }
-inline V4 absolute (V4 v) noexcept { return v < 0.0 ? -v : v; }
+using I4 = long long __attribute__ ((vector_size (32)));
+// |v| by clearing the sign bits (one AND, where a compare-and-select takes three).
+inline V4 absolute (V4 v) noexcept
+{
+    constexpr long long magnitude = 0x7fffffffffffffffLL;
+    return (V4) ((I4) v & I4 { magnitude, magnitude, magnitude, magnitude });
+}
 inline double horizontal (V4 v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
 
 struct ModeSums
