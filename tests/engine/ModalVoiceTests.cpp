@@ -243,6 +243,13 @@ TEST (ModalVoice, RandomChainsAreSeedLocked)
     EXPECT_EQ (w.modes.heldA[3], a3);
     EXPECT_EQ (w.random, voiceRandom);
 
+    // A new seed reseeds both generators at once.
+    auto q = EngineParameters {};
+    q.seed = 99;
+    e->setParameters (q);
+    EXPECT_EQ (e->getRandomA(), lowbias32 (99u ^ 0x9e3779b9u));
+    EXPECT_EQ (e->getRandomB(), lowbias32 (99u ^ 0x735a2d97u));
+
     // Without the lock the running generator supplies the values and advances.
     auto p = EngineParameters {};
     p.seedLock = false;
