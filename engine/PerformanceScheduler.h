@@ -4,6 +4,7 @@
 #include "engine/StringTuning.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -86,7 +87,7 @@ public:
     bool isEmpty() const noexcept { return queueSize == 0; }
     int getQueueSize() const noexcept { return queueSize; }
     const PerformanceEvent& earliest() const noexcept { return queue[0]; }
-    const PerformanceEvent& eventAt (int index) const noexcept { return queue[index]; }
+    const PerformanceEvent& eventAt (int index) const noexcept { return queue[(std::size_t) index]; }
     // Takes the earliest event off the queue.
     PerformanceEvent popEarliest();
 
@@ -96,8 +97,8 @@ public:
     {
         int kept = 0;
         for (int i = 0; i < queueSize; ++i)
-            if (! remove (queue[i]))
-                queue[kept++] = queue[i];
+            if (! remove (queue[(std::size_t) i]))
+                queue[(std::size_t) kept++] = queue[(std::size_t) i];
         queueSize = kept;
         rebuildEventHeap();
     }
