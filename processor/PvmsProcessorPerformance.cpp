@@ -431,11 +431,15 @@ void PvmsProcessor::scheduleUiEvents (int start, int count, bool& ok)
             continue;
 
         auto event = entry.event;
+        const int note = (int) std::round (boundedFret (event.fretPosition))
+                       + openStringNote (scheduler.getGuitarRange(), scheduler.getStringCount(), event.string);
+
+        // A strike without a technique takes the held technique keys; any code asked for is validated.
+        if (event.type == PerformanceEvent::stringStrike || event.articulation != 0)
+            event.articulation = scheduler.articulationFor (event.articulation, event.channel, note, event.amount);
+
         if (event.type == PerformanceEvent::stringStrike)
         {
-            const int note = (int) std::round (boundedFret (event.fretPosition))
-                           + openStringNote (scheduler.getGuitarRange(), scheduler.getStringCount(), event.string);
-            event.articulation = scheduler.articulationFor (event.articulation, event.channel, note, event.amount);
 
             // Like a MIDI note: a pre-pick noise of exactly the lead before the strike.
             if (lead > 0)

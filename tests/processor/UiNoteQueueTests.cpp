@@ -97,11 +97,19 @@ TEST_F (UiNotes, UnknownArticulationOfAQueuedStrikeBecomesNormalPick)
     strike.tag = PvmsProcessor::editorTag (3);
     strike.articulation = 42;
     ASSERT_TRUE (processor->pushUiEvent (strike));
+    PerformanceEvent noise = strike;
+    noise.type = Type::stringPrePickNoise;
+    noise.tag = PvmsProcessor::editorTag (4);
+    noise.articulation = -7;
+    ASSERT_TRUE (processor->pushUiEvent (noise));
     process (2048);
     const auto strikes = recorder.ofType (Type::stringStrike);
     ASSERT_EQ (strikes.size(), 1u);
     EXPECT_EQ (strikes[0].event.articulation, Articulation::normalPick);
-    EXPECT_EQ (recorder.ofType (Type::stringPrePickNoise)[0].event.articulation, Articulation::normalPick);
+    const auto noises = recorder.ofType (Type::stringPrePickNoise);
+    ASSERT_EQ (noises.size(), 2u);
+    for (const auto& e : noises)
+        EXPECT_EQ (e.event.articulation, Articulation::normalPick);
 }
 
 TEST_F (UiNotes, ZeroLeadStrikesWithoutPrePickNoise)
