@@ -77,7 +77,8 @@ public:
 
     void reset();
 
-    // Strum half: chord layout on strings and strummed strikes.
+    // Strum half: chord layout on strings and strummed strikes. Not built yet:
+    // these do nothing and report success, so a strum key is consumed silently.
     bool strumChord (const PerformanceEvent& trigger, std::uint64_t now, bool fromLastString, float prePickMs);
     bool finishStrumEntry (StrumEntry& entry, std::uint64_t now, int channel);
     bool cancelChannelStrums (int channelIndex, std::uint64_t now, int channel);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace pg
@@ -571,7 +572,12 @@ INSTANTIATE_TEST_SUITE_P (Cases, RangeRules,
                                              RangeCase { autoMode, 45, 5, false }, RangeCase { autoMode, 64, 5, true },
                                              RangeCase { autoMode, 60, 6, false }, RangeCase { autoMode, 74, 0, false },
                                              RangeCase { freeMode, 39, -1, true }, RangeCase { freeMode, 45, 5, true },
-                                             RangeCase { freeMode, 120, 7, true }));
+                                             RangeCase { freeMode, 120, 7, true }),
+                          [] (const auto& info) {
+                              const auto& c = info.param;
+                              return std::string (c.mode == freeMode ? "free" : "auto") + "Note"
+                                   + std::to_string (c.note) + "String" + (c.string < 0 ? "Any" : std::to_string (c.string));
+                          });
 
 TEST_F (SchedulerTest, ManualKeySwitchedNoteOutsideItsStringIsDropped)
 {
