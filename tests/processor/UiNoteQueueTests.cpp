@@ -214,6 +214,48 @@ TEST_F (UiNotes, ThirtyThirdRememberedTagCancelsEditorNotes)
     EXPECT_TRUE (recorder.ofType (Type::stringStrike).empty());
 }
 
+// Fills the scheduler with pedal events due one lead ahead, leaving room for `room` more.
+class SchedulerOverflow : public PerformanceFixture
+{
+protected:
+    void fill (int room)
+    {
+        juce::MidiBuffer midi;
+        for (int i = 0; i < PerformanceScheduler::queueCapacity - room; ++i)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, i % 2 == 0 ? 127 : 0), i % 64);
+        process (midi, 64);
+        ASSERT_EQ (processor->getScheduler().getQueueSize(), PerformanceScheduler::queueCapacity - room);
+    }
+};
+
+TEST_F (SchedulerOverflow, EditorNotesThatOverflowResetThePerformance)
+{
+    fill (3);
+    ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
+    ASSERT_TRUE (processor->strikeUiNote (2, 1, 0.0f, 0.5f)); // its strike is the 8193rd event
+    ASSERT_TRUE (processor->strikeUiNote (3, 2, 0.0f, 0.5f));
+    process (64);
+    EXPECT_TRUE (processor->getScheduler().isEmpty());
+    EXPECT_EQ (processor->getScheduler().currentTime, 64u); // restarted with the reset
+
+    for (int i = 0; i < 40; ++i)
+        process (64);
+    EXPECT_TRUE (recorder.events.empty());
+}
+
+TEST_F (SchedulerOverflow, AuditionThatOverflowsResetsThePerformance)
+{
+    fill (10);
+    processor->startAudition();
+    process (64);
+    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_TRUE (processor->getScheduler().isEmpty());
+
+    for (int i = 0; i < 40; ++i)
+        process (64);
+    EXPECT_TRUE (recorder.events.empty());
+}
+
 TEST_F (UiNotes, ResetDropsQueuedEditorNotes)
 {
     ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
