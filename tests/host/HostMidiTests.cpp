@@ -1,4 +1,4 @@
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "VstHost.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+namespace pg::test
+{
 namespace
 {
 
@@ -18,16 +20,10 @@ protected:
 
     void SetUp() override
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, PG_VST3_BUNDLE);
-        ASSERT_FALSE (types.isEmpty()) << PG_VST3_BUNDLE;
-
-        juce::String error;
-        instance = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-        instance->enableAllBuses();
+        instance = loadBuiltPlugin (rate, blockSize);
+        ASSERT_NE (instance, nullptr) << PG_VST3_BUNDLE;
+        instance->setPlayConfigDetails (0, 2, rate, blockSize);
         instance->prepareToPlay (rate, blockSize);
-        buffer.setSize (instance->getTotalNumOutputChannels(), blockSize);
     }
 
     void TearDown() override
@@ -35,19 +31,14 @@ protected:
         if (instance != nullptr)
             instance->releaseResources();
         instance.reset();
-        pump (50);
-    }
-
-    static void pump (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        pumpMessages (50);
     }
 
     // Pumps the message loop until the condition holds or about two seconds pass.
     static bool waitFor (const std::function<bool()>& condition)
     {
         for (int i = 0; i < 200 && ! condition(); ++i)
-            pump (10);
+            pumpMessages (10);
         return condition();
     }
 
@@ -84,9 +75,8 @@ protected:
         p->endChangeGesture();
     }
 
-    juce::VST3PluginFormat format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::AudioBuffer<float> buffer;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
 };
 
 TEST_F (HostMidi, ReportedLatencyFollowsThePrePickLead)
@@ -103,7 +93,7 @@ TEST_F (HostMidi, ReportedLatencyFollowsThePrePickLead)
         for (int i = 0; i < 3; ++i)
         {
             process();
-            pump (30);
+            pumpMessages (30);
         }
         EXPECT_TRUE (waitFor ([&] { return instance->getLatencySamples() == c.latency; }))
             << "wanted " << c.latency << ", host sees " << instance->getLatencySamples();
@@ -123,7 +113,7 @@ TEST_F (HostMidi, MidiThroughTheModuleIsTakenAndTimed)
     for (int i = 0; i < 3; ++i)
     {
         process();
-        pump (30);
+        pumpMessages (30);
     }
 
     juce::MidiBuffer midi;
@@ -146,3 +136,4 @@ TEST_F (HostMidi, MidiThroughTheModuleIsTakenAndTimed)
 }
 
 } // namespace
+} // namespace pg::test

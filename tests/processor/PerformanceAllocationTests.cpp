@@ -49,7 +49,7 @@ TEST (PerformanceAllocation, ProcessBlockAllocatesNothing)
 
         std::size_t allocations = 0;
         {
-            const AllocationCounter counter;
+            const ScopedAllocationCount counter;
             if (block % 30 == 0)
                 processor->startAudition();
             if (block % 30 == 17)
@@ -78,7 +78,7 @@ TEST (PerformanceAllocation, ProcessBlockAllocatesNothing)
 
 TEST (PerformanceAllocation, CounterSeesAllocations)
 {
-    const AllocationCounter counter;
+    const ScopedAllocationCount counter;
     void* p = ::operator new (16); // called directly, so the compiler cannot elide it
     ::operator delete (p);
     std::vector<int> v (10);
