@@ -250,11 +250,11 @@ void PvmsProcessor::resetPerformance()
 
 void PvmsProcessor::updateTransport (int numSamples)
 {
-    auto* playHead = getPlayHead();
-    if (numSamples < 1 || playHead == nullptr)
+    auto* head = getPlayHead();
+    if (numSamples < 1 || head == nullptr)
         return;
 
-    const auto position = playHead->getPosition();
+    const auto position = head->getPosition();
     if (! position.hasValue())
         return;
 
