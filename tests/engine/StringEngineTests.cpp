@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +354,37 @@ TEST (StringEngine, LegatoNeedsEightMilliseconds)
         e->noteOn (42, 0.7f, 1, 0, true, 10);
         EXPECT_EQ (e->getVoice (0).legatoVoice, wait >= 384) << wait;
     }
+}
+
+TEST (StringEngine, PlayingAllocatesNothing)
+{
+    ScopedFlushDenormals ftz;
+    auto p = EngineParameters {};
+    p.polyphony = 4;
+    auto e = makeEngine (p);
+    std::vector<float> left (512), right (512);
+    std::size_t allocations = 0;
+    {
+        test::ScopedAllocationCount counter;
+        for (int i = 0; i < 300; ++i)
+        {
+            // Picks hard and soft, mutes, slides, steals, releases, bends and blend moves.
+            const int techniques[] = { normalPick, lightMute, slideIn, slideOut, slap, normalPick };
+            e->triggerPickNoise (40 + i % 30, 0.9f, 1 + i % 3, 200, -1, false, (std::uint64_t) i + 1, false, 10);
+            e->noteOn (40 + i % 30, i % 5 == 0 ? 1.0f : 0.6f, 1 + i % 3, -1, i % 4 == 0, techniques[i % 6]);
+            if (i % 3 == 0)
+                e->noteOff (40 + (i + 7) % 30, 1 + i % 3);
+            e->setPitchBend ((float) (i % 7) * 0.3f, 1 + i % 3);
+            p.pickupBlend = (float) (i % 10) * 0.1f;
+            e->setParameters (p);
+            e->render (left.data(), right.data(), 64 + i % 200);
+        }
+        e->allNotesOff (0);
+        e->allSoundOff (2);
+        e->render (left.data(), right.data(), 256);
+        e->reset();
+        allocations = counter.count();
+        { std::vector<int> probe (10); EXPECT_EQ (counter.count(), allocations + 1); }
+    }
+    EXPECT_EQ (allocations, 0u);
 }
