@@ -403,8 +403,8 @@ StringVoice* StringEngine::startVoice (double pitch, float velocity, int channel
         note = std::clamp ((int) std::lround (pitch), 0, 127);
     if (! std::isfinite (pitch))
         pitch = (double) note;
-    if (string >= params.stringCount)
-        string = -1;
+    if (string < 0 || string >= params.stringCount)
+        string = -1; // no such string: a free voice
     const float vel = std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f;
 
     if (string >= 0)
