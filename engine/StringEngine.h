@@ -172,6 +172,7 @@ private:
     std::uint64_t sampleClock = 0;
 
     bool strictReference = false;
+    bool levelKnownAbove = false; // the voice being rendered stays audible through this span
     double dcCoefficient = 0.0, targetGain = 1.0; // output stage constants of the block being rendered
     void prepareOutputStage() noexcept;
 

@@ -44,7 +44,7 @@ struct ModeSums
 // hold and the choke, release and mute multipliers are compiled in only while
 // they act (a multiplier of exactly 1 and a hold of exactly 0 change nothing).
 // Compiled for AVX2 where the processor has it.
-template <bool glideGains, bool glideRelease, bool scaled, bool held>
+template <bool glideGains, bool glideRelease, bool scaled, bool held, bool withLevel>
 __attribute__ ((always_inline)) inline ModeSums updateModes (StringModes& m, int count, double h, double rise, double choke, double gainStep,
                              double releaseStep)
 {
@@ -124,32 +124,73 @@ __attribute__ ((always_inline)) inline ModeSums updateModes (StringModes& m, int
         store (m.ay + k, nay);
         store (m.bx + k, nbx);
         store (m.by + k, nby);
-        level += absolute (nax) + absolute (nay) + absolute (nbx) + absolute (nby);
+        if constexpr (withLevel)
+            level += absolute (nax) + absolute (nay) + absolute (nbx) + absolute (nby);
     }
     return { horizontal (bridge), horizontal (neck), horizontal (level) };
+}
+
+template <bool glideGains, bool glideRelease, bool scaled>
+__attribute__ ((always_inline)) inline ModeSums updateModesHeld (StringModes& m, int count, double h, double rise,
+                                                                 double choke, double gainStep, double releaseStep,
+                                                                 bool withLevel)
+{
+    if (h != 0.0)
+        return updateModes<glideGains, glideRelease, scaled, true, true> (m, count, h, rise, choke, gainStep, releaseStep);
+    if (withLevel)
+        return updateModes<glideGains, glideRelease, scaled, false, true> (m, count, h, rise, choke, gainStep, releaseStep);
+    return updateModes<glideGains, glideRelease, scaled, false, false> (m, count, h, rise, choke, gainStep, releaseStep);
 }
 
 template <bool glideGains, bool glideRelease>
 __attribute__ ((always_inline)) inline ModeSums updateModesScaled (StringModes& m, int count, double h, double rise,
                                                                    double choke, double gainStep, double releaseStep,
-                                                                   bool scaled)
+                                                                   bool scaled, bool withLevel)
 {
-    if (scaled)
-        return h != 0.0 ? updateModes<glideGains, glideRelease, true, true> (m, count, h, rise, choke, gainStep, releaseStep)
-                        : updateModes<glideGains, glideRelease, true, false> (m, count, h, rise, choke, gainStep, releaseStep);
-    return h != 0.0 ? updateModes<glideGains, glideRelease, false, true> (m, count, h, rise, choke, gainStep, releaseStep)
-                    : updateModes<glideGains, glideRelease, false, false> (m, count, h, rise, choke, gainStep, releaseStep);
+    return scaled ? updateModesHeld<glideGains, glideRelease, true> (m, count, h, rise, choke, gainStep, releaseStep, withLevel)
+                  : updateModesHeld<glideGains, glideRelease, false> (m, count, h, rise, choke, gainStep, releaseStep, withLevel);
 }
 
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 ModeSums updateModesVector (StringModes& m, int count, double h, double rise, double choke, double gainStep,
-                            double releaseStep, bool scaled)
+                            double releaseStep, bool scaled, bool withLevel)
 {
     if (gainStep != 0.0)
-        return releaseStep != 0.0 ? updateModesScaled<true, true> (m, count, h, rise, choke, gainStep, releaseStep, scaled)
-                                  : updateModesScaled<true, false> (m, count, h, rise, choke, gainStep, releaseStep, scaled);
-    return releaseStep != 0.0 ? updateModesScaled<false, true> (m, count, h, rise, choke, gainStep, releaseStep, scaled)
-                              : updateModesScaled<false, false> (m, count, h, rise, choke, gainStep, releaseStep, scaled);
+        return releaseStep != 0.0
+                   ? updateModesScaled<true, true> (m, count, h, rise, choke, gainStep, releaseStep, scaled, withLevel)
+                   : updateModesScaled<true, false> (m, count, h, rise, choke, gainStep, releaseStep, scaled, withLevel);
+    return releaseStep != 0.0
+               ? updateModesScaled<false, true> (m, count, h, rise, choke, gainStep, releaseStep, scaled, withLevel)
+               : updateModesScaled<false, false> (m, count, h, rise, choke, gainStep, releaseStep, scaled, withLevel);
+}
+
+// The level sum of the update above, taken from the present state in the same
+// lane order, so it equals what the update would have returned.
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+double modeLevel (const StringModes& m, int count)
+{
+    V4 level = splat (0.0);
+    for (int k = 0; k < count; k += 4)
+        level += absolute (load (m.ax + k)) + absolute (load (m.ay + k)) + absolute (load (m.bx + k))
+                 + absolute (load (m.by + k));
+    return horizontal (level);
+}
+
+// Smallest per-sample factor by which any mode's vibration can shrink, or 0
+// when the voice can move faster (pick still holding, contact, slap and pop).
+double slowestShrink (const StringVoice& v)
+{
+    if (v.pickReleaseElapsed < v.pickReleaseLength || v.usesSlapPop)
+        return 0.0;
+    const auto& m = v.modes;
+    double least = 1.0;
+    for (int k = 0; k < v.soundingModes; ++k)
+    {
+        const double release = std::min ({ m.releaseDecayA[k], m.releaseDecayATarget[k], m.releaseDecayB[k],
+                                           m.releaseDecayBTarget[k] });
+        least = std::min (least, std::min (m.decayA[k], m.decayB[k]) * m.techniqueDecay[k] * std::min (release, 1.0));
+    }
+    return least * std::min (v.chokeMultiplier, 1.0);
 }
 
 double modalEnergy (const StringModes& m, int count)
@@ -414,10 +455,10 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
                                || v.articulation == heavyMute || v.articulation == mutedSlap;
             const bool scaled = v.released || v.chokeMultiplier != 1.0 || muted;
             const ModeSums sums = updateModesVector (m, roundedCount (v.soundingModes), h, r, v.chokeMultiplier,
-                                                     gainStep, releaseStep, scaled);
+                                                     gainStep, releaseStep, scaled, ! levelKnownAbove || h != 0.0);
             bridge = sums.bridge;
             neck = sums.neck;
-            levelSum = sums.level;
+            levelSum = levelKnownAbove && h == 0.0 ? v.level : sums.level;
         }
         else
         {
@@ -672,9 +713,20 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
     for (int a = 0; a < activeCount;)
     {
         const int slot = activeList[(std::size_t) a];
+        auto& v = voices[slot];
+        // The level only decides whether a voice falls silent (below 1e-10). Each
+        // mode shrinks by at least its slowest factor per sample, and the level
+        // (a sum of absolute values) lies within a factor 2 of the modes'
+        // Euclidean size, so while that bound keeps it well above the threshold
+        // for the whole span the per-sample sum is skipped and taken once at the end.
+        const double shrink = slowestShrink (v);
+        levelKnownAbove = ! v.usesSlapPop && shrink > 0.0 && 0.5 * v.level * std::pow (shrink, (double) n) > 1e-8;
         bool alive = true;
         for (int i = 0; i < n && alive; ++i)
             alive = renderVoiceSample (slot, spanBridge[i], spanNeck[i], spanDirect[i]);
+        if (levelKnownAbove && alive)
+            v.level = modeLevel (v.modes, roundedCount (v.soundingModes));
+        levelKnownAbove = false;
         if (alive)
             ++a;
     }
