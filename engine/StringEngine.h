@@ -192,7 +192,7 @@ private:
     double techniqueDecayFor (int articulation, int n) const;
     void retuneToFret (StringVoice& v, double fretPositionSemitones);
 
-    // Render pieces.
+    // Steps of the render loop.
     bool spanNeedsSampleOrder() const noexcept;
     void renderSpan (float* left, float* right, int offset, int n, bool sampleOrder);
     void addResiduals (int n);
