@@ -1,8 +1,21 @@
 #include "AllocationCounter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+
+// glibc's own allocator entry points, so the replacements below can count and
+// then forward. JUCE's HeapBlock allocates with malloc directly, so counting
+// operator new alone would miss most audio buffers.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+}
 
 namespace
 {
@@ -10,44 +23,77 @@ thread_local bool countingThisThread = false;
 thread_local std::size_t allocationsThisThread = 0;
 std::atomic<std::size_t> allocationsInProcess { 0 };
 
-void* allocate (std::size_t size, std::size_t alignment = 0)
+inline void noteAllocation() noexcept
 {
     allocationsInProcess.fetch_add (1, std::memory_order_relaxed);
     if (countingThisThread)
         ++allocationsThisThread;
-
-    if (size == 0)
-        size = 1;
-
-    void* p = nullptr;
-    if (alignment > alignof (std::max_align_t))
-    {
-        if (posix_memalign (&p, alignment, size) != 0)
-            p = nullptr;
-    }
-    else
-    {
-        p = std::malloc (size);
-    }
-    return p;
 }
 
-void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
+void* alignedAllocation (std::size_t alignment, std::size_t size) noexcept
 {
-    if (void* p = allocate (size, alignment))
+    noteAllocation();
+    return __libc_memalign (alignment, size == 0 ? 1 : size);
+}
+
+void* newOrThrow (std::size_t size)
+{
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* alignedNewOrThrow (std::size_t size, std::align_val_t a)
+{
+    if (void* p = alignedAllocation ((std::size_t) a, size))
         return p;
     throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new (std::size_t size) { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateOrThrow (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateOrThrow (size, (std::size_t) a); }
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, (std::size_t) a); }
+extern "C"
+{
+void* malloc (std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+
+void free (void* p) { __libc_free (p); }
+
+void* memalign (std::size_t alignment, std::size_t size) { return alignedAllocation (alignment, size); }
+void* aligned_alloc (std::size_t alignment, std::size_t size) { return alignedAllocation (alignment, size); }
+
+int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+{
+    void* p = alignedAllocation (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+
+void* operator new (std::size_t size) { return newOrThrow (size); }
+void* operator new[] (std::size_t size) { return newOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, std::align_val_t a) { return alignedNewOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return alignedNewOrThrow (size, a); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return alignedAllocation ((std::size_t) a, size); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return alignedAllocation ((std::size_t) a, size); }
 
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
@@ -73,6 +119,6 @@ ScopedAllocationCount::~ScopedAllocationCount() { countingThisThread = wasCounti
 
 std::size_t ScopedAllocationCount::count() const noexcept { return allocationsThisThread - startCount; }
 
-} // namespace pg::test
+std::size_t allocationsSinceStart() noexcept { return allocationsInProcess.load(); }
 
-std::size_t pg::test::allocationsSinceStart() noexcept { return allocationsInProcess.load(); }
+} // namespace pg::test

@@ -6,7 +6,8 @@ namespace pg::test
 {
 
 // Counts heap allocations made on the current thread while an instance lives.
-// The binary replaces the global operator new to feed it.
+// The test binary replaces the global operator new and the C allocation
+// functions (JUCE's buffers use malloc) to feed it.
 class ScopedAllocationCount
 {
 public:

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "WavBytes.h"
 
 #include "engine/fx/ImpulseResponseNode.h"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace pg
 {
@@ -287,6 +289,37 @@ TEST (CabinetData, TheEmbeddedDefaultPassesEveryCheck)
     EXPECT_EQ (raw.compare (0, 4, "RIFF"), 0);
     EXPECT_LT (raw.find ("bext"), data);
     EXPECT_LT (raw.find ("junk"), data);
+}
+
+TEST (CabinetData, ProcessorBlocksAllocateNothingWhileANewResponseArrives)
+{
+    PvmsProcessor processor;
+    processor.setParameterValue ("cabEnabled", 1.0f);
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    test::WavSpec s;
+    s.frames = 4000;
+    s.sample = [] (int, int f) { return std::exp (-0.002f * (float) f) * (f % 7 == 0 ? 0.5f : -0.2f); };
+    ASSERT_TRUE (processor.loadCabinetData (wav (s), "live").wasOk());
+
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 52, 0.8f), 10);
+
+    std::size_t allocations = 0;
+    {
+        const test::ScopedAllocationCount counter;
+        for (int i = 0; i < 150; ++i)
+        {
+            auto& events = i == 1 ? noteOn : midi;
+            processor.processBlock (buffer, events);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ (allocations, 0u);
 }
 
 //==============================================================================
