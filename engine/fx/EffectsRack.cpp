@@ -241,12 +241,19 @@ void EffectsRack::processDrive (int n)
         const float w2 = driveTypeWeights[2].getNextValue();
         const float rootGain = std::sqrt (g);
 
+        // A curve whose weight is exactly 0 adds exactly 0 (the curves are
+        // bounded), so it is skipped: outside a type crossfade only one runs.
         for (float* x : { left + i, right + i })
         {
             const float v = g * *x;
-            *x = (w0 * std::tanh (v) + w1 * std::clamp (v, -1.0f, 1.0f)
-                  + w2 * 0.8f * (std::tanh (2.2f * v + 0.32f) - fuzzOffset))
-                 / rootGain;
+            float y = 0.0f;
+            if (w0 != 0.0f)
+                y += w0 * std::tanh (v);
+            if (w1 != 0.0f)
+                y += w1 * std::clamp (v, -1.0f, 1.0f);
+            if (w2 != 0.0f)
+                y += w2 * 0.8f * (std::tanh (2.2f * v + 0.32f) - fuzzOffset);
+            *x = y / rootGain;
         }
     }
 
