@@ -3,6 +3,8 @@
 
 #include "engine/fx/EffectsRack.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -232,6 +234,46 @@ INSTANTIATE_TEST_SUITE_P (
                       latency + 4800 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+TEST (EffectsRack, PhaserIsAnAllPassChain)
+{
+    // At depth 0 the six stages sit still at 500 * sqrt 6 Hz and there is no
+    // feedback: the response keeps the click's energy but not its shape.
+    EffectSettings s = {};
+    s.modEnabled = true;
+    s.modType = 2;
+    s.modDepth = 0.0f;
+    s.modMix = 1.0f;
+    Rack rack (s);
+    const auto y = run (rack.handle, impulse (8192), 512)[0];
+
+    double energy = 0.0;
+    for (float v : y)
+        energy += (double) v * v;
+    EXPECT_NEAR (energy, 1.0, 1e-3);
+
+    const double t = std::tan (M_PI * 500.0 * std::sqrt (6.0) / rate);
+    const double a = (1.0 - t) / (1.0 + t);
+    EXPECT_NEAR (y[(size_t) latency], std::pow (a, 6.0), 1e-5); // each stage passes -a at once, six times
+    EXPECT_EQ (y[(size_t) latency - 1], 0.0f);
+}
+
+TEST (EffectsRack, PrepareTakesAClampedRate)
+{
+    const struct { double asked, used; } cases[] = {
+        { 44100.0, 44100.0 }, { 1000.0, 8000.0 }, { 1.0e6, 384000.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 48000.0 }, { std::numeric_limits<double>::infinity(), 48000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        Rack rack ({}, 0, c.asked);
+        EXPECT_EQ (rack.handle.getRack().getSampleRate(), c.used) << c.asked;
+        EXPECT_EQ (rack.handle.getRack().getMaxBlockSize(), 1);
+        const auto y = run (rack.handle, impulse (300), 7)[0];
+        EXPECT_EQ (peakIndex (y), latency);
+        EXPECT_EQ (y[(size_t) latency], 1.0f);
+    }
+}
+
 TEST (EffectsRack, EchoFeedbackIsDamped)
 {
     EffectSettings s;
@@ -455,6 +497,52 @@ TEST (ImpulseResponseHandOver, OnlyTheLastLoadBeforePrepareReachesTheConvolution
     EXPECT_EQ (peakIndex (y), latency + 300);
     EXPECT_NEAR (y[(size_t) latency + 300], clickPeak, 1e-4f);
     EXPECT_LT (std::abs (y[(size_t) latency + 10]), 1e-4f);
+}
+
+TEST (ImpulseResponseHandOver, ResetsAndNewPreparesKeepTheLoadedResponse)
+{
+    EffectsRackHandle handle;
+    const auto click = delayedClick (300);
+    ASSERT_TRUE (handle.loadImpulseResponse (click.getData(), click.getSize()).wasOk());
+    handle.setSettings (cabinetOnly());
+    handle.prepare (rate, 512);
+    const auto before = run (handle, impulse (2048), 512)[0];
+
+    handle.reset();
+    EXPECT_EQ (run (handle, impulse (2048), 512)[0], before);
+
+    handle.prepare (rate, 256);
+    const auto afterPrepare = run (handle, impulse (2048), 256)[0];
+    EXPECT_EQ (peakIndex (afterPrepare), latency + 300);
+}
+
+TEST (ImpulseResponseHandOver, AiffIsAccepted)
+{
+    juce::MemoryBlock bytes;
+    {
+        juce::AiffAudioFormat aiff;
+        auto* stream = new juce::MemoryOutputStream (bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (stream, 44100.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> samples (2, 500);
+        samples.clear();
+        samples.setSample (0, 3, 0.5f);
+        samples.setSample (1, 7, -0.25f);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, 500));
+    }
+
+    ImpulseResponseNodePtr node;
+    ASSERT_TRUE (decodeImpulseResponse (bytes.getData(), bytes.getSize(), node).wasOk());
+    EXPECT_EQ (node->buffer.getNumChannels(), 2);
+    EXPECT_EQ (node->buffer.getNumSamples(), 500);
+    EXPECT_EQ (node->sampleRate, 44100.0);
+    EXPECT_NEAR (node->buffer.getSample (0, 3), 0.5f, 1e-6f);
+    EXPECT_NEAR (node->buffer.getSample (1, 7), -0.25f, 1e-6f);
+
+    // Cut short, the AIFF reader also fills with zeros; the stream check catches it.
+    juce::MemoryBlock cut (bytes.getData(), bytes.getSize() - 90);
+    EXPECT_EQ (decodeImpulseResponse (cut.getData(), cut.getSize(), node).getErrorMessage(),
+               "The impulse response audio is incomplete.");
 }
 
 TEST (ImpulseResponseHandOver, AudioThreadAllocatesNothingWhileARackRunsAndTakesANewResponse)
