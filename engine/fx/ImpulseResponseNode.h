@@ -16,6 +16,8 @@ struct ImpulseResponseNode
     juce::AudioBuffer<float> buffer; // 1 or 2 channels, exactly as decoded
     double sampleRate = 0.0;
     ImpulseResponseNode* next = nullptr; // link in the retired list
+
+    JUCE_LEAK_DETECTOR (ImpulseResponseNode)
 };
 
 using ImpulseResponseNodePtr = std::unique_ptr<ImpulseResponseNode>;

@@ -499,6 +499,23 @@ TEST (ImpulseResponseHandOver, OnlyTheLastLoadBeforePrepareReachesTheConvolution
     EXPECT_LT (std::abs (y[(size_t) latency + 10]), 1e-4f);
 }
 
+TEST (ImpulseResponseHandOver, CabinetPathGainIsTheNormalisedResponse)
+{
+    // JUCE's normalisation scales a single click to 0.125; with the cuts wide
+    // open a 1 kHz sine passes at that gain.
+    EffectsRackHandle handle;
+    const auto click = delayedClick (0);
+    ASSERT_TRUE (handle.loadImpulseResponse (click.getData(), click.getSize()).wasOk());
+    handle.setSettings (cabinetOnly());
+    handle.prepare (rate, 512);
+    const auto y = run (handle, sine (24000, 1000.0, 0.4f), 512)[0];
+
+    double sum = 0.0;
+    for (int i = 12000; i < 24000; ++i)
+        sum += (double) y[(size_t) i] * y[(size_t) i];
+    EXPECT_NEAR (std::sqrt (sum / 12000.0), 0.125 * 0.4 / std::sqrt (2.0), 0.02 * 0.125 * 0.4);
+}
+
 TEST (ImpulseResponseHandOver, ResetsAndNewPreparesKeepTheLoadedResponse)
 {
     EffectsRackHandle handle;
