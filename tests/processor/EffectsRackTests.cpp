@@ -123,6 +123,27 @@ TEST_P (AllSectionsOff, OutputIsTheInputDelayedBy128SamplesExactly)
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, AllSectionsOff, ::testing::Values (1, 64, 512, 513, 4096));
 
+TEST (EffectsRack, NothingComesOutBeforeTheLatencyFromTheCausalSections)
+{
+    // Every section but the drive starts from the 128-sample-late dry signal.
+    // (The drive's linear-phase oversampling filters are centred on 128
+    // samples, so their response starts earlier; see the alignment test.)
+    auto s = everythingOn();
+    s.driveEnabled = false;
+    for (const int blockSize : { 1, 100, 513 })
+    {
+        Rack rack (s);
+        const auto y = run (rack.handle, makeSignal (2, 2000, [] (int, int) { return 0.7f; }), blockSize);
+        for (int c = 0; c < 2; ++c)
+        {
+            // The FFT convolution spreads float round-off over its whole block.
+            for (int i = 0; i < latency; ++i)
+                ASSERT_LT (std::abs (y[(size_t) c][(size_t) i]), 1e-6f) << "block " << blockSize << " sample " << i;
+            EXPECT_GT (std::abs (y[(size_t) c][(size_t) latency]), 0.01f);
+        }
+    }
+}
+
 TEST (EffectsRack, DrivePathIsAlignedWithTheDryPath)
 {
     Rack probe;
