@@ -12,7 +12,7 @@ constexpr int blockSize = 512;
 
 juce::MemoryBlock twoSecondResponse()
 {
-    pg::test::WavSpec s;
+    pg::test::WavRecipe s;
     s.sampleRate = 48000.0;
     s.frames = 96000;
     s.sample = [] (int, int f) {

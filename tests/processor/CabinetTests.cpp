@@ -26,7 +26,7 @@ const juce::String formatMessage = juce::String::fromUTF8 (
 const juce::String incompleteMessage = "The impulse response audio is incomplete.";
 const juce::String nonFiniteMessage = "The impulse response contains non-finite samples.";
 
-juce::MemoryBlock wav (test::WavSpec spec = {}) { return test::makeWav (spec); }
+juce::MemoryBlock wav (test::WavRecipe recipe = {}) { return test::makeWav (recipe); }
 
 juce::MemoryBlock embeddedDefault()
 {
@@ -90,19 +90,19 @@ INSTANTIATE_TEST_SUITE_P (
     Messages, BadResponse,
     ::testing::Values (
         BadBytes { "Empty", [] { return juce::MemoryBlock(); }, &sizeMessage },
-        BadBytes { "EightMiBPlusOne", [] { test::WavSpec s; s.padToBytes = eightMiB + 1; return wav (s); }, &sizeMessage },
+        BadBytes { "EightMiBPlusOne", [] { test::WavRecipe s; s.padToBytes = eightMiB + 1; return wav (s); }, &sizeMessage },
         BadBytes { "Garbage", [] { juce::MemoryBlock b (1000); b.fillWith (0x55); return b; }, &decodeMessage },
-        BadBytes { "ThreeChannels", [] { test::WavSpec s; s.channels = 3; return wav (s); }, &formatMessage },
-        BadBytes { "FourKilohertz", [] { test::WavSpec s; s.sampleRate = 4000; return wav (s); }, &formatMessage },
-        BadBytes { "OverTwoSeconds", [] { test::WavSpec s; s.sampleRate = 96000; s.frames = 192001; return wav (s); }, &formatMessage },
-        BadBytes { "ShortDataChunk", [] { test::WavSpec s; s.frames = 100; s.dataBytesCut = 30; return wav (s); }, &incompleteMessage },
+        BadBytes { "ThreeChannels", [] { test::WavRecipe s; s.channels = 3; return wav (s); }, &formatMessage },
+        BadBytes { "FourKilohertz", [] { test::WavRecipe s; s.sampleRate = 4000; return wav (s); }, &formatMessage },
+        BadBytes { "OverTwoSeconds", [] { test::WavRecipe s; s.sampleRate = 96000; s.frames = 192001; return wav (s); }, &formatMessage },
+        BadBytes { "ShortDataChunk", [] { test::WavRecipe s; s.frames = 100; s.dataBytesCut = 30; return wav (s); }, &incompleteMessage },
         BadBytes { "NaNSample", [] {
-                      test::WavSpec s;
+                      test::WavRecipe s;
                       s.floatSamples = true;
                       s.sample = [] (int, int f) { return f == 17 ? std::numeric_limits<float>::quiet_NaN() : 0.1f; };
                       return wav (s); }, &nonFiniteMessage },
         BadBytes { "InfiniteSample", [] {
-                      test::WavSpec s;
+                      test::WavRecipe s;
                       s.floatSamples = true;
                       s.channels = 2;
                       s.sample = [] (int c, int f) { return c == 1 && f == 60 ? -std::numeric_limits<float>::infinity() : 0.0f; };
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (CabinetMessages, RateAndLengthLimitsAreInclusive)
 {
     ImpulseResponseNodePtr node;
-    test::WavSpec longest;
+    test::WavRecipe longest;
     longest.channels = 2;
     longest.floatSamples = true;
     longest.sampleRate = 192000;
@@ -123,7 +123,7 @@ TEST (CabinetMessages, RateAndLengthLimitsAreInclusive)
     EXPECT_EQ (node->buffer.getNumSamples(), 384000);
     EXPECT_EQ (node->sampleRate, 192000.0);
 
-    test::WavSpec slowest;
+    test::WavRecipe slowest;
     slowest.sampleRate = 8000;
     const auto slow = wav (slowest);
     EXPECT_TRUE (decodeImpulseResponse (slow.getData(), slow.getSize(), node).wasOk());
@@ -134,7 +134,7 @@ TEST (CabinetMessages, RateAndLengthLimitsAreInclusive)
 
 TEST (CabinetMessages, DecodedSamplesAreKeptExactly)
 {
-    test::WavSpec s;
+    test::WavRecipe s;
     s.floatSamples = true;
     s.channels = 2;
     s.sampleRate = 44100;
@@ -159,7 +159,7 @@ protected:
 TEST_F (CabinetFiles, FileChecksHaveTheirOwnMessage)
 {
     const CabinetState before (processor);
-    test::WavSpec tooBig;
+    test::WavRecipe tooBig;
     tooBig.padToBytes = eightMiB + 1;
 
     const juce::File cases[] = {
@@ -178,7 +178,7 @@ TEST_F (CabinetFiles, FileChecksHaveTheirOwnMessage)
 
 TEST_F (CabinetFiles, ExactlyEightMiBPassesBothSizeChecks)
 {
-    test::WavSpec s;
+    test::WavRecipe s;
     s.padToBytes = eightMiB;
     const auto bytes = wav (s);
     ASSERT_EQ (bytes.getSize(), eightMiB);
@@ -300,7 +300,7 @@ TEST (CabinetData, ProcessorBlocksAllocateNothingWhileANewResponseArrives)
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    test::WavSpec s;
+    test::WavRecipe s;
     s.frames = 4000;
     s.sample = [] (int, int f) { return std::exp (-0.002f * (float) f) * (f % 7 == 0 ? 0.5f : -0.2f); };
     ASSERT_TRUE (processor.loadCabinetData (wav (s), "live").wasOk());

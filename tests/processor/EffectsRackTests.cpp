@@ -225,7 +225,7 @@ struct ImpulseCase
 
 class ImpulseLandsAt : public ::testing::TestWithParam<ImpulseCase> {};
 
-TEST_P (ImpulseLandsAt, TheSpecifiedSampleAndNowhereElse)
+TEST_P (ImpulseLandsAt, TheExpectedSampleAndNowhereElse)
 {
     EffectSettings s;
     GetParam().configure (s);
@@ -356,12 +356,12 @@ TEST (EffectsRack, NonFiniteInputIsTreatedAsZero)
     juce::Random random (5);
     auto clean = makeSignal (2, 4000, [&] (int, int) { return random.nextFloat() - 0.5f; });
     auto dirty = clean;
-    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+    const float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity() };
     for (int k = 0; k < 30; ++k)
     {
         const auto i = (size_t) (100 + 97 * k);
-        dirty[(size_t) (k % 2)][i] = specials[k % 3];
+        dirty[(size_t) (k % 2)][i] = nonFinite[k % 3];
         clean[(size_t) (k % 2)][i] = 0.0f;
     }
 
@@ -481,7 +481,7 @@ EffectSettings cabinetOnly()
 
 juce::MemoryBlock delayedClick (int delay, double sampleRate = rate)
 {
-    test::WavSpec w;
+    test::WavRecipe w;
     w.sampleRate = sampleRate;
     w.frames = delay + 16;
     w.sample = [delay] (int, int f) { return f == delay ? 0.5f : 0.0f; };

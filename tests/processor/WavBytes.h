@@ -12,7 +12,7 @@ namespace pg::test
 
 // Builds RIFF/WAVE files byte by byte, so tests can make files JUCE's own
 // writer never would (short data chunks, odd rates, padding to a size).
-struct WavSpec
+struct WavRecipe
 {
     int channels = 1;
     double sampleRate = 48000.0;
@@ -37,7 +37,7 @@ inline void putU16 (std::vector<std::uint8_t>& v, std::uint16_t x)
 
 inline void putTag (std::vector<std::uint8_t>& v, const char* tag) { v.insert (v.end(), tag, tag + 4); }
 
-inline juce::MemoryBlock makeWav (const WavSpec& s)
+inline juce::MemoryBlock makeWav (const WavRecipe& s)
 {
     const int bytesPerSample = s.floatSamples ? 4 : 3;
     const auto dataBytes = (std::uint32_t) (s.frames * s.channels * bytesPerSample);
