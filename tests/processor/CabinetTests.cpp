@@ -341,6 +341,11 @@ TEST (EmbeddedResources, LookupByResourceName)
     EXPECT_EQ (EmbeddedResources::getNamedResource (nullptr, size), nullptr);
     EXPECT_EQ (size, 0);
 
+    // The lookup goes by the 31 * h + c hash alone: "UF" hashes as "Te" does.
+    int collidingSize = 0;
+    EXPECT_EQ (EmbeddedResources::getNamedResource ("UFstCabinetIR_wav", collidingSize), ir);
+    EXPECT_EQ (collidingSize, EmbeddedResources::TestCabinetIR_wavSize);
+
     EXPECT_STREQ (EmbeddedResources::getOriginalFilename ("TestCabinetIR_wav"), "TestCabinetIR.wav");
     EXPECT_EQ (EmbeddedResources::getOriginalFilename ("testCabinetIR_wav"), nullptr);
     EXPECT_EQ (EmbeddedResources::getOriginalFilename (nullptr), nullptr);
