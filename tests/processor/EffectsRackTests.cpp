@@ -608,12 +608,22 @@ TEST (ImpulseResponseHandOver, AudioThreadAllocatesNothingWhileARackRunsAndTakes
         // the audio side to install it and fade over.
         for (int i = 0; i < 200; ++i)
         {
+            if (i == 100)
+                handle.reset(); // the performance reset runs on the audio thread too
             block (i % 20 == 0 ? 1.0f : 0.0f);
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         allocations = counter.count();
     }
     EXPECT_EQ (allocations, 0u);
+
+    // The new response was installed and faded in during the counted blocks:
+    // a click now comes back through it alone.
+    handle.setSettings (cabinetOnly());
+    handle.reset();
+    block (1.0f);
+    const std::vector<float> y (buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    EXPECT_EQ (peakIndex (y), latency + 200);
     handle.getRack().releaseRetiredImpulseResponses();
 }
 
