@@ -25,6 +25,8 @@ PvmsProcessor::PvmsProcessor()
 
     for (auto& f : strumFrets)
         f.store (-1);
+
+    loadDefaultCabinet();
 }
 
 PvmsProcessor::~PvmsProcessor() = default;
