@@ -109,6 +109,9 @@ public:
         for (int i = 0; i < queueSize; ++i)
             if (! remove (queue[(std::size_t) i]))
                 queue[(std::size_t) kept++] = queue[(std::size_t) i];
+        // Compacting without a removal leaves the heap as it was.
+        if (kept == queueSize)
+            return;
         queueSize = kept;
         rebuildEventHeap();
     }

@@ -16,6 +16,15 @@ namespace
 constexpr float minVelocity = 1.0f / 127.0f;
 constexpr float defaultStrumVelocity = 0.7f;
 constexpr std::uint64_t tagCounterMask = ~(editorTagBit | strumTagBit);
+
+// The events of a withdrawn strum note: its strikes from one time on, its noises
+// and stops from another.
+bool isWithdrawable (const PerformanceEvent& e, std::uint64_t strikesFrom, std::uint64_t othersFrom) noexcept
+{
+    if (e.type == PerformanceEvent::strumStrike)
+        return e.time >= strikesFrom;
+    return (e.type == PerformanceEvent::strumNoise || e.type == PerformanceEvent::stopTag) && e.time >= othersFrom;
+}
 } // namespace
 
 void PerformanceScheduler::updateChordShape (int ch)
@@ -32,11 +41,7 @@ const StrumEntry& PerformanceScheduler::getStrumEntry (int channel, int stringIn
 void PerformanceScheduler::removeStrumEvents (std::uint64_t tag, std::uint64_t strikesFrom, std::uint64_t othersFrom)
 {
     removeEventsIf ([&] (const PerformanceEvent& e) {
-        if (e.tag != tag)
-            return false;
-        if (e.type == PerformanceEvent::strumStrike)
-            return e.time >= strikesFrom;
-        return (e.type == PerformanceEvent::strumNoise || e.type == PerformanceEvent::stopTag) && e.time >= othersFrom;
+        return e.tag == tag && isWithdrawable (e, strikesFrom, othersFrom);
     });
 }
 
@@ -48,17 +53,28 @@ bool PerformanceScheduler::strumChord (const PerformanceEvent& trigger, std::uin
     const std::uint64_t due = now + (std::uint64_t) latency;
 
     // A strike of an earlier strum that is still beyond the lookahead has not been
-    // heard yet: withdraw it and stop whatever of it has started.
+    // heard yet: withdraw it and stop whatever of it has started. All withdrawn
+    // notes go in one pass over the queue.
+    std::uint64_t withdrawnTags[maxStrings];
+    int withdrawnNotes[maxStrings];
+    int withdrawn = 0;
     for (auto& entry : strumEntries[ch])
     {
         if (entry.tag == 0 || entry.strikeTime < due)
             continue;
-        const auto oldTag = entry.tag;
-        const int oldNote = entry.note;
-        removeStrumEvents (oldTag, due, now);
+        withdrawnTags[withdrawn] = entry.tag;
+        withdrawnNotes[withdrawn++] = entry.note;
         entry = {};
-        if (! pushStopEvent (oldTag, now, channel, oldNote))
-            return false;
+    }
+    if (withdrawn > 0)
+    {
+        removeEventsIf ([&] (const PerformanceEvent& e) {
+            return std::find (withdrawnTags, withdrawnTags + withdrawn, e.tag) != withdrawnTags + withdrawn
+                && isWithdrawable (e, due, now);
+        });
+        for (int k = 0; k < withdrawn; ++k)
+            if (! pushStopEvent (withdrawnTags[k], now, channel, withdrawnNotes[k]))
+                return false;
     }
 
     // With no chord held the open strings are strummed muted.
