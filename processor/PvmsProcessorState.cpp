@@ -41,6 +41,8 @@ void PvmsProcessor::getStateInformation (juce::MemoryBlock& destData)
     const juce::ScopedLock lock (presetLock);
 
     auto state = parameters.copyState();
+    // Always the same properties in the same order, whatever the last applied tree held.
+    state.removeAllProperties (nullptr);
     state.setProperty (stateIds::version, currentStateVersion, nullptr);
     state.setProperty (stateIds::cabinetName, cabinetName, nullptr);
     state.setProperty (stateIds::cabinetData, cabinetData.toBase64Encoding(), nullptr);
