@@ -107,6 +107,41 @@ EngineParameters EngineParameters::sanitised() const
     return p;
 }
 
+namespace
+{
+struct CalibrationOverride
+{
+    float EngineParameters::* field;
+    float value;
+};
+
+// Profile rows that differ from the calibration table's defaults.
+constexpr CalibrationOverride splitCoilBass[] = {
+    { &P::materialLossAnchor, 17.0f }, { &P::bendingLossPlain, 0.004f }, { &P::bendingLossWound, 0.004f },
+    { &P::terminationHz1, 124.0f }, { &P::terminationQ1, 6.0f }, { &P::terminationMobility1, 0.0032f },
+    { &P::terminationHz2, 199.0f }, { &P::terminationQ2, 8.0f }, { &P::terminationMobility2, 0.0024f },
+    { &P::terminationNutOnly, 1.0f },
+};
+constexpr CalibrationOverride dualSingleCoilBass[] = {
+    { &P::directLossBlend, 1.0f }, { &P::directLossSqrt, 0.05f }, { &P::directLossSquare, 0.55f },
+    { &P::terminationHz1, 294.0f }, { &P::terminationQ1, 5.0f }, { &P::terminationMobility1, 0.012f },
+};
+constexpr CalibrationOverride humbuckerGuitar[] = {
+    { &P::materialLossAnchor, 9.0f }, { &P::terminationHz1, 196.0f }, { &P::terminationQ1, 8.0f },
+    { &P::terminationMobility1, 0.024f },
+};
+constexpr CalibrationOverride bassBending[] = {
+    { &P::bendingLossPlain, 0.0f }, { &P::bendingLossWound, 0.0f }, { &P::bendingGaugeScale, 0.0f },
+};
+
+template <std::size_t N>
+void applyOverrides (EngineParameters& p, const CalibrationOverride (&rows)[N])
+{
+    for (const auto& row : rows)
+        p.*row.field = row.value;
+}
+} // namespace
+
 void EngineParameters::applyProfileCalibration (int profile)
 {
     const int p = std::clamp (profile, 0, 5);
@@ -120,54 +155,26 @@ void EngineParameters::applyProfileCalibration (int profile)
     // The same clamped test as the tunings: any type of 2 or more is a bass.
     const bool bass = std::clamp (guitarRange, 0, 2) == 2;
 
-    if (bass || p != 0)
+    ordinaryPassiveContact = ! bass && p == 0;
+    if (! ordinaryPassiveContact)
     {
-        ordinaryPassiveContact = false;
         ordinaryContactStiffness = 12000.0f;
         ordinaryContactResistance = 0.16f;
         ordinaryContactCycles = 1000.0f;
         ordinaryContactSeconds = bass ? 0.18f : 0.35f;
     }
-    else
-    {
-        ordinaryPassiveContact = true;
-    }
 
     if (bass)
     {
-        bendingLossPlain = 0.0f;
-        bendingLossWound = 0.0f;
-        bendingGaugeScale = 0.0f;
-
+        applyOverrides (*this, bassBending);
         if (p == 3)
-        {
-            materialLossAnchor = 17.0f;
-            bendingLossPlain = 0.004f;
-            bendingLossWound = 0.004f;
-            terminationHz1 = 124.0f;
-            terminationQ1 = 6.0f;
-            terminationMobility1 = 0.0032f;
-            terminationHz2 = 199.0f;
-            terminationQ2 = 8.0f;
-            terminationMobility2 = 0.0024f;
-            terminationNutOnly = 1.0f;
-        }
+            applyOverrides (*this, splitCoilBass);
         else if (p == 4)
-        {
-            directLossBlend = 1.0f;
-            directLossSqrt = 0.05f;
-            directLossSquare = 0.55f;
-            terminationHz1 = 294.0f;
-            terminationQ1 = 5.0f;
-            terminationMobility1 = 0.012f;
-        }
+            applyOverrides (*this, dualSingleCoilBass);
     }
     else if (p == 2)
     {
-        materialLossAnchor = 9.0f;
-        terminationHz1 = 196.0f;
-        terminationQ1 = 8.0f;
-        terminationMobility1 = 0.024f;
+        applyOverrides (*this, humbuckerGuitar);
     }
 }
 

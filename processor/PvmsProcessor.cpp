@@ -109,7 +109,9 @@ EngineParameters PvmsProcessor::makeEngineParameters() const
     for (int r = 0; r < numCalibrationRows; ++r)
     {
         const auto& row = calibrationTable[r];
-        e.*row.target = roundToStep (raw (materialLossAnchor + r), 1.0 / (double) row.step);
+        // The steps are decimal fractions stored as floats: 1 / 0.0001f is 9999.99997, which would
+        // knock on-grid values one ulp off their grid, so the steps per unit are taken whole.
+        e.*row.target = roundToStep (raw (materialLossAnchor + r), std::round (1.0 / (double) row.step));
     }
 
     return e;
