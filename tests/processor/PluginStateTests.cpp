@@ -4,6 +4,7 @@
 
 using namespace pg;
 using pg::test::fullTree;
+using pg::test::cabinetIsBuilt;
 using pg::test::makeImpulseWav;
 using pg::test::setStored;
 using pg::test::stateOf;
@@ -23,13 +24,6 @@ void editInstrument (PvmsProcessor& p)
 }
 
 bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) { return a == b; }
-
-// Until the cabinet operations are built, loading keeps no hash and the default is empty.
-bool cabinetIsBuilt()
-{
-    PvmsProcessor p;
-    return p.getCabinetHash().isNotEmpty();
-}
 } // namespace
 
 TEST (PluginState, BlockLayoutAndTree)
@@ -204,9 +198,7 @@ TEST (PluginState, HostBlocksThatCannotBeReadChangeNothing)
     auto lowerRoot = stateTreeOf (source).createXml();
     lowerRoot->setTagName ("pvms_state");
 
-    juce::String deep = "<PVMS_STATE version=\"11\">";
-    for (int i = 0; i < 200000; ++i)
-        deep << "<a>";
+    const auto deep = "<PVMS_STATE version=\"11\">" + juce::String::repeatedString ("<a>", 200000);
     const juce::String blocks[] = {
         "<OTHER version=\"11\"/>",
         lowerRoot->toString(),
