@@ -30,57 +30,102 @@ const char cabinetAlphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 
 bool isXmlSafeToParse (const char* s, size_t n, int maxDepth)
 {
-    int depth = 0;
+    // Accepts only the plain subset the state writer produces: an optional
+    // declaration, elements, quoted attributes without "<", and text. On
+    // anything else the framework's parser recovers in its own way, which a
+    // scan cannot follow, so such text is refused rather than guessed at.
+    n = strnlen (s, n); // the parser stops at the first zero byte
+
+    auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto isNameChar = [] (char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+            || c == ':' || c == '.';
+    };
+
     size_t i = 0;
+    auto skipSpace = [&] { while (i < n && isSpace (s[i])) ++i; };
+    auto skipName = [&] {
+        const size_t start = i;
+        while (i < n && isNameChar (s[i]))
+            ++i;
+        return i > start;
+    };
+
+    skipSpace();
+    if (startsWith (s, i, n, "<?"))
+    {
+        i = skipPast (s, i + 2, n, "?>");
+        if (i > n)
+            return false;
+    }
+
+    int depth = 0;
+    bool sawElement = false;
     while (i < n)
     {
         if (s[i] != '<')
         {
+            if (depth == 0 && ! isSpace (s[i]))
+                return false; // text outside the root element
             ++i;
             continue;
         }
 
-        if (startsWith (s, i, n, "<?"))
-            i = skipPast (s, i + 2, n, "?>");
-        else if (startsWith (s, i, n, "<!--"))
-            i = skipPast (s, i + 4, n, "-->");
-        else if (startsWith (s, i, n, "<![CDATA["))
-            i = skipPast (s, i + 9, n, "]]>");
-        else if (startsWith (s, i, n, "<!"))
-            return false; // document type declarations and their entities
-        else if (startsWith (s, i, n, "</"))
+        if (startsWith (s, i, n, "</"))
         {
-            if (--depth < 0)
+            i += 2;
+            if (! skipName())
                 return false;
-            i = skipPast (s, i + 2, n, ">");
-        }
-        else
-        {
-            if (++depth > maxDepth)
+            skipSpace();
+            if (i >= n || s[i] != '>' || --depth < 0)
                 return false;
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < n; ++j)
-            {
-                const char c = s[j];
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j >= n)
-                return false;
-            if (s[j - 1] == '/')
-                --depth;
-            i = j + 1;
+            ++i;
+            continue;
         }
 
-        if (i > n)
-            return false; // unterminated construct
+        ++i;
+        if (sawElement && depth == 0)
+            return false; // a second root element
+        if (! skipName())
+            return false; // declarations, comments, sections and stray "<"
+        sawElement = true;
+
+        for (;;)
+        {
+            skipSpace();
+            if (i >= n)
+                return false;
+            if (s[i] == '/' && i + 1 < n && s[i + 1] == '>')
+            {
+                i += 2;
+                break;
+            }
+            if (s[i] == '>')
+            {
+                ++i;
+                if (++depth > maxDepth)
+                    return false;
+                break;
+            }
+            if (! skipName())
+                return false;
+            skipSpace();
+            if (i >= n || s[i] != '=')
+                return false;
+            ++i;
+            skipSpace();
+            if (i >= n || (s[i] != '"' && s[i] != '\''))
+                return false;
+            const char quote = s[i++];
+            while (i < n && s[i] != quote)
+                if (s[i++] == '<')
+                    return false;
+            if (i >= n)
+                return false;
+            ++i;
+        }
     }
-    return true;
+    return sawElement && depth == 0;
 }
 
 bool isJsonObjectSafeToParse (const juce::String& text, int maxDepth)
