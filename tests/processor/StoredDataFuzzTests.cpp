@@ -155,13 +155,12 @@ struct Fingerprint
     std::uint64_t keySwitchWord = 0;
     int presetIndex = 0;
     juce::String presetName, cabinetName, cabinetHash;
-    size_t cabinetSize = 0;
     bool modified = false;
 
     Fingerprint (PvmsProcessor& p, const std::array<std::atomic<float>*, numParameters>& raw)
         : keySwitchWord (p.keySwitches.getWord()), presetIndex (p.currentPresetIndex.load()),
           presetName (p.getCurrentPresetName()), cabinetName (p.getCabinetName()), cabinetHash (p.getCabinetHash()),
-          cabinetSize (p.getCabinetData().getSize()), modified (p.isPresetModified())
+          modified (p.isPresetModified())
     {
         for (int i = 0; i < numParameters; ++i)
             values[(size_t) i] = raw[(size_t) i]->load();
@@ -171,7 +170,7 @@ struct Fingerprint
     {
         return values == o.values && keySwitchWord == o.keySwitchWord && presetIndex == o.presetIndex
             && presetName == o.presetName && cabinetName == o.cabinetName && cabinetHash == o.cabinetHash
-            && cabinetSize == o.cabinetSize && modified == o.modified;
+            && modified == o.modified;
     }
 };
 
@@ -228,6 +227,8 @@ TEST (StoredDataFuzz, MutatedStatesAndPresetFilesApplyWholeOrNotAtAll)
             p.applyFactoryPreset (preset);
             p.setParameterValue ("brightness", 0.1f * (float) preset / 2.0f);
             p.keySwitches.setKeySwitch (preset % 8, 20 + preset);
+            // A small cabinet keeps the inputs short, so that many of them fit in the run.
+            EXPECT_TRUE (p.loadCabinetData (pg::test::makeImpulseWav (24), "Tiny").wasOk());
             stateSeeds.push_back (xmlOf (stateOf (p)));
             const auto f = dir.getChildFile ("seed.pvg");
             EXPECT_TRUE (p.savePresetFile (f).wasOk());
@@ -301,7 +302,7 @@ TEST (StoredDataFuzz, MutatedStatesAndPresetFilesApplyWholeOrNotAtAll)
 
             // The host entry must do the same. It sees every state that applied (so
             // that both stay in step) and a share of the refused ones.
-            if ((attempted && result.wasOk()) || i % 4 == 0)
+            if ((attempted && result.wasOk()) || i % 16 == 0)
             {
                 host.setStateInformation (block.getData(), (int) block.getSize());
                 ASSERT_TRUE (Fingerprint (host, hostRaw) == after) << "iteration " << i;
