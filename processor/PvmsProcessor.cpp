@@ -235,6 +235,11 @@ void PvmsProcessor::resetPerformance()
     liveVoiceCount.store (0);
     for (auto& f : strumFrets)
         f.exchange (-1);
+    // Everything queued by the editor so far is stale; this reset has silenced it already.
+    audioEpoch = ++uiEpoch;
+    pendingUiNoteIds.fill (0);
+    auditionActive.store (false);
+    auditionProgress.store (0.0f);
     strumDisplayChannel = 1;
     for (auto& d : voiceDisplays)
     {
@@ -248,11 +253,11 @@ void PvmsProcessor::resetPerformance()
 
 void PvmsProcessor::updateTransport (int numSamples)
 {
-    auto* playHead = getPlayHead();
-    if (numSamples < 1 || playHead == nullptr)
+    auto* head = getPlayHead();
+    if (numSamples < 1 || head == nullptr)
         return;
 
-    const auto position = playHead->getPosition();
+    const auto position = head->getPosition();
     if (! position.hasValue())
         return;
 
@@ -274,22 +279,6 @@ void PvmsProcessor::updateTransport (int numSamples)
     if (restart)
         resetPerformance();
     wasPlaying = playing;
-}
-
-void PvmsProcessor::processUiEvents()
-{
-    // The editor's note queue and the audition phrase are not built yet.
-}
-
-void PvmsProcessor::handleMidiMessage (const juce::MidiMessage&, int, const EngineParameters&, const KeySwitchSet::Notes&,
-                                      bool&)
-{
-    // MIDI is not turned into performance events yet, so notes stay silent.
-}
-
-void PvmsProcessor::executeEvent (const PerformanceEvent&)
-{
-    // The string engine does not play notes yet.
 }
 
 void PvmsProcessor::renderSegment (int start, int count)
@@ -350,10 +339,11 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (const auto metadata : midi)
     {
         const int offset = metadata.samplePosition < 0 ? 0 : std::min (metadata.samplePosition, n);
-        bool overflow = false;
-        handleMidiMessage (metadata.getMessage(), offset, e, keySwitchNotes, overflow);
-        if (overflow)
+        if (! handleMidiMessage (metadata.getMessage(), offset, e, keySwitchNotes))
         {
+            // The scheduler's queue overflowed and it has reset itself (its clock
+            // restarts at 0): reset everything else too and drop the rest of this
+            // block's MIDI. The render loop below reads the restarted clock.
             resetPerformance();
             break;
         }
@@ -394,6 +384,8 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         left[i] *= g;
         right[i] *= g;
     }
+
+    updateAuditionProgress();
 
     const auto frets = scheduler.getChordFrets (strumDisplayChannel);
     for (int i = 0; i < maxStrings; ++i)

@@ -9,6 +9,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/ParameterTreeMigration.h"
 #include "processor/PresetBaseline.h"
+#include "processor/UiNoteEvent.h"
 #include "processor/VoiceDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -89,6 +90,34 @@ public:
     // Clears everything that is playing. Audio thread (or with processing stopped).
     void resetPerformance();
 
+    // Editor notes and the audition phrase (message thread). The requests reach the
+    // audio thread only through the note queue and the audition command word.
+    static constexpr int uiQueueSize = 1024;
+    static constexpr int maxPendingUiNotes = 32;
+    bool pushUiEvent (const PerformanceEvent& event);
+    bool strikeUiNote (std::uint64_t id, int string, float fretPosition, float velocity);
+    bool slideUiNote (std::uint64_t id, float fretPosition);
+    bool releaseUiNote (std::uint64_t id);
+    void startAudition();
+    void stopAudition();
+    static std::uint64_t editorTag (std::uint64_t id) noexcept;
+
+    // Key switches of manual string allocation (message thread).
+    void setKeySwitch (int slot, int note) noexcept { keySwitches.setKeySwitch (slot, note); }
+    KeySwitchSet::Notes getKeySwitches() const noexcept { return keySwitches.getKeySwitches(); }
+    int getKeySwitch (int slot) const noexcept { return keySwitches.getKeySwitch (slot); }
+    // False only for a note that is one of the played strings' key switches in manual allocation.
+    bool isKeySwitchNoteFree (int note) const;
+
+    // Sees every event as it is executed, with the scheduler time of the block's
+    // first sample. Set it only while no block is being processed.
+    struct EventListener
+    {
+        virtual ~EventListener() = default;
+        virtual void eventExecuted (const PerformanceEvent& event, std::uint64_t blockStart) = 0;
+    };
+    void setEventListener (EventListener* listener) noexcept { eventListener = listener; }
+
     juce::AudioProcessorValueTreeState parameters;
 
     // Display and control fields shared with the editor.
@@ -100,6 +129,8 @@ public:
 
     std::atomic<int> currentPresetIndex { 0 };
     KeySwitchSet keySwitches;
+    std::atomic<bool> auditionActive { false };
+    std::atomic<float> auditionProgress { 0.0f };
 
     // The latency the audio thread wants reported. The host is told from the
     // message thread, because telling it takes locks and posts messages.
@@ -136,10 +167,18 @@ private:
     float raw (int index) const noexcept { return rawParameterValues[(size_t) index]->load(); }
     bool rawBool (int index) const noexcept { return raw (index) > 0.5f; }
     void renderSegment (int start, int count);
-    void handleMidiMessage (const juce::MidiMessage& message, int sampleOffset, const EngineParameters& e,
-                            const KeySwitchSet::Notes& keySwitchNotes, bool& overflow);
+    bool handleMidiMessage (const juce::MidiMessage& message, int sampleOffset, const EngineParameters& e,
+                            const KeySwitchSet::Notes& keySwitchNotes);
     void executeEvent (const PerformanceEvent& event);
     void processUiEvents();
+    void scheduleUiEvents (int start, int count, bool& ok);
+    void cancelUiPerformance();
+    void scheduleAudition();
+    bool rememberUiNote (std::uint64_t tag);
+    void strikeEditorNote (const PerformanceEvent& event);
+    void slideEditorNote (const PerformanceEvent& event);
+    void stopTaggedVoices (std::uint64_t tag);
+    void updateAuditionProgress();
     void updateTransport (int numSamples);
     void publishDisplays (const float* left, const float* right, int numSamples);
     static float outputGainFor (float outputDb);
@@ -159,6 +198,16 @@ private:
     bool strumModeOn = false;
     int strumDisplayChannel = 1;
     double currentSampleRate = 48000.0;
+
+    // Editor note queue (single producer: message thread; single consumer: audio thread).
+    juce::AbstractFifo uiEventFifo { uiQueueSize };
+    std::array<UiNoteEvent, uiQueueSize> uiEvents {};
+    std::atomic<std::uint32_t> uiEpoch { 0 };
+    std::uint32_t audioEpoch = 0;
+    std::array<std::uint64_t, maxPendingUiNotes> pendingUiNoteIds {};
+    std::atomic<int> auditionCommand { 0 };
+    std::uint64_t auditionStartTime = 0, auditionEndTime = 0, auditionCounter = 0;
+    EventListener* eventListener = nullptr;
 
     juce::AudioBuffer<float>* currentBuffer = nullptr;
 

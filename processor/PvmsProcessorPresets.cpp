@@ -105,6 +105,7 @@ void PvmsProcessor::selectGuitarModel (int model)
     setParameterValue ("pickupBlend", block.pickupBlend);
     writeCalibrationParameters (block);
 
+    stopAudition();
     resetRequested.exchange (true);
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged (true));
 }

@@ -124,6 +124,7 @@ juce::Result PvmsProcessor::applyStateTree (const juce::ValueTree& tree)
     if (storedBaseline.isValid())
         presetBaseline.restoreFrom (storedBaseline, version, parameterSpecs);
 
+    stopAudition();
     resetRequested.exchange (true);
     return juce::Result::ok();
 }

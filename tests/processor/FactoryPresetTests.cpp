@@ -204,8 +204,10 @@ TEST (InstrumentProfiles, ModelsKeepBaritoneAndSetTheirPickups)
     p.applyFactoryPreset (6); // bass
     GestureWatcher watcher;
     p.addListener (&watcher);
+    p.startAudition();
     p.selectGuitarModel (1);
     p.removeListener (&watcher);
+    EXPECT_FALSE (p.auditionActive.load());
     EXPECT_EQ (watcher.outsideGesture, 0);
     EXPECT_EQ (watcher.nonParameterChanges, 1);
     EXPECT_EQ (watcher.programChanges, 0);

@@ -70,7 +70,9 @@ TEST (PluginState, SaveAndRestoreGiveTheSameInstrument)
 
     PvmsProcessor q;
     q.resetRequested.store (false);
+    q.startAudition();
     q.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FALSE (q.auditionActive.load()); // a restore stops the audition
 
     for (const auto* id : ParameterIds)
         EXPECT_EQ (q.getParameterValue (id), p.getParameterValue (id)) << id;

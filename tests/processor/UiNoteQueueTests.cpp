@@ -1,0 +1,394 @@
+#include "PerformanceTestSupport.h"
+
+#include "engine/Articulation.h"
+
+#include <cmath>
+#include <limits>
+
+namespace pg::test
+{
+namespace
+{
+
+using Type = PerformanceEvent::Type;
+
+class UiNotes : public PerformanceFixture {};
+
+TEST_F (UiNotes, StrikeSoundsOneLeadAfterTheBlockThatTookIt)
+{
+    process (512);
+    ASSERT_TRUE (processor->strikeUiNote (7, 2, 3.0f, 0.5f));
+    const auto start = process (512);
+    process (1024);
+
+    const auto noises = recorder.ofType (Type::stringPrePickNoise);
+    const auto strikes = recorder.ofType (Type::stringStrike);
+    ASSERT_EQ (noises.size(), 1u);
+    ASSERT_EQ (strikes.size(), 1u);
+    EXPECT_EQ (noises[0].sample, start);
+    EXPECT_EQ (noises[0].event.lead, lead);
+    EXPECT_EQ (strikes[0].sample, start + lead);
+
+    const auto& e = strikes[0].event;
+    EXPECT_EQ (e.tag, PvmsProcessor::editorTag (7));
+    EXPECT_EQ (e.tag, (std::uint64_t (1) << 63) | 7u);
+    EXPECT_EQ (e.string, 2);
+    EXPECT_EQ (e.fretPosition, 3.0f);
+    EXPECT_EQ (e.amount, 0.5f);
+    EXPECT_EQ (e.channel, 1);
+    EXPECT_EQ (e.articulation, Articulation::normalPick);
+    EXPECT_EQ (noises[0].event.tag, e.tag);
+}
+
+TEST_F (UiNotes, EditorTagsClearTheTopBitsOfTheId)
+{
+    EXPECT_EQ (PvmsProcessor::editorTag (~std::uint64_t (0)), (std::uint64_t (1) << 63) | ((std::uint64_t (1) << 62) - 1));
+}
+
+TEST_F (UiNotes, BuildersRefuseInvalidInputAndClampTheRest)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE (processor->strikeUiNote (0, 0, 1.0f, 0.5f));
+    EXPECT_FALSE (processor->strikeUiNote (1, -1, 1.0f, 0.5f));
+    EXPECT_FALSE (processor->strikeUiNote (1, 6, 1.0f, 0.5f)); // six strings
+    EXPECT_FALSE (processor->strikeUiNote (1, 0, nan, 0.5f));
+    EXPECT_FALSE (processor->strikeUiNote (1, 0, 1.0f, nan));
+    EXPECT_FALSE (processor->slideUiNote (0, 1.0f));
+    EXPECT_FALSE (processor->slideUiNote (1, std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE (processor->releaseUiNote (0));
+
+    EXPECT_TRUE (processor->strikeUiNote (1, 5, 30.0f, 0.0f));
+    EXPECT_TRUE (processor->slideUiNote (1, -3.0f));
+    EXPECT_TRUE (processor->releaseUiNote (1));
+    process (512);
+    process (1024);
+
+    const auto strikes = recorder.ofType (Type::stringStrike);
+    ASSERT_EQ (strikes.size(), 1u);
+    EXPECT_EQ (strikes[0].event.amount, 0.01f);
+    EXPECT_EQ (strikes[0].event.fretPosition, 24.0f);
+    const auto slides = recorder.ofType (Type::slideTag);
+    ASSERT_EQ (slides.size(), 1u);
+    EXPECT_EQ (slides[0].event.fretPosition, 0.0f);
+    EXPECT_EQ (slides[0].event.string, -1);
+    ASSERT_EQ (recorder.ofType (Type::releaseTag).size(), 1u);
+
+    // Strike, slide and release arrive in the order they were queued.
+    const auto& all = recorder.events;
+    ASSERT_EQ (all.size(), 4u);
+    EXPECT_EQ (all[1].event.type, Type::stringStrike);
+    EXPECT_EQ (all[2].event.type, Type::slideTag);
+    EXPECT_EQ (all[3].event.type, Type::releaseTag);
+}
+
+TEST_F (UiNotes, StringLimitFollowsTheStringCountParameter)
+{
+    processor->setParameterValue ("stringCount", 7.0f);
+    EXPECT_TRUE (processor->strikeUiNote (1, 6, 0.0f, 0.5f));
+    EXPECT_FALSE (processor->strikeUiNote (1, 7, 0.0f, 0.5f));
+}
+
+TEST_F (UiNotes, UnknownArticulationOfAQueuedStrikeBecomesNormalPick)
+{
+    PerformanceEvent strike;
+    strike.type = Type::stringStrike;
+    strike.string = 1;
+    strike.amount = 0.5f;
+    strike.tag = PvmsProcessor::editorTag (3);
+    strike.articulation = 42;
+    ASSERT_TRUE (processor->pushUiEvent (strike));
+    PerformanceEvent noise = strike;
+    noise.type = Type::stringPrePickNoise;
+    noise.tag = PvmsProcessor::editorTag (4);
+    noise.articulation = -7;
+    ASSERT_TRUE (processor->pushUiEvent (noise));
+    process (2048);
+    const auto strikes = recorder.ofType (Type::stringStrike);
+    ASSERT_EQ (strikes.size(), 1u);
+    EXPECT_EQ (strikes[0].event.articulation, Articulation::normalPick);
+    const auto noises = recorder.ofType (Type::stringPrePickNoise);
+    ASSERT_EQ (noises.size(), 2u);
+    for (const auto& e : noises)
+        EXPECT_EQ (e.event.articulation, Articulation::normalPick);
+}
+
+TEST_F (UiNotes, ZeroLeadStrikesWithoutPrePickNoise)
+{
+    processor->setParameterValue ("prePickMs", 0.0f);
+    process (512);
+    ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
+    const auto start = process (512);
+    ASSERT_EQ (recorder.events.size(), 1u);
+    EXPECT_EQ (recorder.events[0].event.type, Type::stringStrike);
+    EXPECT_EQ (recorder.events[0].sample, start);
+}
+
+TEST_F (UiNotes, EntriesQueuedBeforeAStopAreDropped)
+{
+    ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
+    processor->stopAudition();
+    ASSERT_TRUE (processor->strikeUiNote (2, 1, 0.0f, 0.5f));
+    process (2048);
+
+    const auto strikes = recorder.ofType (Type::stringStrike);
+    ASSERT_EQ (strikes.size(), 1u);
+    EXPECT_EQ (strikes[0].event.tag, PvmsProcessor::editorTag (2));
+}
+
+TEST_F (UiNotes, StopRemovesEditorEventsAlreadyScheduled)
+{
+    ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
+    ASSERT_TRUE (processor->releaseUiNote (1));
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    process (midi, 256); // the noise and note-on of the MIDI note, strike and release still queued
+    EXPECT_EQ (countQueuedEditorEvents(), 2);
+
+    processor->stopAudition();
+    process (256);
+    EXPECT_EQ (countQueuedEditorEvents(), 0);
+
+    process (2048);
+    EXPECT_TRUE (recorder.ofType (Type::stringStrike).empty());
+    EXPECT_TRUE (recorder.ofType (Type::releaseTag).empty());
+    EXPECT_EQ (recorder.ofType (Type::noteOn).size(), 1u); // MIDI notes are not the editor's
+}
+
+TEST_F (UiNotes, FullQueueRefusesAndStopsTheAudition)
+{
+    processor->startAudition();
+    for (int i = 0; i < PvmsProcessor::uiQueueSize - 1; ++i)
+        ASSERT_TRUE (processor->releaseUiNote ((std::uint64_t) i + 1)) << i;
+    EXPECT_TRUE (processor->auditionActive.load());
+
+    EXPECT_FALSE (processor->releaseUiNote (5000));
+    EXPECT_FALSE (processor->auditionActive.load());
+
+    // Everything that waited is stale, and no phrase starts.
+    process (2048);
+    process (2048);
+    EXPECT_TRUE (recorder.events.empty());
+    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_EQ (countQueuedEditorEvents(), 0);
+
+    // The drained queue takes entries again.
+    EXPECT_TRUE (processor->releaseUiNote (1));
+    process (2048);
+    EXPECT_EQ (recorder.ofType (Type::releaseTag).size(), 1u);
+}
+
+TEST_F (UiNotes, QueueWrapsAroundTheRing)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        recorder.events.clear();
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE (processor->releaseUiNote ((std::uint64_t) (round * 1000 + i + 1)));
+        process (2048);
+        const auto releases = recorder.ofType (Type::releaseTag);
+        ASSERT_EQ (releases.size(), 400u);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_EQ (releases[(size_t) i].event.tag, PvmsProcessor::editorTag ((std::uint64_t) (round * 1000 + i + 1)));
+    }
+}
+
+TEST_F (UiNotes, ThirtyThirdRememberedTagCancelsEditorNotes)
+{
+    processor->startAudition();
+    process (512); // the phrase is scheduled, its first noise lies 0.06 s ahead
+    ASSERT_TRUE (processor->auditionActive.load());
+    ASSERT_GT (countQueuedEditorEvents(), 0);
+
+    for (std::uint64_t id = 1; id <= 33; ++id)
+        ASSERT_TRUE (processor->strikeUiNote (id, 0, 0.0f, 0.5f));
+    process (512); // 33 pre-pick noises: the last finds the table full
+    EXPECT_FALSE (processor->auditionActive.load());
+
+    process (512);
+    EXPECT_EQ (countQueuedEditorEvents(), 0);
+    EXPECT_FALSE (processor->auditionActive.load());
+
+    // Neither the cancelled strikes nor the phrase sound.
+    for (int i = 0; i < 10; ++i)
+        process (4800);
+    EXPECT_TRUE (recorder.ofType (Type::stringStrike).empty());
+}
+
+// Fills the scheduler with pedal events due one lead ahead, leaving room for `room` more.
+class SchedulerOverflow : public PerformanceFixture
+{
+protected:
+    void fill (int room)
+    {
+        juce::MidiBuffer midi;
+        for (int i = 0; i < PerformanceScheduler::queueCapacity - room; ++i)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, i % 2 == 0 ? 127 : 0), i % 64);
+        process (midi, 64);
+        ASSERT_EQ (processor->getScheduler().getQueueSize(), PerformanceScheduler::queueCapacity - room);
+    }
+};
+
+TEST_F (SchedulerOverflow, EditorNotesThatOverflowResetThePerformance)
+{
+    fill (3);
+    ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
+    ASSERT_TRUE (processor->strikeUiNote (2, 1, 0.0f, 0.5f)); // its strike is the 8193rd event
+    ASSERT_TRUE (processor->strikeUiNote (3, 2, 0.0f, 0.5f));
+    process (64);
+    EXPECT_TRUE (processor->getScheduler().isEmpty());
+    EXPECT_EQ (processor->getScheduler().currentTime, 64u); // restarted with the reset
+
+    for (int i = 0; i < 40; ++i)
+        process (64);
+    EXPECT_TRUE (recorder.events.empty());
+}
+
+TEST_F (SchedulerOverflow, AuditionThatOverflowsResetsThePerformance)
+{
+    fill (10);
+    processor->startAudition();
+    process (64);
+    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_TRUE (processor->getScheduler().isEmpty());
+
+    for (int i = 0; i < 40; ++i)
+        process (64);
+    EXPECT_TRUE (recorder.events.empty());
+}
+
+TEST_F (UiNotes, ResetDropsQueuedEditorNotes)
+{
+    ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
+    processor->releaseResources(); // a reset makes what is queued stale
+    process (2048);
+    EXPECT_TRUE (recorder.events.empty());
+}
+
+//==============================================================================
+class Audition : public PerformanceFixture
+{
+protected:
+    // Expected start of a string's pre-pick noise, in samples after the phrase started.
+    static std::uint64_t noiseStart (int pass, int string)
+    {
+        const double seconds = pass == 0 ? 0.06 + 0.16 * string : 2.31 + 0.12 * string;
+        return (std::uint64_t) std::llround (seconds * rate);
+    }
+};
+
+TEST_F (Audition, PhraseTimingOnASixStringGuitar)
+{
+    process (512);
+    processor->startAudition();
+    EXPECT_TRUE (processor->auditionActive.load());
+    EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
+
+    const std::uint64_t t0 = processor->getScheduler().currentTime;
+    const std::uint64_t end = t0 + lead + 216000;
+    float lastProgress = 0.0f;
+    while (processor->getScheduler().currentTime < end)
+    {
+        process (4800);
+        const auto now = processor->getScheduler().currentTime;
+        if (now < end)
+        {
+            EXPECT_TRUE (processor->auditionActive.load()) << now;
+            const float progress = processor->auditionProgress.load();
+            EXPECT_GE (progress, lastProgress);
+            EXPECT_NEAR (progress, (double) (now - t0) / (double) (end - t0), 1.0e-6);
+            lastProgress = progress;
+        }
+    }
+    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
+    EXPECT_GT (lastProgress, 0.95f);
+
+    const auto noises = recorder.ofType (Type::stringPrePickNoise);
+    const auto strikes = recorder.ofType (Type::stringStrike);
+    const auto releases = recorder.ofType (Type::releaseTag);
+    ASSERT_EQ (noises.size(), 12u);
+    ASSERT_EQ (strikes.size(), 12u);
+    ASSERT_EQ (releases.size(), 12u);
+
+    const int frets[] = { 0, 2, 2, 0, 0, 0 };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int j = 0; j < 6; ++j)
+        {
+            const auto k = (size_t) (pass * 6 + j);
+            const auto& noise = noises[k];
+            const auto& strike = strikes[k];
+            SCOPED_TRACE (testing::Message() << "pass " << pass << " string " << j);
+
+            EXPECT_EQ (noise.sample, t0 + noiseStart (pass, j));
+            EXPECT_EQ (noise.event.lead, lead);
+            EXPECT_EQ (strike.sample, noise.sample + lead);
+            EXPECT_EQ (strike.event.string, j);
+            EXPECT_EQ (strike.event.fretPosition, (float) frets[j]);
+            EXPECT_EQ (strike.event.amount, pass == 0 ? 0.66f : 0.86f);
+            EXPECT_EQ (strike.event.channel, 1);
+            EXPECT_EQ (strike.event.tag, (k + 1) | (std::uint64_t (3) << 62));
+            EXPECT_EQ (noise.event.tag, strike.event.tag);
+
+            // Releases in tag order: find this string's.
+            const auto release = std::find_if (releases.begin(), releases.end(),
+                                               [&] (const ExecutedEvent& r) { return r.event.tag == strike.event.tag; });
+            ASSERT_NE (release, releases.end());
+            EXPECT_EQ (release->sample, strike.sample + (pass == 0 ? 62400u : 43200u));
+        }
+    }
+}
+
+TEST_F (Audition, PassOneStartsAtTwoPointThreeOneSeconds)
+{
+    EXPECT_EQ (noiseStart (0, 0), 2880u);
+    EXPECT_EQ (noiseStart (0, 5), 41280u);
+    EXPECT_EQ (noiseStart (1, 0), 110880u);
+    EXPECT_EQ (noiseStart (1, 5), 139680u);
+}
+
+TEST_F (Audition, StopClearsThePhrase)
+{
+    processor->startAudition();
+    process (512);
+    for (int i = 0; i < 20; ++i)
+        process (4800); // into the first pass
+    ASSERT_FALSE (recorder.ofType (Type::stringStrike).empty());
+    ASSERT_GT (countQueuedEditorEvents(), 0);
+
+    processor->stopAudition();
+    EXPECT_FALSE (processor->auditionActive.load());
+    recorder.events.clear();
+    process (512);
+    EXPECT_EQ (countQueuedEditorEvents(), 0);
+    EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
+
+    for (int i = 0; i < 60; ++i)
+        process (4800);
+    EXPECT_TRUE (recorder.events.empty());
+    EXPECT_FALSE (processor->auditionActive.load());
+}
+
+TEST_F (Audition, RestartReplacesTheRunningPhrase)
+{
+    processor->startAudition();
+    process (512);
+    process (4800);
+    processor->startAudition();
+    process (512);
+    // Only the new phrase is queued: 12 noises, 12 strikes, 12 releases.
+    EXPECT_EQ (countQueuedEditorEvents(), 36);
+    EXPECT_TRUE (processor->auditionActive.load());
+}
+
+TEST_F (Audition, FollowsTheStringCount)
+{
+    processor->setParameterValue ("stringCount", 4.0f);
+    process (512);
+    processor->startAudition();
+    process (512);
+    EXPECT_EQ (countQueuedEditorEvents(), 2 * 4 * 3);
+}
+
+} // namespace
+} // namespace pg::test
