@@ -152,6 +152,8 @@ bool isJsonObjectSafeToParse (const juce::String& text, int maxDepth)
         }
         else if (c == '"')
             inString = true;
+        else if (c == '\'')
+            return false; // not JSON, and the framework would read it as a string of its own kind
         else if (c == '{' || c == '[')
         {
             if (++depth > maxDepth)

@@ -154,6 +154,7 @@ TEST_F (PresetFiles, EachFaultGivesItsMessageAndChangesNothing)
         { "{\"format\": \"PVGuitar\", \"version\": 7, \"x\": " + juce::String::repeatedString ("[", 100000), damaged },
         { juce::String::repeatedString ("{\"a\":", 5000), damaged },
         { "nonsense", damaged },
+        { "{\"x\": ['\"', " + juce::String::repeatedString ("[", 100000) + "'\"']}", damaged }, // quotes of the other kind
         { withParams ([] (juce::DynamicObject& o) { o.removeProperty ("strumDynamics"); }), missing },
         { withParams ([] (juce::DynamicObject& o) { o.setProperty ("extra", 1); }), missing },
         { withParams ([] (juce::DynamicObject& o) { o.removeProperty ("decay"); o.setProperty ("Decay", 4.8); }), missing },
