@@ -61,6 +61,16 @@ TEST (PluginState, BlockLayoutAndTree)
     EXPECT_EQ ((int) baseline.getProperty ("keySwitch0"), 0);
 }
 
+TEST (PluginState, FreshProcessorHoldsTheFirstPresetUnmodified)
+{
+    PvmsProcessor p;
+    EXPECT_EQ (p.currentPresetIndex.load(), 0);
+    EXPECT_EQ (p.getCurrentPresetName(), "S / Clean Steel");
+    EXPECT_FALSE (p.isPresetModified());
+    p.setParameterValue ("decay", 5.0f);
+    EXPECT_TRUE (p.isPresetModified());
+}
+
 TEST (PluginState, SaveAndRestoreGiveTheSameInstrument)
 {
     PvmsProcessor p;
@@ -201,7 +211,12 @@ TEST (PluginState, HostBlocksThatCannotBeReadChangeNothing)
     lowerRoot->setTagName ("pvms_state");
 
     const auto deep = "<PVMS_STATE version=\"11\">" + juce::String::repeatedString ("<a>", 200000);
+    // A "<" inside an attribute: the parser gives up on the attribute and then reads
+    // the rest as ever deeper elements.
+    const auto nestedInAttribute = "<PVMS_STATE version=\"11\"><PARAM id=\"decay\" value=\"1.0"
+                                 + juce::String::repeatedString ("<a b=\"1\">", 200000) + "\"/></PVMS_STATE>";
     const juce::String blocks[] = {
+        nestedInAttribute,
         "<OTHER version=\"11\"/>",
         lowerRoot->toString(),
         "<!DOCTYPE PVMS_STATE [<!ENTITY a \"aaaaaaaaaa\">]><PVMS_STATE version=\"&a;\"/>",
