@@ -20,6 +20,17 @@ const juce::Identifier& keySwitch (int slot)
     };
     return ids[juce::jlimit (0, KeySwitchSet::numSlots - 1, slot)];
 }
+
+const juce::Identifier& parameter (int index)
+{
+    static const auto ids = [] {
+        std::array<juce::Identifier, numParameters> made;
+        for (int i = 0; i < numParameters; ++i)
+            made[(size_t) i] = ParameterIds[(size_t) i];
+        return made;
+    }();
+    return ids[(size_t) juce::jlimit (0, numParameters - 1, index)];
+}
 } // namespace stateIds
 
 namespace

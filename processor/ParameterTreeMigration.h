@@ -55,6 +55,9 @@ inline const juce::Identifier presetName { "presetName" };
 
 // "keySwitch0" .. "keySwitch7".
 const juce::Identifier& keySwitch (int slot);
+
+// The ID of parameter index (0 .. 89) as an identifier.
+const juce::Identifier& parameter (int index);
 } // namespace stateIds
 
 } // namespace pg

@@ -29,7 +29,7 @@ juce::ValueTree PresetBaseline::toTree() const
 {
     juce::ValueTree tree (stateIds::presetBaseline);
     for (int i = 0; i < numParameters; ++i)
-        tree.setProperty (ParameterIds[(size_t) i], (double) values[(size_t) i], nullptr);
+        tree.setProperty (stateIds::parameter (i), (double) values[(size_t) i], nullptr);
     for (int k = 0; k < KeySwitchSet::numSlots; ++k)
         tree.setProperty (stateIds::keySwitch (k), keySwitchNotes[(size_t) k], nullptr);
     tree.setProperty (stateIds::cabinetHash, cabinetHash, nullptr);
@@ -38,8 +38,9 @@ juce::ValueTree PresetBaseline::toTree() const
 
 bool PresetBaseline::restoreFrom (const juce::ValueTree& stored, int version, const ParameterSpecs& specs)
 {
-    auto lacks = [&stored] (const char* id) { return ! stored.hasProperty (id); };
-    auto storedInt = [&stored] (const char* id, int missing) {
+    auto lacks = [&stored] (int index) { return ! stored.hasProperty (stateIds::parameter (index)); };
+    auto storedInt = [&stored] (int index, int missing) {
+        const auto& id = stateIds::parameter (index);
         return stored.hasProperty (id) ? (int) stored.getProperty (id) : missing;
     };
 
@@ -47,29 +48,29 @@ bool PresetBaseline::restoreFrom (const juce::ValueTree& stored, int version, co
     auto workingNotes = keySwitchNotes;
 
     EngineParameters profile;
-    profile.guitarRange = storedInt ("guitarRange", 0);
+    profile.guitarRange = storedInt (param::guitarRange, 0);
     if (version < 7 && profile.guitarRange != 2)
         profile.guitarRange = 0;
-    profile.applyProfileCalibration (storedInt ("guitarModel", 0));
+    profile.applyProfileCalibration (storedInt (param::guitarModel, 0));
 
-    if (version <= 6 && lacks ("scaleLength"))
-        working[param::scaleLength] = scaleLengthFor (storedInt ("guitarRange", 1), storedInt ("guitarModel", 0));
+    if (version <= 6 && lacks (param::scaleLength))
+        working[param::scaleLength] = scaleLengthFor (storedInt (param::guitarRange, 1), storedInt (param::guitarModel, 0));
 
     if (version <= 5)
     {
-        const int g = storedInt ("gaugeSet", 1);
-        if (lacks ("gaugeLow"))
+        const int g = storedInt (param::gaugeSet, 1);
+        if (lacks (param::gaugeLow))
             working[param::gaugeLow] = gaugeLowForSet (g);
-        if (lacks ("gaugeHigh"))
+        if (lacks (param::gaugeHigh))
             working[param::gaugeHigh] = gaugeHighForSet (g);
     }
 
     auto readValues = [&] {
         for (int j = 0; j < numParameters; ++j)
         {
-            const char* id = ParameterIds[(size_t) j];
+            const auto& id = stateIds::parameter (j);
             auto& w = working[(size_t) j];
-            const bool lacked = lacks (id);
+            const bool lacked = lacks (j);
 
             if (version <= 10 && j == param::strumDynamics && lacked)
                 w = 0.5f;
