@@ -262,6 +262,7 @@ TEST (StoredDataFuzz, MutatedStatesAndPresetFilesApplyWholeOrNotAtAll)
     for (const auto* id : ParameterIds)
         ranges.push_back (direct.parameters.getParameter (id)->getNormalisableRange());
     int appliedStates = 0, appliedFiles = 0;
+    // PG_FUZZ_N runs a longer or shorter loop by hand.
     const int iterations = getenv ("PG_FUZZ_N") ? atoi (getenv ("PG_FUZZ_N")) : 100000;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
@@ -269,12 +270,12 @@ TEST (StoredDataFuzz, MutatedStatesAndPresetFilesApplyWholeOrNotAtAll)
     {
         if (i % 2 == 0)
         {
+            // A host state: framed, read with the processor's guarded reader and applied
+            // as a tree, so that the result can be checked.
             const Fingerprint before (direct, directRaw);
-            // A host state, through both the host entry and the tree operation.
             const auto xml = mutator.mutate (stateSeeds[(size_t) mutator.nextInt ((int) stateSeeds.size())]);
             const int declared = mutator.nextInt (50) == 0 ? mutator.nextInt (1 << 30) - (1 << 29) : (int) xml.size();
             const auto block = frame (xml, declared);
-            // The same steps on the other instance, with the result in view.
             juce::ValueTree tree;
             juce::Result result = juce::Result::ok();
             bool attempted = false;
