@@ -1,27 +1,64 @@
 #include "processor/PvmsProcessor.h"
 
+#include "processor/CabinetHash.h"
+#include "processor/EmbeddedResources.h"
+
 namespace pg
 {
 
-// Cabinet loading keeps the bytes and name only; validation, decoding and the
-// hand-over to the effects rack are still to be built.
+namespace
+{
+void notifyNonParameterStateChange (juce::AudioProcessor& processor)
+{
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+}
+} // namespace
+
 juce::Result PvmsProcessor::loadCabinetData (const juce::MemoryBlock& bytes, const juce::String& name)
 {
     const juce::ScopedLock lock (presetLock);
+
+    // Decoded, checked and handed to the audio thread before anything is stored,
+    // so a failure leaves the current response sounding and in the state.
+    auto result = effectsRack.loadImpulseResponse (bytes.getData(), bytes.getSize());
+    if (result.failed())
+        return result;
+
     cabinetData = bytes;
-    cabinetName = name;
-    return juce::Result::ok();
+    cabinetName = name.substring (0, maxCabinetNameLength);
+    cabinetHash = makeCabinetHash (cabinetData, cabinetName);
+    return result;
 }
 
 juce::Result PvmsProcessor::loadCabinetFile (const juce::File& file)
 {
+    const auto size = file.existsAsFile() ? file.getSize() : 0;
+    if (size <= 0 || size > (juce::int64) ImpulseResponseLimits::maxFileBytes)
+        return juce::Result::fail ("IR must be a WAV or AIFF file under 8 MiB.");
+
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return juce::Result::fail ("The impulse response file could not be read.");
-    return loadCabinetData (bytes, file.getFileNameWithoutExtension());
+    {
+        juce::FileInputStream in (file);
+        if (in.failedToOpen() || in.readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
+            return juce::Result::fail ("Cannot read this IR file.");
+    }
+
+    auto result = loadCabinetData (bytes, file.getFileNameWithoutExtension());
+    if (result.wasOk())
+        notifyNonParameterStateChange (*this);
+    return result;
 }
 
-void PvmsProcessor::loadDefaultCabinet() {}
+void PvmsProcessor::loadDefaultCabinet()
+{
+    int size = 0;
+    const char* data = EmbeddedResources::getNamedResource ("TestCabinetIR_wav", size);
+    if (data == nullptr)
+        return;
+
+    if (loadCabinetData (juce::MemoryBlock (data, (size_t) size), defaultCabinetName).wasOk())
+        notifyNonParameterStateChange (*this);
+}
 
 juce::String PvmsProcessor::getCabinetName() const
 {

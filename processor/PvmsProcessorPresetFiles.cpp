@@ -1,5 +1,7 @@
 #include "processor/PvmsProcessor.h"
+#include "processor/CabinetHash.h"
 #include "processor/PresetFile.h"
+#include "processor/StoredDataGuards.h"
 
 namespace pg
 {
@@ -26,14 +28,8 @@ juce::Result PvmsProcessor::loadPresetFile (const juce::File& file)
 
 juce::Result PvmsProcessor::savePresetFile (const juce::File& file)
 {
-    // The capture and the hash of the cabinet it holds are taken together.
     juce::MemoryBlock stateData;
-    juce::String savedCabinetHash;
-    {
-        const juce::ScopedLock lock (presetLock);
-        getStateInformation (stateData);
-        savedCabinetHash = cabinetHash;
-    }
+    getStateInformation (stateData);
 
     const auto xml = getXmlFromBinary (stateData.getData(), (int) stateData.getSize());
     if (xml == nullptr)
@@ -42,6 +38,13 @@ juce::Result PvmsProcessor::savePresetFile (const juce::File& file)
     const auto normalised = normaliseParameterTree (captured, true);
     if (! normalised.isValid())
         return juce::Result::fail (presetFile::cannotCapture);
+
+    // The baseline's cabinet is the one saved in the file.
+    juce::MemoryBlock savedCabinet;
+    const auto savedCabinetName = captured.getProperty (stateIds::cabinetName).toString();
+    if (! decodeCabinetText (captured.getProperty (stateIds::cabinetData), savedCabinet))
+        return juce::Result::fail (presetFile::cannotCapture);
+    const auto savedCabinetHash = makeCabinetHash (savedCabinet, savedCabinetName);
 
     const auto name = file.getFileNameWithoutExtension();
     const auto text = presetFile::write (normalised, name, captured.getProperty (stateIds::cabinetName),

@@ -1,4 +1,6 @@
 #include "processor/PvmsProcessor.h"
+#include "processor/CabinetHash.h"
+#include "processor/EmbeddedResources.h"
 #include "processor/FactoryPresetNames.h"
 #include "processor/StoredDataGuards.h"
 
@@ -84,10 +86,18 @@ juce::Result PvmsProcessor::applyStateTree (const juce::ValueTree& tree)
     if (! normalised.isValid())
         return juce::Result::fail ("Missing, unknown or invalid parameter data.");
 
-    const bool defaultCabinet = version < 7;
+    // States before version 7 hold no cabinet and take the embedded default.
     juce::MemoryBlock cabinetBytes;
     juce::String storedCabinetName;
-    if (! defaultCabinet)
+    if (version < 7)
+    {
+        int size = 0;
+        const char* data = EmbeddedResources::getNamedResource ("TestCabinetIR_wav", size);
+        if (data != nullptr)
+            cabinetBytes.replaceAll (data, (size_t) size);
+        storedCabinetName = defaultCabinetName;
+    }
+    else
     {
         const auto nameValue = tree.getProperty (stateIds::cabinetName);
         if (! nameValue.isString() || ! decodeCabinetText (tree.getProperty (stateIds::cabinetData), cabinetBytes))
@@ -97,14 +107,8 @@ juce::Result PvmsProcessor::applyStateTree (const juce::ValueTree& tree)
 
     const juce::ScopedLock lock (presetLock);
 
-    if (defaultCabinet)
-    {
-        loadDefaultCabinet();
-    }
-    else if (const auto loaded = loadCabinetData (cabinetBytes, storedCabinetName); loaded.failed())
-    {
+    if (const auto loaded = loadCabinetData (cabinetBytes, storedCabinetName); loaded.failed())
         return loaded;
-    }
 
     KeySwitchSet::Notes notes {};
     for (int k = 0; k < KeySwitchSet::numSlots; ++k)

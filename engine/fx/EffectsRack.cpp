@@ -1,48 +1,421 @@
 #include "engine/fx/EffectsRack.h"
 
+#include "engine/EngineParameters.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace pg
 {
 
-void EffectsRack::prepare (double newSampleRate, int newMaxBlockSize)
+namespace
 {
-    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 8000.0, 384000.0) : 48000.0;
-    maxBlockSize = std::max (1, newMaxBlockSize);
-    prepared = true;
+constexpr double twoPi = 2.0 * M_PI;
+constexpr auto halfBand = juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
+
+int stepsFor (double seconds, double rate) { return (int) std::floor (seconds * rate); }
+
+void snap (juce::SmoothedValue<float>& ramp) { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
+} // namespace
+
+EffectsRack::EffectsRack()
+{
+    // Two half-band stages (4x); the widths and attenuations are those JUCE
+    // derives for maximum quality, spelled out so the latency stays known.
+    oversampling.addOversamplingStage (halfBand, 0.05f, -90.0f, 0.06f, -75.0f);
+    oversampling.addOversamplingStage (halfBand, 0.1f, -80.0f, 0.12f, -65.0f);
+    oversampling.setUsingIntegerLatency (true);
+    setSettings (settings);
+}
+
+EffectsRack::~EffectsRack()
+{
+    delete pendingImpulseResponse.exchange (nullptr);
+    releaseRetiredImpulseResponses();
+}
+
+//==============================================================================
+void EffectsRack::prepare (double rate, int blockSize)
+{
+    sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    maxBlockSize = blockSize < 2 ? 1 : blockSize;
+
+    preBuffer.setSize (2, maxBlockSize);
+    postBuffer.setSize (2, maxBlockSize);
+
+    oversampling.initProcessing ((size_t) maxBlockSize);
+    latencyCompensation = std::max (latencySamples - (int) std::lround (oversampling.getLatencyInSamples()), 0);
+
+    applyPendingImpulseResponse();
+    convolution.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
+    convolutionPrepared = true;
+    reverb.setSampleRate (sampleRate);
+
+    chorusLine.setSize ((int) std::ceil (0.06 * sampleRate) + 4);
+    flangerLine.setSize ((int) std::ceil (0.012 * sampleRate) + 4);
+    echoLine.setSize ((int) std::ceil (2.0 * sampleRate) + 4);
+
+    const int mixSteps = stepsFor (0.02, sampleRate);
+    const int slowSteps = stepsFor (0.05, sampleRate);
+    const int oversampledSteps = (int) std::floor (oversamplingFactor * sampleRate * 0.02);
+    for (auto* r : { &driveMixRamp, &cabMixRamp, &modMixRamp, &delayMixRamp, &reverbMixRamp, &delayFeedbackRamp })
+        r->reset (mixSteps);
+    for (auto* r : { &modRateRamp, &modDepthRamp, &delayTimeRamp, &lowCutRamp, &highCutRamp })
+        r->reset (slowSteps);
+    driveGainRamp.reset (oversampledSteps);
+    for (auto& r : driveTypeWeights)
+        r.reset (oversampledSteps);
+    for (auto& r : modTypeWeights)
+        r.reset (mixSteps);
+
+    dcBlockerCoefficient = (float) std::exp (-twoPi * 15.0 / sampleRate);
+    echoDampingCoefficient = (float) std::exp (-twoPi * 6000.0 / sampleRate);
+
+    setSettings (settings);
     reset();
+    prepared = true;
+}
+
+void EffectsRack::setSettings (const EffectSettings& s)
+{
+    settings = s;
+    auto& t = settings;
+    t.driveType = std::clamp (t.driveType, 0, 2);
+    t.modType = std::clamp (t.modType, 0, 3);
+
+    struct FloatField { float EffectSettings::* field; float min, max; };
+    static constexpr FloatField fields[] = {
+        { &EffectSettings::driveDb, 0.0f, 36.0f },        { &EffectSettings::driveMix, 0.0f, 1.0f },
+        { &EffectSettings::modRate, 0.05f, 10.0f },       { &EffectSettings::modDepth, 0.0f, 1.0f },
+        { &EffectSettings::modMix, 0.0f, 1.0f },          { &EffectSettings::delayMs, 1.0f, 2000.0f },
+        { &EffectSettings::delayFeedback, 0.0f, 0.92f },  { &EffectSettings::delayMix, 0.0f, 1.0f },
+        { &EffectSettings::reverbSize, 0.0f, 1.0f },      { &EffectSettings::reverbDamping, 0.0f, 1.0f },
+        { &EffectSettings::reverbMix, 0.0f, 1.0f },       { &EffectSettings::cabMix, 0.0f, 1.0f },
+        { &EffectSettings::cabLowCut, 10.0f, 2000.0f },   { &EffectSettings::cabHighCut, 500.0f, 20000.0f },
+    };
+    static const EffectSettings defaults;
+    for (const auto& f : fields)
+        t.*f.field = clampOrDefault (t.*f.field, f.min, f.max, defaults.*f.field);
+
+    driveMixRamp.setTargetValue (t.driveEnabled ? t.driveMix : 0.0f);
+    cabMixRamp.setTargetValue (t.cabEnabled ? t.cabMix : 0.0f);
+    modMixRamp.setTargetValue (t.modEnabled ? t.modMix : 0.0f);
+    delayMixRamp.setTargetValue (t.delayEnabled ? t.delayMix : 0.0f);
+    reverbMixRamp.setTargetValue (t.reverbEnabled ? t.reverbMix : 0.0f);
+    driveGainRamp.setTargetValue ((float) std::pow (10.0, 0.05 * t.driveDb));
+    modRateRamp.setTargetValue (t.modRate);
+    modDepthRamp.setTargetValue (t.modDepth);
+    delayTimeRamp.setTargetValue ((float) (sampleRate * t.delayMs * 0.001));
+    delayFeedbackRamp.setTargetValue (t.delayFeedback);
+    lowCutRamp.setTargetValue (t.cabLowCut);
+    highCutRamp.setTargetValue (t.cabHighCut);
+    for (int k = 0; k < 3; ++k)
+        driveTypeWeights[k].setTargetValue (k == t.driveType ? 1.0f : 0.0f);
+    for (int k = 0; k < 4; ++k)
+        modTypeWeights[k].setTargetValue (k == t.modType ? 1.0f : 0.0f);
+
+    // The rack mixes the reverb itself, so the reverb runs wet only.
+    juce::Reverb::Parameters p;
+    p.roomSize = 0.05f + 0.9f * t.reverbSize;
+    p.damping = t.reverbDamping;
+    p.wetLevel = 1.0f;
+    p.dryLevel = 0.0f;
+    p.width = 1.0f;
+    p.freezeMode = 0.0f;
+    reverb.setParameters (p);
 }
 
 void EffectsRack::reset()
 {
-    for (auto& channel : dryRing)
-        std::fill (std::begin (channel), std::end (channel), 0.0f);
-    ringIndex = 0;
-}
+    oversampling.reset();
+    convolution.reset();
+    reverb.setSampleRate (sampleRate); // same sizes, so this only clears
 
-void EffectsRack::setSettings (const EffectSettings& newSettings)
-{
-    settings = newSettings;
-}
-
-void EffectsRack::processChunk (juce::AudioBuffer<float>& buffer, int start, int count)
-{
-    const int channels = std::min (2, buffer.getNumChannels());
-    for (int i = 0; i < count; ++i)
+    for (int c = 0; c < 2; ++c)
     {
-        const int readIndex = (ringIndex - latencySamples + ringSize) % ringSize;
-        for (int c = 0; c < channels; ++c)
-        {
-            float* data = buffer.getWritePointer (c, start);
-            const float x = std::isfinite (data[i]) ? data[i] : 0.0f;
-            dryRing[c][ringIndex] = x;
-            data[i] = dryRing[c][readIndex];
-        }
-        ringIndex = (ringIndex + 1) % ringSize;
+        std::fill (std::begin (dryRing[c]), std::end (dryRing[c]), 0.0f);
+        std::fill (std::begin (wetRing[c]), std::end (wetRing[c]), 0.0f);
+        std::fill (std::begin (phaserStates[c]), std::end (phaserStates[c]), 0.0f);
+        phaserFeedback[c] = echoLowPass[c] = dcPreviousInput[c] = dcPreviousOutput[c] = 0.0f;
+    }
+    ringIndex = 0;
+    lfoPhase = 0.0;
+    chorusLine.clear();
+    flangerLine.clear();
+    echoLine.clear();
+    cabHighPass.reset();
+    cabLowPass.reset();
+    coefficientCountdown = 0;
+
+    for (auto* r : { &driveMixRamp, &cabMixRamp, &modMixRamp, &delayMixRamp, &reverbMixRamp, &driveGainRamp,
+                     &modRateRamp, &modDepthRamp, &delayTimeRamp, &delayFeedbackRamp, &lowCutRamp, &highCutRamp })
+        snap (*r);
+    for (auto& r : driveTypeWeights)
+        snap (r);
+    for (auto& r : modTypeWeights)
+        snap (r);
+}
+
+//==============================================================================
+void EffectsRack::applyPendingImpulseResponse() noexcept
+{
+    auto* node = pendingImpulseResponse.exchange (nullptr);
+    if (node == nullptr)
+        return;
+
+    // The samples move into the convolution, which builds its engine on its
+    // own loader thread; nothing is copied or allocated here.
+    convolution.loadImpulseResponse (std::move (node->buffer), node->sampleRate, juce::dsp::Convolution::Stereo::yes,
+                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+    retire (node);
+}
+
+void EffectsRack::retire (ImpulseResponseNode* node) noexcept
+{
+    auto* head = retiredImpulseResponses.load();
+    do
+        node->next = head;
+    while (! retiredImpulseResponses.compare_exchange_weak (head, node));
+}
+
+void EffectsRack::submitImpulseResponse (ImpulseResponseNodePtr node)
+{
+    releaseRetiredImpulseResponses();
+    ImpulseResponseNodePtr replaced (pendingImpulseResponse.exchange (node.release()));
+}
+
+void EffectsRack::releaseRetiredImpulseResponses()
+{
+    auto* node = retiredImpulseResponses.exchange (nullptr);
+    while (node != nullptr)
+    {
+        ImpulseResponseNodePtr owned (node);
+        node = node->next;
     }
 }
 
+//==============================================================================
+void EffectsRack::processChunk (juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    jassert (n <= maxBlockSize);
+    const int sourceChannels = buffer.getNumChannels();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* in = buffer.getReadPointer (std::min (c, sourceChannels - 1), start);
+        float* pre = preBuffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            pre[i] = std::isfinite (in[i]) ? in[i] : 0.0f;
+    }
+
+    processDrive (n);
+    alignAndMixDrive (n);
+    copyPreToPost (n);
+    processCabinet (n);
+    processModulationAndEcho (n);
+    copyPreToPost (n);
+    reverb.processStereo (postBuffer.getWritePointer (0), postBuffer.getWritePointer (1), n);
+    writeOutput (buffer, start, n);
+}
+
+void EffectsRack::copyPreToPost (int n)
+{
+    for (int c = 0; c < 2; ++c)
+        postBuffer.copyFrom (c, 0, preBuffer, c, 0, n);
+}
+
+void EffectsRack::processDrive (int n)
+{
+    static const float fuzzOffset = std::tanh (0.32f);
+
+    juce::dsp::AudioBlock<const float> input (preBuffer.getArrayOfReadPointers(), 2, (size_t) n);
+    auto up = oversampling.processSamplesUp (input);
+    float* left = up.getChannelPointer (0);
+    float* right = up.getChannelPointer (1);
+
+    for (size_t i = 0; i < up.getNumSamples(); ++i)
+    {
+        const float g = driveGainRamp.getNextValue();
+        const float w0 = driveTypeWeights[0].getNextValue();
+        const float w1 = driveTypeWeights[1].getNextValue();
+        const float w2 = driveTypeWeights[2].getNextValue();
+        const float rootGain = std::sqrt (g);
+
+        // A curve whose weight is exactly 0 adds exactly 0 (the curves are
+        // bounded), so it is skipped: outside a type crossfade only one runs.
+        for (float* x : { left + i, right + i })
+        {
+            const float v = g * *x;
+            float y = 0.0f;
+            if (w0 != 0.0f)
+                y += w0 * std::tanh (v);
+            if (w1 != 0.0f)
+                y += w1 * std::clamp (v, -1.0f, 1.0f);
+            if (w2 != 0.0f)
+                y += w2 * 0.8f * (std::tanh (2.2f * v + 0.32f) - fuzzOffset);
+            *x = y / rootGain;
+        }
+    }
+
+    juce::dsp::AudioBlock<float> output (postBuffer.getArrayOfWritePointers(), 2, (size_t) n);
+    oversampling.processSamplesDown (output);
+}
+
+void EffectsRack::alignAndMixDrive (int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float m = driveMixRamp.getNextValue();
+        const int dryRead = (ringIndex - latencySamples) & ringMask;
+        const int wetRead = (ringIndex - latencyCompensation) & ringMask;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float* pre = preBuffer.getWritePointer (c);
+            const float driven = postBuffer.getSample (c, i);
+
+            const float d = dryRing[c][dryRead];
+            dryRing[c][ringIndex] = pre[i];
+
+            // 15 Hz DC blocker on the drive path (the fuzz curve is asymmetric).
+            const float e = dcBlockerCoefficient * dcPreviousOutput[c] + (driven - dcPreviousInput[c]);
+            dcPreviousInput[c] = driven;
+            dcPreviousOutput[c] = e;
+            wetRing[c][ringIndex] = e;
+
+            pre[i] = m == 0.0f ? d : d + (wetRing[c][wetRead] - d) * m;
+        }
+        ringIndex = (ringIndex + 1) & ringMask;
+    }
+}
+
+void EffectsRack::processCabinet (int n)
+{
+    if (convolutionPrepared)
+    {
+        juce::dsp::AudioBlock<float> block (postBuffer.getArrayOfWritePointers(), 2, (size_t) n);
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float lo = lowCutRamp.getNextValue();
+        const float hi = highCutRamp.getNextValue();
+        const float m = cabMixRamp.getNextValue();
+
+        // The cut filters follow their ramps every 16 samples.
+        if (coefficientCountdown < 1)
+        {
+            cabHighPass.setButterworth (sampleRate, lo, true);
+            cabLowPass.setButterworth (sampleRate, hi, false);
+            coefficientCountdown = 15;
+        }
+        else
+        {
+            --coefficientCountdown;
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const float filtered = cabLowPass.processSample (c, cabHighPass.processSample (c, postBuffer.getSample (c, i)));
+            float* pre = preBuffer.getWritePointer (c);
+            const float p = pre[i];
+            pre[i] = m == 0.0f ? p : p + (filtered - p) * m;
+        }
+    }
+}
+
+void EffectsRack::processModulationAndEcho (int n)
+{
+    const double fs = sampleRate;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float mix = modMixRamp.getNextValue();
+        const float depth = modDepthRamp.getNextValue();
+        const float rate = modRateRamp.getNextValue();
+        const float q0 = modTypeWeights[0].getNextValue();
+        const float q1 = modTypeWeights[1].getNextValue();
+        const float q2 = modTypeWeights[2].getNextValue();
+        const float q3 = modTypeWeights[3].getNextValue();
+        const float dm = delayMixRamp.getNextValue();
+        const float dt = delayTimeRamp.getNextValue();
+        const float fb = delayFeedbackRamp.getNextValue();
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float* pre = preBuffer.getWritePointer (c);
+            float x = pre[i];
+
+            // Channel 1's LFO runs a quarter cycle ahead.
+            const double l = std::sin (twoPi * (lfoPhase + 0.25 * c));
+
+            const float chorus = chorusLine.read (c, (0.02 + 0.007 * depth * l) * fs);
+            chorusLine.write (c, x);
+
+            const float flanger = flangerLine.read (c, (0.002 + 0.0015 * depth * l) * fs);
+            flangerLine.write (c, x + 0.35f * depth * flanger);
+
+            const double sweep = std::min (500.0 * std::pow (6.0, 0.5 * depth * l + 0.5), 0.4 * fs);
+            const double t = std::tan (M_PI * sweep / fs);
+            const float a = (float) ((1.0 - t) / (1.0 + t));
+            float u = x + 0.25f * depth * phaserFeedback[c];
+            for (float& s : phaserStates[c])
+            {
+                const float o = s - u * a;
+                s = o * a + u;
+                u = o;
+            }
+            phaserFeedback[c] = u;
+
+            // All four effects run together; the type weights crossfade them.
+            if (mix != 0.0f)
+            {
+                const float tremolo = (1.0f - (0.5f + 0.5f * (float) l) * depth) * x;
+                x = x + (tremolo * q3 + flanger * q1 + chorus * q0 + u * q2 - x) * mix;
+            }
+
+            // Echo with a 6 kHz one-pole low-pass in its feedback only.
+            const float r = echoLine.read (c, dt);
+            echoLowPass[c] = echoDampingCoefficient * echoLowPass[c] + (1.0f - echoDampingCoefficient) * r;
+            echoLine.write (c, echoLowPass[c] * fb + x);
+            if (dm != 0.0f)
+                x = x + (r - x) * dm;
+
+            pre[i] = x;
+        }
+
+        chorusLine.advance();
+        flangerLine.advance();
+        echoLine.advance();
+        lfoPhase += rate / fs;
+        if (lfoPhase >= 1.0)
+            lfoPhase -= 1.0;
+    }
+}
+
+void EffectsRack::writeOutput (juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    const int channels = buffer.getNumChannels();
+    const int mixed = std::min (channels, 2);
+    const float* pre[2] = { preBuffer.getReadPointer (0), preBuffer.getReadPointer (1) };
+    const float* wet[2] = { postBuffer.getReadPointer (0), postBuffer.getReadPointer (1) };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = reverbMixRamp.getNextValue();
+        for (int k = 0; k < mixed; ++k)
+        {
+            const float p = pre[k][i];
+            buffer.setSample (k, start + i, r == 0.0f ? p : p + (wet[k][i] - p) * r);
+        }
+    }
+
+    for (int k = 2; k < channels; ++k)
+        buffer.clear (k, start, n);
+}
+
+//==============================================================================
 EffectsRackHandle::EffectsRackHandle() : rack (std::make_unique<EffectsRack>()) {}
 EffectsRackHandle::~EffectsRackHandle() = default;
 
@@ -59,18 +432,29 @@ void EffectsRackHandle::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    const int n = buffer.getNumSamples();
+    rack->applyPendingImpulseResponse();
     if (buffer.getNumChannels() == 0)
         return;
 
-    for (int start = 0; start < n; start += rack->getMaxBlockSize())
-        rack->processChunk (buffer, start, std::min (rack->getMaxBlockSize(), n - start));
+    const int total = buffer.getNumSamples();
+    const int piece = rack->getMaxBlockSize();
+    for (int start = 0; start < total; start += piece)
+        rack->processChunk (buffer, start, std::min (piece, total - start));
 }
 
 void EffectsRackHandle::reset()
 {
     if (rack->isPrepared())
         rack->reset();
+}
+
+juce::Result EffectsRackHandle::loadImpulseResponse (const void* data, std::size_t size)
+{
+    ImpulseResponseNodePtr node;
+    auto result = decodeImpulseResponse (data, size, node);
+    if (result.wasOk())
+        rack->submitImpulseResponse (std::move (node));
+    return result;
 }
 
 } // namespace pg

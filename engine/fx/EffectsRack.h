@@ -1,39 +1,111 @@
 #pragma once
 
 #include "engine/EffectSettings.h"
+#include "engine/fx/BiquadFilter.h"
+#include "engine/fx/ImpulseResponseNode.h"
+#include "engine/fx/StereoDelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 
 namespace pg
 {
 
-// The effects rack after the strings. Its latency is a fixed 128 samples for
-// every setting. So far it only delays the signal by that amount; the drive,
-// modulation, delay, reverb and cabinet sections are still to be built.
+// The effects after the strings: 4x oversampled drive, cabinet convolution
+// with low and high cut, modulation (chorus, flanger, phaser, tremolo), echo
+// and reverb, each with its own mix. Every section runs all the time so that
+// switching one on or off is only a smoothed mix change. The latency is a
+// fixed 128 samples for every setting.
 class EffectsRack
 {
 public:
     static constexpr int latencySamples = 128;
 
+    EffectsRack();
+    ~EffectsRack();
+
+    // Audio thread (or with processing stopped).
     void prepare (double sampleRate, int maxBlockSize);
-    void reset();
     void setSettings (const EffectSettings& newSettings);
-    void processChunk (juce::AudioBuffer<float>& buffer, int start, int count);
+    void reset();
+    void processChunk (juce::AudioBuffer<float>& buffer, int start, int n);
+
+    // Takes a pending impulse response into the convolution and retires its
+    // node. Audio thread; no locks, no allocation.
+    void applyPendingImpulseResponse() noexcept;
+
+    // Message thread: puts a validated response in the pending slot (freeing
+    // one the audio thread never took), and frees retired nodes.
+    void submitImpulseResponse (ImpulseResponseNodePtr node);
+    void releaseRetiredImpulseResponses();
 
     bool isPrepared() const noexcept { return prepared; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getLatencyCompensation() const noexcept { return latencyCompensation; }
+    float getOversamplingLatency() const noexcept { return oversampling.getLatencyInSamples(); }
+    const EffectSettings& getSettings() const noexcept { return settings; }
 
 private:
+    using Ramp = juce::SmoothedValue<float>;
     static constexpr int ringSize = 256;
+    static constexpr int ringMask = ringSize - 1;
+    static constexpr int oversamplingFactor = 4;
 
-    EffectSettings settings;
+    void retire (ImpulseResponseNode* node) noexcept;
+    void processDrive (int n);
+    void alignAndMixDrive (int n);
+    void processCabinet (int n);
+    void processModulationAndEcho (int n);
+    void writeOutput (juce::AudioBuffer<float>& buffer, int start, int n);
+    void copyPreToPost (int n);
+
+    std::atomic<ImpulseResponseNode*> pendingImpulseResponse { nullptr };
+    std::atomic<ImpulseResponseNode*> retiredImpulseResponses { nullptr };
+
+    juce::dsp::Convolution convolution;
+    juce::dsp::Oversampling<float> oversampling { 2 };
+    juce::Reverb reverb;
+
+    juce::AudioBuffer<float> preBuffer, postBuffer;
+
     float dryRing[2][ringSize] {};
+    float wetRing[2][ringSize] {};
     int ringIndex = 0;
+    int latencyCompensation = 0;
+
     int maxBlockSize = 1;
     double sampleRate = 48000.0;
+    double lfoPhase = 0.0;
     bool prepared = false;
+    bool convolutionPrepared = false;
+
+    EffectSettings settings;
+
+    Ramp driveMixRamp, cabMixRamp, modMixRamp, delayMixRamp, reverbMixRamp;
+    Ramp driveGainRamp, modRateRamp, modDepthRamp;
+    Ramp delayTimeRamp; // samples
+    Ramp delayFeedbackRamp, lowCutRamp, highCutRamp;
+    Ramp driveTypeWeights[3];
+    Ramp modTypeWeights[4];
+
+    StereoDelayLine chorusLine, flangerLine, echoLine;
+
+    float phaserStates[2][6] {};
+    float phaserFeedback[2] {};
+    float echoLowPass[2] {};
+    float dcPreviousInput[2] {};
+    float dcPreviousOutput[2] {};
+    BiquadFilter cabHighPass, cabLowPass;
+    int coefficientCountdown = 0;
+    float dcBlockerCoefficient = 0.998f;
+    float echoDampingCoefficient = 0.35f;
+
+    JUCE_DECLARE_NON_COPYABLE (EffectsRack)
 };
 
 // The processor's member: owns the rack for its whole life.
@@ -45,10 +117,15 @@ public:
 
     void prepare (double sampleRate, int maxBlockSize);
     void setSettings (const EffectSettings& settings);
-    // Processes the buffer in place, in pieces of at most the prepared block size.
+    // Processes the buffer in place, with denormals flushed, in pieces of at
+    // most the prepared block size. Clears it while the rack is unprepared.
     void process (juce::AudioBuffer<float>& buffer);
     void reset();
     bool isPrepared() const noexcept { return rack->isPrepared(); }
+
+    // Message thread: decodes and checks WAV or AIFF bytes and hands the
+    // response to the audio thread. A failure changes nothing.
+    juce::Result loadImpulseResponse (const void* data, std::size_t size);
 
     EffectsRack& getRack() noexcept { return *rack; }
 

@@ -4,7 +4,6 @@
 
 using namespace pg;
 using pg::test::fullTree;
-using pg::test::cabinetIsBuilt;
 using pg::test::makeImpulseWav;
 using pg::test::setStored;
 using pg::test::stateOf;
@@ -170,6 +169,10 @@ TEST (PluginState, RefusedTreesChangeNothing)
         { withProperty ("cabinetData", "3.gI1X!"), badCabinet },         // longer, and not of the alphabet
         { withProperty ("cabinetData", "+3.gI1X"), badCabinet },
         { withProperty ("cabinetData", "abc"), badCabinet },
+        // Bytes that decode but are no impulse response: the cabinet's own message.
+        { withProperty ("cabinetData", juce::MemoryBlock ("not a wave file", 15).toBase64Encoding()),
+          "Cannot decode the WAV or AIFF impulse response." },
+        { withProperty ("cabinetData", "0."), "IR must be a WAV or AIFF file of at most 8 MiB." },
     };
 
     PvmsProcessor target;
@@ -280,8 +283,6 @@ TEST (PluginState, PresetIndexAndNameFromTheStoredTree)
 
 TEST (PluginState, OldStatesTakeTheDefaultCabinet)
 {
-    if (! cabinetIsBuilt())
-        GTEST_SKIP() << "the cabinet operations are stand-ins without a default response";
     PvmsProcessor fresh;
     PvmsProcessor p;
     ASSERT_TRUE (p.loadCabinetData (makeImpulseWav(), "Custom").wasOk());
@@ -321,8 +322,6 @@ TEST (PresetBaseline, ParameterKeySwitchAndCabinetChangesCountAsModified)
     p.keySwitches.setKeySwitch (2, 2);
     EXPECT_FALSE (p.isPresetModified());
 
-    if (! cabinetIsBuilt())
-        GTEST_SKIP() << "the cabinet operations are stand-ins that keep no hash";
     ASSERT_TRUE (p.loadCabinetData (makeImpulseWav(), "Other").wasOk());
     EXPECT_TRUE (p.isPresetModified());
     p.capturePresetBaseline();

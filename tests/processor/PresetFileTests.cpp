@@ -214,8 +214,8 @@ TEST_F (PresetFiles, OlderFilesAreMigrated)
     ASSERT_TRUE (p.loadCabinetData (makeImpulseWav(), "Custom").wasOk());
     ASSERT_TRUE (p.loadPresetFile (writeJson (v1)).wasOk());
     PvmsProcessor fresh;
-    if (pg::test::cabinetIsBuilt())
-        EXPECT_EQ (p.getCabinetName(), fresh.getCabinetName()); // the default cabinet
+    EXPECT_EQ (p.getCabinetName(), "Test Cabinet 1x12"); // the default cabinet
+    EXPECT_TRUE (p.getCabinetData() == fresh.getCabinetData());
     const auto notes = p.keySwitches.getKeySwitches();
     EXPECT_EQ (notes, (KeySwitchSet::Notes { 10, 11, 12, 13, 14, 15, 6, 7 }));
     EXPECT_EQ (p.getParameterValue ("polyphony"), 4.0f);

@@ -86,11 +86,4 @@ inline juce::MemoryBlock makeImpulseWav (int frames = 256, float scale = 1.0f)
     return bytes;
 }
 
-// Until the cabinet operations are built, loading keeps no hash and the default is empty.
-inline bool cabinetIsBuilt()
-{
-    PvmsProcessor p;
-    return p.getCabinetHash().isNotEmpty();
-}
-
 } // namespace pg::test

@@ -251,7 +251,7 @@ TEST (StoredDataFuzz, MutatedStatesAndPresetFilesApplyWholeOrNotAtAll)
         "Unsupported state version.", "Missing, unknown or invalid parameter data.", "Invalid embedded cabinet IR.",
         presetFile::damagedFile, presetFile::missingParameters, presetFile::invalidValues,
         "IR must be a WAV or AIFF file of at most 8 MiB.", "Cannot decode the WAV or AIFF impulse response.",
-        "IR must contain 1 or 2 channels, 8–192 kHz, and no more than 2 seconds.",
+        juce::String::fromUTF8 ("IR must contain 1 or 2 channels, 8\xe2\x80\x93" "192 kHz, and no more than 2 seconds."),
         "The impulse response audio is incomplete.", "The impulse response contains non-finite samples.",
     };
 

@@ -1,29 +1,81 @@
 #include "AllocationCounter.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+
+// glibc's own allocator entry points. The C allocation functions are replaced
+// too, not only operator new: JUCE's HeapBlock (audio buffers among others)
+// allocates with malloc directly.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+}
 
 namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 
-void* allocate (std::size_t size, std::size_t alignment)
+inline void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
-    if (size == 0)
-        size = 1;
-    void* p = nullptr;
-    if (alignment <= alignof (std::max_align_t))
-        p = std::malloc (size);
-    else if (posix_memalign (&p, alignment, size) != 0)
-        p = nullptr;
+}
+
+void* alignedAllocation (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size == 0 ? 1 : size);
+}
+
+void* allocate (std::size_t size, std::size_t alignment)
+{
+    void* p = alignment <= alignof (std::max_align_t) ? std::malloc (size == 0 ? 1 : size)
+                                                      : alignedAllocation (alignment, size);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
 }
 } // namespace
+
+extern "C"
+{
+void* malloc (std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+
+void free (void* p) { __libc_free (p); }
+void* memalign (std::size_t alignment, std::size_t size) { return alignedAllocation (alignment, size); }
+void* aligned_alloc (std::size_t alignment, std::size_t size) { return alignedAllocation (alignment, size); }
+
+int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+{
+    void* p = alignedAllocation (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
 
 void* operator new (std::size_t size) { return allocate (size, alignof (std::max_align_t)); }
 void* operator new[] (std::size_t size) { return allocate (size, alignof (std::max_align_t)); }

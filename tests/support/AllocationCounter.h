@@ -7,7 +7,8 @@ namespace pg::test
 
 // Counts heap allocations made by the current thread while a scope is open.
 // The test binary that links AllocationCounter.cpp replaces the global
-// operator new, so every allocation on that thread is seen.
+// operator new and the C allocation functions, so every allocation on that
+// thread is seen.
 class ScopedAllocationCount
 {
 public:

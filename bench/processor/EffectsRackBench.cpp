@@ -1,0 +1,87 @@
+#include "engine/fx/EffectsRack.h"
+#include "processor/EmbeddedResources.h"
+#include "tests/processor/WavBytes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+juce::MemoryBlock twoSecondResponse()
+{
+    pg::test::WavRecipe s;
+    s.sampleRate = 48000.0;
+    s.frames = 96000;
+    s.sample = [] (int, int f) {
+        const auto noise = (float) ((f * 2654435761u) >> 8 & 0xffff) / 32768.0f - 1.0f;
+        return 0.5f * noise * std::exp (-3.0f * (float) f / 96000.0f);
+    };
+    return pg::test::makeWav (s);
+}
+
+juce::MemoryBlock defaultResponse()
+{
+    int size = 0;
+    const char* data = EmbeddedResources::getNamedResource ("TestCabinetIR_wav", size);
+    return juce::MemoryBlock (data, (size_t) size);
+}
+
+// Arguments: all sections on (1) or off (0); the 2-second response (1) or the
+// embedded default (0); the sample rate.
+void rackProcess (benchmark::State& state)
+{
+    const bool allOn = state.range (0) != 0;
+    const auto response = state.range (1) != 0 ? twoSecondResponse() : defaultResponse();
+    const auto rate = (double) state.range (2);
+
+    pg::EffectsRackHandle rack;
+    if (rack.loadImpulseResponse (response.getData(), response.getSize()).failed())
+    {
+        state.SkipWithError ("response rejected");
+        return;
+    }
+
+    pg::EffectSettings s;
+    s.driveEnabled = s.modEnabled = s.delayEnabled = s.reverbEnabled = s.cabEnabled = allOn;
+    rack.setSettings (s);
+    rack.prepare (rate, blockSize); // builds the convolution engine for the loaded response
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (1);
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 0.2f - 0.1f);
+        rack.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto samples = (double) state.iterations() * blockSize;
+    state.SetItemsProcessed ((int64_t) samples);
+    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK (rackProcess)
+    ->ArgNames ({ "allOn", "longIR", "rate" })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 }, { 48000, 192000 } })
+    ->Unit (benchmark::kMicrosecond);
+
+// Message-thread cost of decoding and checking a 2-second response.
+void decodeTwoSecondResponse (benchmark::State& state)
+{
+    const auto bytes = twoSecondResponse();
+    for (auto _ : state)
+    {
+        pg::ImpulseResponseNodePtr node;
+        benchmark::DoNotOptimize (pg::decodeImpulseResponse (bytes.getData(), bytes.getSize(), node).wasOk());
+    }
+}
+
+BENCHMARK (decodeTwoSecondResponse)->Unit (benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "engine/fx/ImpulseResponseNode.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace pg
+{
+
+namespace
+{
+// JUCE's WAV and AIFF readers fill a data chunk that ends early with zeros and
+// still report success, so the stream itself notes any read that came up short.
+class ShortReadDetectingStream final : public juce::InputStream
+{
+public:
+    ShortReadDetectingStream (const void* data, std::size_t size) : source (data, size, false) {}
+
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override { return source.isExhausted(); }
+    juce::int64 getPosition() override { return source.getPosition(); }
+    bool setPosition (juce::int64 position) override { return source.setPosition (position); }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const int got = source.read (destBuffer, maxBytesToRead);
+        if (got < maxBytesToRead)
+            shortRead = true;
+        return got;
+    }
+
+    bool shortRead = false;
+
+private:
+    juce::MemoryInputStream source;
+};
+
+juce::Result fail (const char* utf8) { return juce::Result::fail (juce::String::fromUTF8 (utf8)); }
+} // namespace
+
+juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseResponseNodePtr& node)
+{
+    using namespace ImpulseResponseLimits;
+    node.reset();
+
+    if (data == nullptr || size == 0 || size > maxFileBytes)
+        return fail ("IR must be a WAV or AIFF file of at most 8 MiB.");
+
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+
+    auto stream = std::make_unique<ShortReadDetectingStream> (data, size);
+    auto* streamView = stream.get(); // owned by the reader once one exists
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    if (reader == nullptr)
+        return fail ("Cannot decode the WAV or AIFF impulse response.");
+
+    const double rate = reader->sampleRate;
+    const auto length = reader->lengthInSamples;
+    const auto channels = (int) reader->numChannels;
+    if (! std::isfinite (rate) || rate < minSampleRate || rate > maxSampleRate || channels < 1 || channels > 2
+        || length < 1 || (double) length > maxSeconds * rate)
+        return fail ("IR must contain 1 or 2 channels, 8\xe2\x80\x93" "192 kHz, and no more than 2 seconds.");
+
+    auto made = std::make_unique<ImpulseResponseNode>();
+    made->buffer.setSize (channels, (int) length);
+    made->sampleRate = rate;
+
+    streamView->shortRead = false;
+    if (! reader->read (made->buffer.getArrayOfWritePointers(), channels, 0, (int) length) || streamView->shortRead)
+        return fail ("The impulse response audio is incomplete.");
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* samples = made->buffer.getReadPointer (c);
+        for (int i = 0; i < (int) length; ++i)
+            if (! std::isfinite (samples[i]))
+                return fail ("The impulse response contains non-finite samples.");
+    }
+
+    node = std::move (made);
+    return juce::Result::ok();
+}
+
+} // namespace pg

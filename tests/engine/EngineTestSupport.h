@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/StringEngine.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+#include <xmmintrin.h>
+
+namespace pg::test
+{
+
+// Denormals flushed as the processor's audio callback does, for the life of a test.
+struct ScopedFlushDenormals
+{
+    unsigned int saved = _mm_getcsr();
+    ScopedFlushDenormals() { _mm_setcsr (saved | 0x8040u); }
+    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
+};
+
+// Defaults with the noises off, so that spectra hold only the string.
+inline EngineParameters quietParameters()
+{
+    EngineParameters p;
+    p.pickNoise = p.fretNoise = p.muteNoise = 0.0f;
+    return p;
+}
+
+inline std::unique_ptr<StringEngine> makeEngine (const EngineParameters& p, double rate = 48000.0)
+{
+    auto e = std::make_unique<StringEngine>();
+    e->setParameters (p);
+    e->prepare (rate);
+    return e;
+}
+
+inline std::vector<float> renderMono (StringEngine& e, int n)
+{
+    std::vector<float> out ((std::size_t) n);
+    e.render (out.data(), nullptr, n);
+    return out;
+}
+
+// Magnitude of the Hann-windowed signal at one frequency.
+inline double magnitudeAt (const std::vector<float>& x, std::size_t start, std::size_t n, double hz, double rate)
+{
+    double re = 0.0, im = 0.0;
+    const double w = 2.0 * 3.14159265358979323846 * hz / rate;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double win = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * (double) i / (double) (n - 1));
+        const double s = (double) x[start + i] * win;
+        re += s * std::cos (w * (double) i);
+        im -= s * std::sin (w * (double) i);
+    }
+    return std::sqrt (re * re + im * im);
+}
+
+// Frequency of the strongest component within hz +- span, by a fine scan.
+inline double peakNear (const std::vector<float>& x, std::size_t start, std::size_t n, double hz, double span,
+                        double rate, double step = 0.02)
+{
+    double best = hz, bestMag = -1.0;
+    for (double f = hz - span; f <= hz + span; f += step)
+    {
+        const double m = magnitudeAt (x, start, n, f, rate);
+        if (m > bestMag)
+        {
+            bestMag = m;
+            best = f;
+        }
+    }
+    return best;
+}
+
+inline double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
+
+} // namespace pg::test
