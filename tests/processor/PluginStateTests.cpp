@@ -297,6 +297,24 @@ TEST (PluginState, OldStatesTakeTheDefaultCabinet)
     EXPECT_FALSE (p.isPresetModified());
 }
 
+TEST (PluginState, StateWithoutVersionIsReadAsTheOldestVersion)
+{
+    PvmsProcessor p;
+    ASSERT_TRUE (p.loadCabinetData (makeImpulseWav(), "Custom").wasOk());
+    juce::ValueTree t ("PVMS_STATE");
+    setStored (t, "decay", "3");
+    setStored (t, "guitarRange", "2");
+    t.setProperty ("presetName", "Old song", nullptr);
+    ASSERT_TRUE (p.applyStateTree (t).wasOk());
+    EXPECT_FLOAT_EQ (p.getParameterValue ("decay"), 3.0f);
+    EXPECT_EQ (p.getParameterValue ("guitarRange"), 2.0f);
+    EXPECT_FLOAT_EQ (p.getParameterValue ("scaleLength"), 34.0f);
+    EXPECT_EQ (p.keySwitches.getKeySwitches(), (KeySwitchSet::Notes { 24, 25, 26, 27, 28, 29, 6, 7 }));
+    EXPECT_EQ (p.getCabinetName(), "Test Cabinet 1x12");
+    EXPECT_EQ (p.getCurrentPresetName(), "Old song");
+    EXPECT_FALSE (p.isPresetModified());
+}
+
 TEST (PresetBaseline, ToleranceIsRelativeAndAbsolute)
 {
     EXPECT_FALSE (PresetBaseline::valueDiffers (1000.0002f, 1000.0f));
