@@ -143,7 +143,7 @@ void PvmsProcessor::writeCalibrationParameters (const EngineParameters& block)
 
 int PvmsProcessor::getStringCount() const
 {
-    return std::clamp ((int) getParameterValue ("stringCount"), 1, 8);
+    return std::clamp ((int) raw (param::stringCount), 1, 8);
 }
 
 float PvmsProcessor::getStringGauge (int stringIndex) const
