@@ -1,4 +1,5 @@
 #include "engine/PerformanceScheduler.h"
+#include "engine/RandomHelpers.h"
 #include "engine/Articulation.h"
 
 #include <algorithm>
@@ -61,12 +62,7 @@ int PerformanceScheduler::getPendingString (int channel) const noexcept
 
 std::uint32_t PerformanceScheduler::reseedHash (std::uint32_t x) noexcept
 {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x == 0 ? 0x6d2b79f5u : x;
+    return lowbias32 (x, 0x6d2b79f5u);
 }
 
 //==============================================================================

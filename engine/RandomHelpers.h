@@ -15,14 +15,15 @@ inline std::uint32_t xorshift32 (std::uint32_t x) noexcept
     return x;
 }
 
-inline std::uint32_t lowbias32 (std::uint32_t x) noexcept
+// The mixing hash; a result of 0 becomes zeroReplacement, so it can seed a xorshift32 state.
+inline std::uint32_t lowbias32 (std::uint32_t x, std::uint32_t zeroReplacement = 0xa341316cu) noexcept
 {
     x ^= x >> 16;
     x *= 0x7feb352du;
     x ^= x >> 15;
     x *= 0x846ca68bu;
     x ^= x >> 16;
-    return x == 0 ? 0xa341316cu : x;
+    return x == 0 ? zeroReplacement : x;
 }
 
 // Top 24 bits of a random word as a fraction in [0, 1).
