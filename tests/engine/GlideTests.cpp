@@ -155,6 +155,7 @@ TEST (Legato, OnlyWithinItsWindows)
         bool legatoFlag;
         int technique;
         bool moves;
+        bool releaseFirst = false;
     };
     const Case cases[] = {
         { true, 0, -1, 47, true, normalPick, true },     // seven semitones
@@ -166,6 +167,7 @@ TEST (Legato, OnlyWithinItsWindows)
         { false, 0, -1, 42, true, normalPick, false },   // legato off
         { false, 0, -1, 52, false, legatoSlide, true },  // a legato slide needs neither
         { true, 2, -1, 42, true, normalPick, false },    // free voices never move
+        { true, 0, -1, 42, true, normalPick, false, true }, // the first key is already up
     };
     for (const auto& c : cases)
     {
@@ -175,6 +177,8 @@ TEST (Legato, OnlyWithinItsWindows)
         auto e = makeEngine (p, rate);
         e->noteOn (40, 0.7f, 1, -1, false, normalPick);
         renderSamples (*e, 480);
+        if (c.releaseFirst)
+            e->noteOff (40, 1);
         e->noteOn (c.second, 0.7f, 1, c.requestedString, c.legatoFlag, c.technique);
         SCOPED_TRACE (c.second + 100 * c.requestedString);
         EXPECT_EQ (e->getLiveCount(), c.moves ? 1 : 2);
