@@ -264,8 +264,8 @@ void StringEngine::slideFretted (StringVoice& v, float position)
     if (v.targetFret != v.fret)
         v.fretStepCountdown = 0; // the first step comes at the next sample
 
-    // Shaped with the sounding pitch; the grains take the squeak's own seed
-    // (the voice's next random step), as editor drags are always exempt.
+    // Shaped with the sounding pitch; its grains take the squeak's own seed
+    // (the voice's next random step).
     const double amount = std::clamp (speed / 30.0, 0.0, 1.0);
     startSlideSqueak (v, amount, physicsForPitch (v, v.pitch), xorshift32 (v.random), true);
 }
