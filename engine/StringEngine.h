@@ -190,7 +190,11 @@ private:
     void silenceSlot (int slot);
     int residualIndex (const StringVoice& v) const noexcept { return v.isExemptVoice() ? numChannels : v.channel; }
     double techniqueDecayFor (int articulation, int n) const;
-    void retuneToFret (StringVoice& v, double fretPositionSemitones);
+    void retuneToFret (StringVoice& v, const StringPhysics& p, std::uint32_t dampingSeed);
+    // Slides and restrikes: the squeak of a dragged string, and the vibration
+    // a restruck string carries into its new voice.
+    void startSlideSqueak (StringVoice& v, double amount, const StringPhysics& p, std::uint32_t shapeSeed, bool exempt);
+    void carryVibration (StringVoice& to, const StringVoice& from);
 
     // Steps of the render loop.
     bool spanNeedsSampleOrder() const noexcept;

@@ -331,7 +331,9 @@ void StringEngine::voicePreSample (StringVoice& v)
         if (v.fretStepCountdown < 1)
         {
             stepFret (v, v.fret + (v.targetFret > v.fret ? 1 : -1));
-            v.fretStepCountdown = v.fretStepInterval;
+            // Reloaded one short, as the glide steps are, so that steps fall
+            // exactly fretStepInterval samples apart.
+            v.fretStepCountdown = v.fretStepInterval - 1;
         }
         else
             --v.fretStepCountdown;
