@@ -159,3 +159,23 @@ TEST (SlapPopEngine, ManySlapsAndPopsStayInsideTheClipAndAllocateNothing)
     EXPECT_LT (peak, 1.0f);
     EXPECT_GT (peak, 0.01f);
 }
+
+TEST (SlapPopEngine, FretStepRetunesTheModel)
+{
+    auto e = makeEngine (bassParameters());
+    e->noteOn (33, 0.8f, 1, -1, false, slap);
+    renderMono (*e, 64);
+    int slot = -1;
+    for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
+        if (e->getVoice (s).active)
+            slot = s;
+    ASSERT_GE (slot, 0);
+    StringVoice& v = e->voiceAt (slot);
+    ASSERT_GE (v.assignedString, 0);
+    const double x = v.slapPop.modes[0].x;
+    e->stepFret (v, v.fret + 2);
+    const double expected = 2.0 * 3.14159265358979323846 * midiNoteFrequency (35.0);
+    EXPECT_NEAR (v.slapPop.modes[0].baseOmega, expected, 1e-3 * expected);
+    EXPECT_FALSE (v.slapPop.fretContactsEnabled);
+    EXPECT_EQ (v.slapPop.modes[0].x, x); // the string keeps vibrating
+}
