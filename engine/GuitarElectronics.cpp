@@ -205,7 +205,15 @@ int SlapPopStringModel::networkFadeLength() const noexcept { return std::max ((i
 void SlapPopStringModel::setPickups (double bridgePosition, double neckPosition, double blend, int bridgeType,
                                      int neckType) noexcept
 {
-    // A NaN on either side counts as a change; positions alone only move the sensitivities.
+    // A value that is not a number keeps the stored one, so that it can reach
+    // neither the sensitivities nor the circuit.
+    if (! std::isfinite (bridgePosition))
+        bridgePosition = config.bridgePickupPosition;
+    if (! std::isfinite (neckPosition))
+        neckPosition = config.neckPickupPosition;
+    if (! std::isfinite (blend))
+        blend = config.pickupBlend;
+    // Positions alone only move the sensitivities.
     const bool changed = ! (blend == config.pickupBlend) || bridgeType != config.pickupTypeBridge
                          || neckType != config.pickupTypeNeck;
     config.bridgePickupPosition = bridgePosition;

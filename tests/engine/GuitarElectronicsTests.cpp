@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 using namespace pg;
@@ -220,4 +221,16 @@ TEST (PickupNetwork, PositionChangeRampsSensitivitiesWithoutAFade)
     m->sensitivityRampSamples = 1;
     m->tick (1.0);
     EXPECT_EQ (m->modes[k].bridgeSensitivity, m->modes[k].bridgeTarget);
+}
+
+TEST (PickupNetwork, NonFiniteSettingsKeepTheStoredOnes)
+{
+    auto m = test::makeModel (test::bassStringConfig(), SlapPopStringModel::pop);
+    const double nan = std::nan ("");
+    m->setPickups (nan, std::numeric_limits<double>::infinity(), nan, 0, 0);
+    EXPECT_EQ (m->networkFadeSamples, 0);
+    EXPECT_EQ (m->config.pickupBlend, 0.0);
+    EXPECT_EQ (m->config.bridgePickupPosition, 0.07);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE (std::isfinite (m->tick (1.0)));
 }
