@@ -460,25 +460,41 @@ double SlapPopStringModel::tick (double damping) noexcept
 
     // 4. Modes: pickups sense the string velocity before the step.
     const int r = sensitivityRampSamples;
-    const double rampStep = r > 0 ? 1.0 / (double) r : 0.0;
-    double eb = 0.0, en = 0.0, level = 0.0;
-    for (int k = 0; k < modeCount; ++k)
+    if (r > 0)
     {
-        SlapPopMode& mode = modes[k];
-        if (r > 0)
+        const double rampStep = 1.0 / (double) r;
+        for (int k = 0; k < modeCount; ++k)
         {
+            SlapPopMode& mode = modes[k];
             mode.bridgeSensitivity += (mode.bridgeTarget - mode.bridgeSensitivity) * rampStep;
             mode.neckSensitivity += (mode.neckTarget - mode.neckSensitivity) * rampStep;
         }
-        const double velocity = (-mode.decay * mode.x - mode.omega * mode.y) * mode.outputWeight;
+    }
+    // Two modes per step with their own sums, so the additions of one do not
+    // wait for the other's.
+    const double common = releaseDecay * damping;
+    double eb0 = 0.0, en0 = 0.0, level0 = 0.0, eb1 = 0.0, en1 = 0.0, level1 = 0.0;
+    const auto evolve = [common] (SlapPopMode& mode, double& eb, double& en, double& level)
+    {
+        const double x = mode.x, y = mode.y;
+        const double velocity = (-mode.decay * x - mode.omega * y) * mode.outputWeight;
         eb += velocity * mode.bridgeSensitivity;
         en += velocity * mode.neckSensitivity;
-        const double g = releaseDecay * mode.decayStep * damping * mode.muteFactor;
-        const double x = mode.x, y = mode.y;
+        const double g = common * mode.decayStep * mode.muteFactor;
         mode.x = (x * mode.cosStep - y * mode.sinStep) * g;
         mode.y = (y * mode.cosStep + x * mode.sinStep) * g;
         level += std::abs (mode.x) + std::abs (mode.y);
+    };
+    int k = 0;
+    for (; k + 1 < modeCount; k += 2)
+    {
+        evolve (modes[k], eb0, en0, level0);
+        evolve (modes[k + 1], eb1, en1, level1);
     }
+    if (k < modeCount)
+        evolve (modes[k], eb0, en0, level0);
+    double eb = eb0 + eb1, en = en0 + en1;
+    const double level = level0 + level1;
     vibrationLevel = level * 100.0;
 
     // 5. The thumb's force, limited to the energy the blow can give.
