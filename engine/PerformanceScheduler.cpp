@@ -218,7 +218,7 @@ bool PerformanceScheduler::scheduleEvent (PerformanceEvent& event, int sampleOff
 
         case PerformanceEvent::allNotesOff:
         case PerformanceEvent::allSoundOff:
-            if (strumMode && ! cancelChannelStrums (ch, now, event.channel))
+            if (strumMode && ! cancelChannelStrums (ch, now, ch + 1))
                 return false;
             std::fill (std::begin (heldCount[ch]), std::end (heldCount[ch]), std::uint8_t (0));
             pendingString[ch] = -1;
@@ -228,7 +228,7 @@ bool PerformanceScheduler::scheduleEvent (PerformanceEvent& event, int sampleOff
             break;
 
         case PerformanceEvent::resetControllers:
-            if (strumMode && ! cancelChannelStrums (ch, now, event.channel))
+            if (strumMode && ! cancelChannelStrums (ch, now, ch + 1))
                 return false;
             pendingString[ch] = -1;
             clearTechniqueKeys (ch);
@@ -546,29 +546,6 @@ void PerformanceScheduler::reset()
     if (! seedLock)
         k = ++reseedCounter * 0x9e3779b9u;
     strumRandom = reseedHash (seed ^ k);
-}
-
-//==============================================================================
-// The strum half (chord layout on strings and strummed strikes) is not built
-// yet: a strum key is consumed without sounding, and releasing or cancelling
-// chord notes has no strum notes to stop.
-bool PerformanceScheduler::strumChord (const PerformanceEvent&, std::uint64_t, bool, float)
-{
-    return true;
-}
-
-bool PerformanceScheduler::finishStrumEntry (StrumEntry&, std::uint64_t, int)
-{
-    return true;
-}
-
-bool PerformanceScheduler::cancelChannelStrums (int, std::uint64_t, int)
-{
-    return true;
-}
-
-void PerformanceScheduler::updateChordShape (int)
-{
 }
 
 } // namespace pg

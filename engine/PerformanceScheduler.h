@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChordShape.h"
 #include "engine/PerformanceEvent.h"
 #include "engine/StringTuning.h"
 
@@ -10,9 +11,6 @@
 
 namespace pg
 {
-
-// Per string index 0 .. 7: the MIDI note of the held chord laid on that string, -1 for none.
-using ChordShape = std::array<int, maxStrings>;
 
 // The latest strum note scheduled on one string of one channel.
 struct StrumEntry
@@ -77,12 +75,23 @@ public:
 
     void reset();
 
-    // Strum half: chord layout on strings and strummed strikes. Not built yet:
-    // these do nothing and report success, so a strum key is consumed silently.
+    // Strum half. In strum mode held notes form a silent chord laid out on the
+    // strings; the strum keys strike it string by string over the strum time.
+    //
+    // Strikes every string of the trigger's channel chord (the open strings muted
+    // when no chord is held), from the last string or from the first. Pending
+    // strikes of an earlier strum still beyond the lookahead are withdrawn. False
+    // only when the queue overflowed (the scheduler has then been reset).
     bool strumChord (const PerformanceEvent& trigger, std::uint64_t now, bool fromLastString, float prePickMs);
+    // Ends a string's latest strum note: a strike still beyond the lookahead is
+    // withdrawn, otherwise the note is stopped one lookahead from now. False when
+    // the queue was full for the stop.
     bool finishStrumEntry (StrumEntry& entry, std::uint64_t now, int channel);
+    // Stops every strum note of the channel, pulls its later stops forward to one
+    // lookahead from now and forgets its held chord. False when a stop overflowed.
     bool cancelChannelStrums (int channelIndex, std::uint64_t now, int channel);
     void updateChordShape (int channelIndex);
+    const StrumEntry& getStrumEntry (int channel, int stringIndex) const noexcept;
 
     // Queue access for the processor's block loop and the editor's cancellation.
     bool isEmpty() const noexcept { return queueSize == 0; }
@@ -100,6 +109,9 @@ public:
         for (int i = 0; i < queueSize; ++i)
             if (! remove (queue[(std::size_t) i]))
                 queue[(std::size_t) kept++] = queue[(std::size_t) i];
+        // Compacting without a removal leaves the heap as it was.
+        if (kept == queueSize)
+            return;
         queueSize = kept;
         rebuildEventHeap();
     }
@@ -153,6 +165,9 @@ private:
     bool fitsRange (int note, int string) const noexcept;
     void clearTechniqueKeys (int ch) noexcept;
     void siftUpEvent (int index);
+    // Withdraws a tag's strikes due at or after strikesFrom and its noises and
+    // stops due at or after othersFrom.
+    void removeStrumEvents (std::uint64_t tag, std::uint64_t strikesFrom, std::uint64_t othersFrom);
     void siftDownEvent (int index, int size);
 
     enum class NoteOffOutcome { queue, consumed, overflow };

@@ -26,7 +26,8 @@ PvmsProcessor::PvmsProcessor()
     for (auto& f : strumFrets)
         f.store (-1);
 
-    loadDefaultCabinet();
+    loadDefaultCabinet(); // its result is not looked at here
+    capturePresetBaseline();
 }
 
 PvmsProcessor::~PvmsProcessor() = default;
@@ -438,28 +439,14 @@ int PvmsProcessor::getNumPrograms() { return numFactoryPresets; }
 
 int PvmsProcessor::getCurrentProgram() { return std::max (0, currentPresetIndex.load()); }
 
-void PvmsProcessor::setCurrentProgram (int)
+void PvmsProcessor::setCurrentProgram (int index)
 {
-    // Factory preset values are not built yet.
+    applyFactoryPreset (index);
 }
 
 const juce::String PvmsProcessor::getProgramName (int index)
 {
-    return getFactoryPresetNames()[(size_t) std::clamp (index, 0, numFactoryPresets - 1)];
-}
-
-void PvmsProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    // Plain parameter tree for now; the versioned state with migration replaces it.
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void PvmsProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    return getFactoryPresetNames()[std::clamp (index, 0, numFactoryPresets - 1)];
 }
 
 bool PvmsProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

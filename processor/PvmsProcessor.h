@@ -7,6 +7,8 @@
 #include "engine/fx/EffectsRack.h"
 #include "processor/KeySwitchSet.h"
 #include "processor/ParameterIds.h"
+#include "processor/ParameterTreeMigration.h"
+#include "processor/PresetBaseline.h"
 #include "processor/UiNoteEvent.h"
 #include "processor/VoiceDisplay.h"
 
@@ -54,6 +56,27 @@ public:
     juce::String getCabinetName() const;
     juce::String getCabinetHash() const;
     juce::MemoryBlock getCabinetData() const;
+
+    // Factory presets (the programs), instrument profiles and guitar types. Message thread.
+    void applyFactoryPreset (int index);
+    static juce::StringArray getFactoryPresetNames();
+    void selectGuitarModel (int model);
+    void selectGuitarRange (int type);
+    void writeCalibrationParameters (const EngineParameters& block);
+    int getStringCount() const;
+    float getStringGauge (int stringIndex) const;
+    int getOpenStringNote (int stringIndex) const;
+
+    // Stored state and the preset baseline. Message thread.
+    juce::Result applyStateTree (const juce::ValueTree& tree);
+    juce::ValueTree normaliseParameterTree (const juce::ValueTree& tree, bool strict) const;
+    void capturePresetBaseline();
+    bool isPresetModified() const;
+    juce::String getCurrentPresetName() const;
+
+    // Preset files (".pvg"). Message thread; failures carry a message for the user.
+    juce::Result loadPresetFile (const juce::File& file);
+    juce::Result savePresetFile (const juce::File& file);
 
     // Per-block snapshots, read through the cached raw-value pointers.
     EngineParameters makeEngineParameters() const;
@@ -160,6 +183,7 @@ private:
     void publishDisplays (const float* left, const float* right, int numSamples);
     static float outputGainFor (float outputDb);
     void setReportedLatency (int samples);
+    static ParameterSpecs makeParameterSpecs (juce::AudioProcessorValueTreeState& state);
 
     StringEngine engine;
     PerformanceScheduler scheduler;
@@ -188,6 +212,9 @@ private:
     juce::AudioBuffer<float>* currentBuffer = nullptr;
 
     juce::CriticalSection presetLock; // message thread only
+    juce::String presetName { "S / Clean Steel" };
+    PresetBaseline presetBaseline;
+    const ParameterSpecs parameterSpecs = makeParameterSpecs (parameters);
     juce::MemoryBlock cabinetData;
     juce::String cabinetName, cabinetHash;
     std::atomic<int> pendingLatency { -1 };

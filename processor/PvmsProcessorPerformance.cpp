@@ -49,12 +49,6 @@ int auditionFret (int openNote)
     }
 }
 
-// The played string count as the editor sees it: the parameter's integer part, 1 when missing.
-int stringCountParameter (const juce::AudioProcessorValueTreeState& parameters)
-{
-    const auto* value = parameters.getRawParameterValue ("stringCount");
-    return value == nullptr ? 1 : std::clamp ((int) value->load(), 1, maxStrings);
-}
 } // namespace
 
 //==============================================================================
@@ -328,7 +322,7 @@ bool PvmsProcessor::pushUiEvent (const PerformanceEvent& event)
 
 bool PvmsProcessor::strikeUiNote (std::uint64_t id, int string, float fretPosition, float velocity)
 {
-    if (id == 0 || string < 0 || string >= stringCountParameter (parameters) || ! std::isfinite (fretPosition)
+    if (id == 0 || string < 0 || string >= getStringCount() || ! std::isfinite (fretPosition)
         || ! std::isfinite (velocity))
         return false;
 
@@ -386,7 +380,7 @@ bool PvmsProcessor::isKeySwitchNoteFree (int note) const
         return true;
 
     const auto notes = keySwitches.getKeySwitches();
-    const int count = stringCountParameter (parameters);
+    const int count = getStringCount();
     return std::find (notes.begin(), notes.begin() + count, note) == notes.begin() + count;
 }
 

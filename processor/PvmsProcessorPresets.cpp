@@ -1,0 +1,165 @@
+#include "processor/PvmsProcessor.h"
+#include "engine/CalibrationTable.h"
+#include "engine/StringTuning.h"
+#include "processor/FactoryPresetNames.h"
+#include "processor/FactoryPresets.h"
+#include "processor/InstrumentProfiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pg
+{
+
+namespace
+{
+juce::String woundId (int slot) { return ParameterIds[(size_t) (param::wound0 + slot)]; }
+} // namespace
+
+juce::StringArray PvmsProcessor::getFactoryPresetNames()
+{
+    juce::StringArray names;
+    for (const auto* name : pg::getFactoryPresetNames())
+        names.add (name);
+    return names;
+}
+
+void PvmsProcessor::applyFactoryPreset (int index)
+{
+    // Held for the whole preset; the cabinet and baseline steps take it again.
+    const juce::ScopedLock lock (presetLock);
+
+    for (int i = 0; i < numParameters; ++i)
+        if (auto* p = parameters.getParameter (ParameterIds[(size_t) i]))
+            setParameterValue (ParameterIds[(size_t) i], p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getDefaultValue())));
+
+    index = std::clamp (index, 0, numFactoryPresets - 1);
+    loadDefaultCabinet();
+
+    const auto& preset = getFactoryPreset (index);
+    if (preset.guitarType >= 0)
+        selectGuitarRange (preset.guitarType);
+
+    for (int w = 0; w < preset.numWrites; ++w)
+        setParameterValue (ParameterIds[(size_t) preset.writes[w].index], preset.writes[w].value);
+
+    // The pickup types and calibration always follow the preset's final profile.
+    auto block = makeEngineParameters();
+    block.applyProfileCalibration ((int) getParameterValue ("guitarModel"));
+    writeCalibrationParameters (block);
+
+    for (int w = 0; w < preset.numTail; ++w)
+        setParameterValue (ParameterIds[(size_t) preset.tail[w].index], preset.tail[w].value);
+
+    currentPresetIndex.exchange (index);
+    presetName = getFactoryPresetNames()[index];
+    capturePresetBaseline();
+    resetRequested.exchange (true);
+
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withProgramChanged (true).withNonParameterStateChanged (true));
+}
+
+void PvmsProcessor::selectGuitarModel (int model)
+{
+    auto block = makeEngineParameters();
+    const int m = std::clamp (model, 0, numInstrumentProfiles - 1);
+    const auto& profile = instrumentProfiles[m];
+
+    block.guitarModel = m;
+    if (profile.bass)
+    {
+        block.guitarRange = bassType;
+        block.scaleLength = profile.scaleLength;
+    }
+    else
+    {
+        // Guitars stay baritone when they are; anything else becomes standard.
+        block.guitarRange = block.guitarRange == baritoneType ? baritoneType : 0;
+        block.scaleLength = block.guitarRange == baritoneType ? guitarTypes[baritoneType].scaleLength : profile.scaleLength;
+    }
+    const auto& type = guitarTypes[block.guitarRange];
+    block.stringCount = profile.bass ? 4 : 6;
+    block.gaugeLow = type.gaugeLow;
+    block.gaugeHigh = type.gaugeHigh;
+    block.woundMask = profile.bass ? 0x0fu : 0x07u;
+    block.stiffness = profile.stiffness;
+    block.pickup = profile.pickup;
+    block.pickupNeck = profile.pickupNeck;
+    block.pickupBlend = profile.pickupBlend;
+
+    block.applyProfileCalibration (m);
+    if (profile.neckPickupOff)
+        block.pickupTypeNeck = pickupOff;
+
+    setParameterValue ("guitarModel", (float) block.guitarModel);
+    setParameterValue ("guitarRange", (float) block.guitarRange);
+    setParameterValue ("stringCount", (float) block.stringCount);
+    setParameterValue ("scaleLength", block.scaleLength);
+    setParameterValue ("stiffness", block.stiffness);
+    setParameterValue ("gaugeLow", block.gaugeLow);
+    setParameterValue ("gaugeHigh", block.gaugeHigh);
+    for (int i = 0; i < 8; ++i)
+        setParameterValue (woundId (i), (block.woundMask >> i) & 1u ? 1.0f : 0.0f);
+    setParameterValue ("pickup", block.pickup);
+    setParameterValue ("pickupNeck", block.pickupNeck);
+    setParameterValue ("pickupBlend", block.pickupBlend);
+    writeCalibrationParameters (block);
+
+    stopAudition();
+    resetRequested.exchange (true);
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged (true));
+}
+
+void PvmsProcessor::selectGuitarRange (int type)
+{
+    const int t = std::clamp (type, 0, numGuitarTypes - 1);
+    const auto& g = guitarTypes[t];
+
+    setParameterValue ("guitarRange", (float) t);
+    setParameterValue ("stringCount", (float) g.stringCount);
+    setParameterValue ("scaleLength", g.scaleLength);
+    setParameterValue ("gaugeLow", g.gaugeLow);
+    setParameterValue ("gaugeHigh", g.gaugeHigh);
+    setParameterValue ("guitarModel", (float) g.guitarModel);
+    for (int i = 0; i < 8; ++i)
+        setParameterValue (woundId (i), (g.woundMask >> i) & 1u ? 1.0f : 0.0f);
+
+    // On bass both pickups take the split-coil profile's type; the neck stays on.
+    auto block = makeEngineParameters();
+    block.applyProfileCalibration (g.calibrationProfile);
+    writeCalibrationParameters (block);
+
+    resetRequested.exchange (true);
+}
+
+void PvmsProcessor::writeCalibrationParameters (const EngineParameters& block)
+{
+    setParameterValue ("pickupTypeBridge", (float) block.pickupTypeBridge);
+    setParameterValue ("pickupTypeNeck", (float) block.pickupTypeNeck);
+    for (const auto& row : calibrationTable)
+        setParameterValue (row.id, block.*row.target);
+    setParameterValue ("ordinaryPassiveContact", block.ordinaryPassiveContact ? 1.0f : 0.0f);
+}
+
+int PvmsProcessor::getStringCount() const
+{
+    return std::clamp ((int) raw (param::stringCount), 1, 8);
+}
+
+float PvmsProcessor::getStringGauge (int stringIndex) const
+{
+    const float a = getParameterValue ("gaugeLow"), b = getParameterValue ("gaugeHigh");
+    const float thick = std::max (a, b), thin = std::min (a, b);
+    const int n = getStringCount();
+    if (thick <= 0.0f)
+        return thick;
+    const float t = n < 2 ? 0.0f : (float) std::clamp (stringIndex, 0, n - 1) / (float) (n - 1);
+    return thick * std::pow (thin / thick, t);
+}
+
+int PvmsProcessor::getOpenStringNote (int stringIndex) const
+{
+    return openStringNote ((int) getParameterValue ("guitarRange"), getStringCount(), stringIndex);
+}
+
+} // namespace pg

@@ -1,0 +1,160 @@
+#include "processor/PvmsProcessor.h"
+#include "processor/CabinetHash.h"
+#include "processor/EmbeddedResources.h"
+#include "processor/FactoryPresetNames.h"
+#include "processor/StoredDataGuards.h"
+
+namespace pg
+{
+
+namespace
+{
+constexpr int maxStateBytes = 16 * 1024 * 1024;
+constexpr int maxPresetNameLength = 256;
+const char* const restoredPresetName = "Custom / Restored";
+} // namespace
+
+ParameterSpecs PvmsProcessor::makeParameterSpecs (juce::AudioProcessorValueTreeState& state)
+{
+    ParameterSpecs specs;
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto* p = state.getParameter (ParameterIds[(size_t) i]);
+        jassert (p != nullptr);
+        const auto& range = p->getNormalisableRange();
+        auto& spec = specs[(size_t) i];
+        spec.min = range.start;
+        spec.max = range.end;
+        spec.defaultValue = range.snapToLegalValue (p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getDefaultValue())));
+        spec.whole = dynamic_cast<juce::AudioParameterInt*> (p) != nullptr
+                  || dynamic_cast<juce::AudioParameterBool*> (p) != nullptr
+                  || dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr;
+    }
+    return specs;
+}
+
+juce::ValueTree PvmsProcessor::normaliseParameterTree (const juce::ValueTree& tree, bool strict) const
+{
+    return normaliseStoredParameterTree (tree, strict, parameterSpecs);
+}
+
+void PvmsProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (presetLock);
+
+    auto state = parameters.copyState();
+    // Always the same properties in the same order, whatever the last applied tree held.
+    state.removeAllProperties (nullptr);
+    state.setProperty (stateIds::version, currentStateVersion, nullptr);
+    state.setProperty (stateIds::cabinetName, cabinetName, nullptr);
+    state.setProperty (stateIds::cabinetData, cabinetData.toBase64Encoding(), nullptr);
+    state.setProperty (stateIds::presetIndex, currentPresetIndex.load(), nullptr);
+    state.setProperty (stateIds::presetName, presetName, nullptr);
+    const auto notes = keySwitches.getKeySwitches();
+    for (int k = 0; k < KeySwitchSet::numSlots; ++k)
+        state.setProperty (stateIds::keySwitch (k), notes[(size_t) k], nullptr);
+
+    state.removeChild (state.getChildWithName (stateIds::presetBaseline), nullptr);
+    state.appendChild (presetBaseline.toTree(), nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PvmsProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxStateBytes)
+        return;
+
+    // Parsed only after its nesting and declarations are checked.
+    const auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateIds::stateType.toString()))
+        return;
+
+    // A host state that cannot be applied changes nothing, and there is no one to tell.
+    applyStateTree (juce::ValueTree::fromXml (*xml));
+}
+
+juce::Result PvmsProcessor::applyStateTree (const juce::ValueTree& tree)
+{
+    // Everything is checked before anything changes.
+    const int version = (int) tree.getProperty (stateIds::version, 0);
+    if ((unsigned) version > (unsigned) currentStateVersion)
+        return juce::Result::fail ("Unsupported state version.");
+
+    const auto normalised = normaliseParameterTree (tree, version == currentStateVersion);
+    if (! normalised.isValid())
+        return juce::Result::fail ("Missing, unknown or invalid parameter data.");
+
+    // States before version 7 hold no cabinet and take the embedded default.
+    juce::MemoryBlock cabinetBytes;
+    juce::String storedCabinetName;
+    if (version < 7)
+    {
+        int size = 0;
+        const char* data = EmbeddedResources::getNamedResource ("TestCabinetIR_wav", size);
+        if (data != nullptr)
+            cabinetBytes.replaceAll (data, (size_t) size);
+        storedCabinetName = defaultCabinetName;
+    }
+    else
+    {
+        const auto nameValue = tree.getProperty (stateIds::cabinetName);
+        if (! nameValue.isString() || ! decodeCabinetText (tree.getProperty (stateIds::cabinetData), cabinetBytes))
+            return juce::Result::fail ("Invalid embedded cabinet IR.");
+        storedCabinetName = nameValue.toString();
+    }
+
+    const juce::ScopedLock lock (presetLock);
+
+    if (const auto loaded = loadCabinetData (cabinetBytes, storedCabinetName); loaded.failed())
+        return loaded;
+
+    KeySwitchSet::Notes notes {};
+    for (int k = 0; k < KeySwitchSet::numSlots; ++k)
+        notes[(size_t) k] = (int) normalised.getProperty (stateIds::keySwitch (k));
+    keySwitches.setNotes (notes);
+
+    parameters.replaceState (normalised);
+
+    currentPresetIndex.exchange (juce::jlimit (-1, numFactoryPresets - 1, (int) tree.getProperty (stateIds::presetIndex, -1)));
+
+    presetName = tree.getProperty (stateIds::presetName, restoredPresetName).toString().substring (0, maxPresetNameLength);
+    if (presetName.isEmpty())
+        presetName = restoredPresetName;
+
+    capturePresetBaseline();
+    const auto storedBaseline = tree.getChildWithName (stateIds::presetBaseline);
+    if (storedBaseline.isValid())
+        presetBaseline.restoreFrom (storedBaseline, version, parameterSpecs);
+
+    stopAudition();
+    resetRequested.exchange (true);
+    return juce::Result::ok();
+}
+
+void PvmsProcessor::capturePresetBaseline()
+{
+    const juce::ScopedLock lock (presetLock);
+    for (int i = 0; i < numParameters; ++i)
+        presetBaseline.values[(size_t) i] = raw (i);
+    presetBaseline.keySwitchNotes = keySwitches.getKeySwitches();
+    presetBaseline.cabinetHash = cabinetHash;
+}
+
+bool PvmsProcessor::isPresetModified() const
+{
+    const juce::ScopedLock lock (presetLock);
+    std::array<float, numParameters> current {};
+    for (int i = 0; i < numParameters; ++i)
+        current[(size_t) i] = raw (i);
+    return presetBaseline.differsFrom (current, keySwitches.getKeySwitches(), cabinetHash);
+}
+
+juce::String PvmsProcessor::getCurrentPresetName() const
+{
+    const juce::ScopedLock lock (presetLock);
+    return presetName;
+}
+
+} // namespace pg
