@@ -98,6 +98,11 @@ void StringEngine::setParameters (const EngineParameters& newParameters)
                                  || p.stringCount != o.stringCount || p.fretless != o.fretless
                                  || p.gaugeLow != o.gaugeLow || p.gaugeHigh != o.gaugeHigh
                                  || p.woundMask != o.woundMask || p.scaleLength != o.scaleLength;
+    const bool characterChanged = p.stringCharacter != o.stringCharacter || p.decay != o.decay
+                                  || p.brightness != o.brightness || p.stiffness != o.stiffness
+                                  || p.materialLossAnchor != o.materialLossAnchor
+                                  || p.directLossBlend != o.directLossBlend || p.directLossSqrt != o.directLossSqrt
+                                  || p.directLossSquare != o.directLossSquare;
     params = p;
 
     if (seedChanged)
@@ -112,7 +117,10 @@ void StringEngine::setParameters (const EngineParameters& newParameters)
     else if (geometryChanged)
         for (int i = 0; i < activeCount; ++i)
             refreshPickupGains (voices[activeList[(std::size_t) i]]);
-    // Slap and pop voices would take the new string character here once that model renders.
+    if (characterChanged)
+        for (int i = 0; i < activeCount; ++i)
+            if (auto& v = voices[activeList[(std::size_t) i]]; v.usesSlapPop)
+                configureSlapPopModel (v);
 
     while (liveCount > params.polyphony)
     {
@@ -491,15 +499,11 @@ void StringEngine::exciteModalVoice (StringVoice& v)
     v.polarisationRatio = 1.0 + (unitFromBits (Lr) * 0.4 + 0.8) * (variation * 2e-4 + 5.5e-5);
     const double beta = 0.13 + 0.05 * unitFromBits (S);
 
-    if (isSlapPopArticulation (a))
+    if (isSlapPopArticulation (a) && startSlapPopModel (v, S))
     {
-        // The slap and pop model takes over these notes once it renders; until
-        // then init() declines and the note is plucked as a modal voice.
-        SlapPopConfig config;
-        config.stringCount = params.stringCount;
-        config.stringIndex = v.string;
-        if (v.slapPop.init (config, F, v.note, v.string, vel, a == pop ? 2 : 1))
-            v.usesSlapPop = true;
+        if (v.fret > 0)
+            lastFret = (double) v.fret;
+        return;
     }
 
     // 2. Hardness of the pick.

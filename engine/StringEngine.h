@@ -79,6 +79,11 @@ public:
     void startGlide (StringVoice& voice, double semitones, double seconds, bool fromOffset);
     void stepFret (StringVoice& voice, int newFret);
 
+    // The detailed model of slap and pop voices: the engine's damping applied
+    // to its modes, and a retune to a new (MIDI) pitch.
+    void configureSlapPopModel (StringVoice& voice);
+    void retuneSlapPopModel (StringVoice& voice, double pitch);
+
     // Tag of the latest editor strike on each string.
     std::array<std::uint64_t, 8> stringTags {};
     std::uint64_t noteOnCounter = 0;
@@ -184,6 +189,8 @@ private:
 
     void reseedGenerators();
     void exciteModalVoice (StringVoice& v);
+    // Sets up a slap or pop voice's model; false leaves the voice to the modal model.
+    bool startSlapPopModel (StringVoice& v, std::uint32_t seed);
     void insertActive (int slot);
     int slotOf (const StringVoice& v) const noexcept { return (int) (&v - voices); }
     void chokeString (int string);

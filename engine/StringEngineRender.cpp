@@ -277,7 +277,11 @@ void StringEngine::stepFret (StringVoice& v, int f)
     const StringPhysics p = physicsForPitch (v, v.pitch);
     setTensionModulation (v, p);
     if (v.usesSlapPop)
-        return; // the slap and pop model retunes itself once it renders
+    {
+        retuneSlapPopModel (v, v.pitch);
+        configureSlapPopModel (v);
+        return;
+    }
 
     const double L = std::min (1.0, std::sqrt (std::max (v.level, 0.0)));
     const double kick = L * 0.0035 * v.velocity;
@@ -405,23 +409,31 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
 
     if (v.usesSlapPop)
     {
+        double out = v.slapPop.tick (v.chokeMultiplier);
         v.level = v.slapPop.vibrationLevel;
         v.contactEvents = v.slapPop.contactEvents;
         v.onsetEnvelope = 1.0;
-        double out = v.slapPop.tick (v.chokeMultiplier);
+        bool dies = false;
         if (v.fadeRemaining > 0)
         {
             --v.fadeRemaining;
             out *= smoothstep (clamp01 ((double) v.fadeRemaining / (double) std::max (v.fadeLength - 1, 1))) * v.tailGain;
-            if (v.fadeRemaining == 0)
-            {
-                removeActiveVoice (slot);
-                return false;
-            }
+            dies = v.fadeRemaining == 0;
+        }
+        if (v.releaseFadeRemaining > 0)
+        {
+            --v.releaseFadeRemaining;
+            out *= smoothstep (clamp01 ((double) v.releaseFadeRemaining / (double) std::max (v.releaseFadeLength - 1, 1)));
+            dies = dies || v.releaseFadeRemaining == 0;
         }
         v.bridgeOutput = out;
         v.neckOutput = 0.0;
         directSum += out;
+        if (dies)
+        {
+            removeActiveVoice (slot);
+            return false;
+        }
     }
     else
     {

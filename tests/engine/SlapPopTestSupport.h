@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/SlapPopStringModel.h"
+
+#include <memory>
+
+namespace pg::test
+{
+
+// A low E bass string (34-inch scale) with the defaults and no random variation.
+inline SlapPopConfig bassStringConfig()
+{
+    SlapPopConfig c;
+    c.vibratingLength = 0.8636;
+    c.fundamental = 41.2034;
+    c.inharmonicity = 1e-4;
+    c.modalMass = 0.01535;
+    c.fretPosition = 0.0;
+    c.stringIndex = 0;
+    c.stringCount = 4;
+    c.variationSeed = 0;
+    return c;
+}
+
+// The model is large (128 modes, contact shapes, two circuits): keep it off the test's stack.
+inline std::unique_ptr<SlapPopStringModel> makeModel (const SlapPopConfig& c, int technique, double velocity = 1.0,
+                                                      double rate = 48000.0)
+{
+    auto m = std::make_unique<SlapPopStringModel>();
+    m->init (c, rate, 28, c.stringIndex, velocity, technique);
+    return m;
+}
+
+} // namespace pg::test
