@@ -1,0 +1,533 @@
+#include "ui/AboutLayout.h"
+
+#include "ui/EmbeddedJson.h"
+
+#include <array>
+#include <cmath>
+
+namespace pg::ui
+{
+namespace
+{
+
+// Links may only ever lead to these pages: whole texts, compared exactly.
+const std::array<const char*, 8> allowedAboutLinks {
+    "https://vorsik-tonefield.example/",
+    "https://vorsik-tonefield.example/support",
+    "https://vorsik-tonefield.example/studio/palvern-labs",
+    "https://video.example/channel/4815162342",
+    "https://video.example/channel/2718281828",
+    "https://video.example/channel/3141592653",
+    "https://video.example/channel/1618033988",
+    "https://video.example/channel/1414213562",
+};
+
+const char* const demoLink = "rvd:demo";
+
+bool isPresent (const juce::var& object, const char* key)
+{
+    return ! object.getProperty (key, juce::var()).isVoid();
+}
+
+bool isShown (const juce::var& element)
+{
+    return ! isPresent (element, "visible") || (bool) element.getProperty ("visible", true);
+}
+
+juce::String textOf (const juce::var& object, const char* key)
+{
+    return object.getProperty (key, juce::var()).toString();
+}
+
+// The framework's typefaces give a missing character the face's .notdef
+// outline instead of reporting it, so a character counts as present when its
+// outline differs from the outline of a code point no face maps.
+bool typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wchar character)
+{
+    auto outlineOf = [&typeface] (juce::juce_wchar c, bool& found)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+        juce::Path outline;
+        found = ! glyphs.isEmpty() && glyphs.getFirst() >= 0;
+        if (found)
+            typeface.getOutlineForGlyph (glyphs.getFirst(), outline);
+        return outline;
+    };
+
+    bool found = false, notdefFound = false;
+    const auto outline = outlineOf (character, found);
+    if (! found)
+        return false;
+
+    const auto notdef = outlineOf (0xffff, notdefFound);
+    return ! notdefFound || outline != notdef;
+}
+
+// Characters between which Chinese and Japanese text may break without a space.
+bool isCjkBreakable (juce::juce_wchar c)
+{
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) || (c >= 0xf900 && c <= 0xfaff)
+        || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xffef) || (c >= 0x20000 && c <= 0x2fa1f);
+}
+
+// Punctuation that must not start a line, and openers that must not end one.
+bool isClosingPunctuation (juce::juce_wchar c)
+{
+    return juce::String (juce::CharPointer_UTF8 ("、。，．：；？！）］｝〕〉》」』】ー々ぁぃぅぇぉっゃゅょァィゥェォッャュョ・…"))
+               .containsChar (c)
+        || c == ')' || c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?';
+}
+
+bool isOpeningPunctuation (juce::juce_wchar c)
+{
+    return juce::String (juce::CharPointer_UTF8 ("（［｛〔〈《「『【")).containsChar (c) || c == '(';
+}
+
+void drawTextRuns (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+                   const AboutTextStyle& style);
+
+} // namespace
+
+juce::Font AboutTextStyle::getRegularFont (float height) const
+{
+    return regularTypeface != nullptr ? juce::Font (regularTypeface).withHeight (height) : juce::Font (height);
+}
+
+juce::String AboutTextStyle::translateKey (const juce::String& key, UiLanguage targetLanguage) const
+{
+    return translate ? translate (key, targetLanguage) : key;
+}
+
+juce::String settingsCodeOf (UiLanguage language)
+{
+    switch (language)
+    {
+        case UiLanguage::simplifiedChinese: return "zh-CN";
+        case UiLanguage::japanese: return "ja";
+        default: return "en";
+    }
+}
+
+UiLanguage getAboutElementLanguage (const juce::var& element, UiLanguage interfaceLanguage)
+{
+    const auto id = textOf (element, "id");
+
+    if (id == "buildLabel" || id == "buildValue" || id == "platform")
+        return UiLanguage::english;
+
+    if (id == "aboutSecret")
+        return UiLanguage::simplifiedChinese;
+
+    return interfaceLanguage;
+}
+
+juce::String getAboutElementText (const juce::var& element, const AboutTextStyle& style)
+{
+    const auto language = getAboutElementLanguage (element, style.language);
+
+    if (language == UiLanguage::simplifiedChinese && isPresent (element, "zhText"))
+        return textOf (element, "zhText");
+
+    const auto translations = element.getProperty ("translations", juce::var());
+    const auto code = settingsCodeOf (language);
+    if (translations.isObject() && ! translations.getProperty (juce::Identifier (code), juce::var()).isVoid())
+        return translations.getProperty (juce::Identifier (code), juce::var()).toString();
+
+    const auto key = textOf (element, "key");
+    if (key.isNotEmpty())
+        return style.translateKey (key, language);
+
+    return textOf (element, "text");
+}
+
+bool isAllowedAboutLink (const juce::String& url)
+{
+    for (const auto* allowed : allowedAboutLinks)
+        if (url == allowed)
+            return true;
+
+    return false;
+}
+
+int characterIndexOf (const juce::String& text, const juce::String& substring)
+{
+    return substring.isEmpty() ? 0 : text.indexOf (substring);
+}
+
+juce::uint32 parseAboutColour (const juce::var& colourText)
+{
+    auto digits = colourText.toString();
+    while (digits.startsWithChar ('#'))
+        digits = digits.substring (1);
+
+    return (juce::uint32) ("ff" + digits).getHexValue32();
+}
+
+AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& style)
+    : id (textOf (element, "id")),
+      text (getAboutElementText (element, style)),
+      bounds (readRectangle (element))
+{
+    // A default layout is top-left justified; lines are copied in below.
+    // Links take their label in the interface language, and only the label's first occurrence counts.
+    if (const auto* links = element.getProperty ("links", juce::var()).getArray())
+    {
+        for (const auto& link : *links)
+        {
+            AboutLinkRange range;
+            range.id = textOf (link, "id");
+            range.url = textOf (link, "url");
+            range.label = link.getProperty ("labels", juce::var())
+                              .getProperty (juce::Identifier (settingsCodeOf (style.language)), juce::var())
+                              .toString();
+            range.start = characterIndexOf (text, range.label);
+
+            if (range.label.isEmpty() || range.start < 0 || ! (isAllowedAboutLink (range.url) || range.url == demoLink))
+                continue;
+
+            range.end = range.start + range.label.length();
+            linkRanges.push_back (range);
+        }
+    }
+
+    const auto colour = juce::Colour (parseAboutColour (element.getProperty ("color", juce::var())));
+    const auto paragraphs = juce::StringArray::fromLines (text);
+    fontSize = (float) (double) element.getProperty ("fontSize", 0.0);
+
+    for (;;)
+    {
+        layout = juce::TextLayout();
+        float y = 0.0f;
+        int offset = 0;
+        const auto font = style.getRegularFont (fontSize);
+        const float spacing = style.language == UiLanguage::english ? 1.0f : 0.0f;
+
+        for (const auto& paragraph : paragraphs)
+        {
+            if (paragraph.isEmpty())
+            {
+                y += font.getHeightInPoints() + spacing;
+                offset += 1;
+                continue;
+            }
+
+            const int n = paragraph.length();
+            juce::AttributedString attributed;
+            attributed.setLineSpacing (spacing);
+            attributed.setJustification (juce::Justification::topLeft);
+            attributed.setWordWrap (juce::AttributedString::byWord);
+            attributed.append (paragraph, font, colour);
+
+            // Characters the paragraph's face lacks take the regular face, else the CJK face.
+            if (auto* typeface = font.getTypefacePtr().get())
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto c = paragraph[i];
+                    if (typefaceHasGlyph (*typeface, c))
+                        continue;
+
+                    for (const auto& fallback : { style.regularTypeface, style.cjkTypeface })
+                    {
+                        if (fallback != nullptr && typefaceHasGlyph (*fallback, c))
+                        {
+                            attributed.setFont ({ i, i + 1 }, juce::Font (fallback).withHeight (font.getHeight()));
+                            break;
+                        }
+                    }
+                }
+            }
+
+            // Colours per character: the text colour, or a link colour where a link lies wholly inside.
+            std::vector<juce::Colour> colours ((size_t) n, colour);
+            for (const auto& link : linkRanges)
+            {
+                if (link.start < offset || link.end > offset + n)
+                    continue;
+
+                const auto linkColour = juce::Colour (link.url == demoLink ? aboutDemoLinkColour : aboutLinkColour);
+                for (int i = link.start - offset; i < link.end - offset; ++i)
+                    colours[(size_t) i] = linkColour;
+            }
+
+            // The framework's layout wraps only between separately attributed runs or at
+            // spaces. Between Chinese and Japanese characters a line may break anywhere
+            // (except before closing or after opening punctuation), so each such place
+            // starts a run whose colour differs from its neighbour's in the lowest bit.
+            int group = 0;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto c = paragraph[i];
+                if (i > 0)
+                {
+                    const auto previous = paragraph[i - 1];
+                    if ((isCjkBreakable (c) || isCjkBreakable (previous)) && ! isClosingPunctuation (c)
+                        && ! isOpeningPunctuation (previous))
+                        ++group;
+                }
+
+                if ((group & 1) != 0)
+                    colours[(size_t) i] = juce::Colour (colours[(size_t) i].getARGB() ^ 1u);
+            }
+
+            for (int i = 0; i < n;)
+            {
+                int j = i + 1;
+                while (j < n && colours[(size_t) j] == colours[(size_t) i])
+                    ++j;
+                if (colours[(size_t) i] != colour)
+                    attributed.setColour ({ i, j }, colours[(size_t) i]);
+                i = j;
+            }
+
+            juce::TextLayout paragraphLayout;
+            paragraphLayout.createLayout (attributed, bounds.getWidth(), 1.0e7f);
+
+            for (int l = 0; l < paragraphLayout.getNumLines(); ++l)
+            {
+                auto line = std::make_unique<juce::TextLayout::Line> (paragraphLayout.getLine (l));
+                line->lineOrigin.y += y;
+                line->stringRange += offset;
+                for (auto* run : line->runs)
+                    run->stringRange += offset;
+                layout.addLine (std::move (line));
+            }
+
+            y += paragraphLayout.getHeight() + spacing;
+            offset += n + 1;
+        }
+
+        layout.recalculateSize();
+
+        if (layout.getHeight() <= bounds.getHeight() + 0.1f || fontSize <= aboutMinimumParagraphFontSize)
+            break;
+
+        fontSize -= 0.25f;
+    }
+
+    // One clickable box per run that a link overlaps, from the run's glyph extents.
+    for (int l = 0; l < layout.getNumLines(); ++l)
+    {
+        const auto& line = layout.getLine (l);
+
+        for (const auto* run : line.runs)
+        {
+            if (run->glyphs.isEmpty())
+                continue;
+
+            for (const auto& link : linkRanges)
+            {
+                if (! (link.start < run->stringRange.getEnd() && run->stringRange.getStart() < link.end))
+                    continue;
+
+                float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+                for (const auto& glyph : run->glyphs)
+                {
+                    left = juce::jmin (left, glyph.anchor.x);
+                    right = juce::jmax (right, glyph.anchor.x + glyph.width);
+                }
+
+                const juce::Rectangle<float> box (left + line.lineOrigin.x + bounds.getX(),
+                                                  line.lineOrigin.y - line.ascent + bounds.getY(), right - left,
+                                                  line.ascent + line.descent);
+                const auto clipped = box.getIntersection (bounds);
+
+                if (clipped.getWidth() > 0.0f && clipped.getHeight() > 0.0f)
+                    linkBoxes.push_back ({ clipped, link.url });
+            }
+        }
+    }
+}
+
+AboutLayoutModel::AboutLayoutModel() : AboutLayoutModel (parseEmbeddedJson ("DornAboutLayout.json")) {}
+
+AboutLayoutModel::AboutLayoutModel (const juce::var& layoutDocument)
+{
+    if (const auto* array = layoutDocument.getProperty ("elements", juce::var()).getArray())
+        elements = *array;
+}
+
+void AboutLayoutModel::rebuildElements (const AboutTextStyle& style)
+{
+    if ((int) style.language == laidOutLanguage)
+        return;
+
+    paragraphs.clear();
+    hoveredUrl.clear();
+    pressedUrl.clear();
+
+    for (const auto& element : elements)
+        if (textOf (element, "kind") == "paragraph" && isShown (element))
+            paragraphs.emplace_back (element, style);
+
+    laidOutLanguage = (int) style.language;
+}
+
+juce::Rectangle<float> AboutLayoutModel::getVersionBounds() const
+{
+    for (const auto& element : elements)
+        if (textOf (element, "binding") == "version")
+            return readRectangle (element);
+
+    return {};
+}
+
+juce::String AboutLayoutModel::getLinkAt (juce::Point<float> point) const
+{
+    // Left and top edges are inside, right and bottom edges outside.
+    auto contains = [point] (juce::Rectangle<float> r)
+    { return point.x >= r.getX() && point.y >= r.getY() && point.x < r.getRight() && point.y < r.getBottom(); };
+
+    for (const auto& paragraph : paragraphs)
+    {
+        for (const auto& box : paragraph.linkBoxes)
+        {
+            if (contains (box.area))
+            {
+                if (box.url.isNotEmpty())
+                    return box.url;
+                break;
+            }
+        }
+    }
+
+    for (const auto& element : elements)
+    {
+        if (textOf (element, "kind") != "logo" || ! isShown (element))
+            continue;
+
+        const auto url = textOf (element, "url");
+        if (isAllowedAboutLink (url) && contains (readRectangle (element)))
+            return url;
+    }
+
+    return {};
+}
+
+float AboutLayoutModel::getDividerHeight (const juce::var& element) const
+{
+    const float top = readRectangle (element).getY();
+    float bottom = top;
+    bool any = false;
+
+    for (const auto& paragraph : paragraphs)
+    {
+        const float paragraphBottom = paragraph.bounds.getY() + paragraph.layout.getHeight() + 2.0f;
+        bottom = any ? juce::jmax (bottom, paragraphBottom) : paragraphBottom;
+        any = true;
+    }
+
+    return juce::jmax (0.0f, bottom - top);
+}
+
+void AboutLayoutModel::drawElement (juce::Graphics& g, const juce::var& element, const AboutTextStyle& style,
+                                    const AboutPanelTexts& texts, const VectorArtwork& makerLogo,
+                                    const VectorArtwork& studioLogo) const
+{
+    const auto kind = textOf (element, "kind");
+    const auto area = readRectangle (element);
+
+    if (kind == "logo")
+    {
+        const auto& artwork = textOf (element, "asset") == "PalvernLabsLogo.rvdui" ? studioLogo : makerLogo;
+        artwork.drawWithin (g, area);
+        return;
+    }
+
+    g.setColour (juce::Colour (parseAboutColour (element.getProperty ("color", juce::var()))));
+
+    if (kind == "divider")
+    {
+        g.fillRect (juce::Rectangle<float> (area.getX(), area.getY(), area.getWidth(), getDividerHeight (element)));
+        return;
+    }
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer());
+
+    if (kind == "paragraph")
+    {
+        const auto id = textOf (element, "id");
+        for (const auto& paragraph : paragraphs)
+        {
+            if (paragraph.id != id)
+                continue;
+
+            paragraph.layout.draw (g, paragraph.bounds.withSize (paragraph.layout.getWidth(), paragraph.layout.getHeight()));
+
+            for (const auto& box : paragraph.linkBoxes)
+            {
+                const bool hovered = box.url == hoveredUrl;
+                if (! hovered && box.url == demoLink)
+                    continue;
+
+                g.setColour (juce::Colour (hovered ? aboutHoveredUnderlineColour : aboutUnderlineColour));
+                g.fillRect (juce::Rectangle<float> (box.area.getX(), box.area.getBottom() - 1.0f, box.area.getWidth(), 0.65f));
+            }
+            break;
+        }
+        return;
+    }
+
+    juce::String shown;
+    const auto binding = textOf (element, "binding");
+    if (binding == "version")
+        shown = getAboutElementText (element, style) + "  " + texts.versionText;
+    else if (binding == "build")
+        shown = texts.buildText;
+    else if (textOf (element, "id") == "platform")
+        shown = texts.platformText;
+    else
+        shown = getAboutElementText (element, style);
+
+    drawTextRuns (g, shown, area, style.getRegularFont ((float) (double) element.getProperty ("fontSize", 0.0)), style);
+}
+
+namespace
+{
+
+// One line, vertically centred and left-aligned, without an ellipsis; each
+// character the font lacks is drawn in the regular or CJK face instead.
+void drawTextRuns (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+                   const AboutTextStyle& style)
+{
+    juce::GlyphArrangement glyphs;
+    float x = 0.0f;
+    auto* primary = font.getTypefacePtr().get();
+
+    for (int i = 0; i < text.length();)
+    {
+        auto fontFor = [&] (juce::juce_wchar c)
+        {
+            if (primary == nullptr || typefaceHasGlyph (*primary, c))
+                return font;
+            for (const auto& fallback : { style.regularTypeface, style.cjkTypeface })
+                if (fallback != nullptr && typefaceHasGlyph (*fallback, c))
+                    return juce::Font (fallback).withHeight (font.getHeight());
+            return font;
+        };
+
+        const auto runFont = fontFor (text[i]);
+        int j = i + 1;
+        while (j < text.length() && fontFor (text[j]) == runFont)
+            ++j;
+
+        const auto run = text.substring (i, j);
+        glyphs.addLineOfText (runFont, run, x, 0.0f);
+        x += runFont.getStringWidthFloat (run);
+        i = j;
+    }
+
+    if (glyphs.getNumGlyphs() == 0)
+        return;
+
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          juce::Justification::centredLeft);
+    glyphs.draw (g);
+}
+
+} // namespace
+
+} // namespace pg::ui
