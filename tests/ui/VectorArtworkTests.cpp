@@ -1,3 +1,4 @@
+#include "ui/EmbeddedJson.h"
 #include "ui/VectorArtwork.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,14 @@ TEST (VectorArtwork, ShippedLogosLoadAsClosedFilledOutlines)
 
         for (const auto& path : artwork.paths)
             EXPECT_TRUE (path.isUsingNonZeroWinding());
+
+        // The file describes itself as native vector artwork that needs no SVG at run time.
+        const auto document = pg::ui::parseEmbeddedJson (name);
+        EXPECT_EQ (document["format"].toString(), "RVDUI");
+        EXPECT_EQ ((int) document["schemaVersion"], 1);
+        EXPECT_EQ (document["runtimeFormat"].toString(), "JUCE_NATIVE_VECTOR");
+        EXPECT_TRUE (document["allowSvgRuntime"].isBool() && ! (bool) document["allowSvgRuntime"]);
+        EXPECT_EQ ((size_t) document["elements"].size(), artwork.paths.size());
     }
 
     EXPECT_TRUE (pg::ui::loadVectorArtwork ("Missing.rvdui").paths.empty());
