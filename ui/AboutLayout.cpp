@@ -102,12 +102,10 @@ juce::String AboutTextStyle::translateKey (const juce::String& key, UiLanguage t
 
 juce::String settingsCodeOf (UiLanguage language)
 {
-    switch (language)
-    {
-        case UiLanguage::simplifiedChinese: return "zh-CN";
-        case UiLanguage::japanese: return "ja";
-        default: return "en";
-    }
+    if (language == UiLanguage::simplifiedChinese)
+        return "zh-CN";
+
+    return language == UiLanguage::japanese ? "ja" : "en";
 }
 
 UiLanguage getAboutElementLanguage (const juce::var& element, UiLanguage interfaceLanguage)

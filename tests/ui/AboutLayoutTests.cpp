@@ -100,10 +100,14 @@ TEST (AboutLayout, ShippedLayoutHoldsTheThirteenElements)
 
         const auto url = element["url"].toString();
         if (url.isNotEmpty())
+        {
             EXPECT_TRUE (pg::ui::isAllowedAboutLink (url));
+        }
         if (auto* links = element["links"].getArray())
+        {
             for (const auto& link : *links)
                 EXPECT_TRUE (pg::ui::isAllowedAboutLink (link["url"].toString()));
+        }
     }
 
     EXPECT_FALSE ((bool) findElement (model, "aboutSecret")["visible"]);
