@@ -245,6 +245,17 @@ TEST (AboutLayout, LinkRangesAndColoursFollowTheLabels)
     for (const auto* run : runsOver (demo.layout, 8, 12))
         EXPECT_EQ (run->colour.getARGB(), pg::ui::aboutDemoLinkColour);
 
+    // A link that wraps gets a box on each of its lines, all inside the element.
+    const AboutElement wrapped (paragraphElement (14, 90, 166, "please visit the official support page today",
+                                                  linkTo (R"({"en": "official support page"})")), style);
+    ASSERT_GE (wrapped.linkBoxes.size(), 2u);
+    EXPECT_LT (wrapped.linkBoxes.front().area.getBottom(), wrapped.linkBoxes.back().area.getCentreY());
+    for (const auto& box : wrapped.linkBoxes)
+    {
+        EXPECT_EQ (box.url, url);
+        EXPECT_TRUE (wrapped.bounds.contains (box.area));
+    }
+
     // A label across a paragraph break stays a range but is not coloured.
     const AboutElement across (paragraphElement (14, 548, 166, "first end\nnext line", linkTo (R"({"en": "end\nnext"})")), style);
     ASSERT_EQ (across.linkRanges.size(), 1u);
