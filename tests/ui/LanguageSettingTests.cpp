@@ -1,6 +1,8 @@
 #include "ui/LanguageSetting.h"
 #include "ui/Style.h"
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -46,7 +48,7 @@ protected:
         return bytes;
     }
 
-    juce::TemporaryFile base { juce::File(), juce::TemporaryFile::useHiddenFile };
+    pg::test::ScratchFolder base;
     CollectingLogger logger;
 };
 

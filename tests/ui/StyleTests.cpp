@@ -4,6 +4,8 @@
 #include "ui/Style.h"
 #include "ui/Wordmark.h"
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -18,7 +20,7 @@ protected:
     void SetUp() override { pg::ui::setUiSettingsBaseFolder (base.getFile()); }
     void TearDown() override { pg::ui::setUiSettingsBaseFolder ({}); }
 
-    juce::TemporaryFile base { juce::File(), juce::TemporaryFile::useHiddenFile };
+    pg::test::ScratchFolder base;
 };
 
 juce::Image blankImage (int w, int h) { return juce::Image (juce::Image::ARGB, w, h, true); }
