@@ -283,6 +283,22 @@ TEST_F (StyleTest, TextFallsBackToTheChineseFaceByRuns)
 
     EXPECT_TRUE (sameImage (drawFitted (font), reference));
 
+    // Text the font covers draws exactly as the framework's one-line drawText.
+    auto framework = blankImage (200, 30);
+    {
+        juce::Graphics g (framework);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawText ("Bridge pickup", juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 30.0f), juce::Justification::centred, false);
+    }
+    auto fittedEnglish = blankImage (200, 30);
+    {
+        juce::Graphics g (fittedEnglish);
+        pg::ui::drawFittedText (g, "Bridge pickup", { 0.0f, 0.0f, 200.0f, 30.0f }, font, juce::Colours::white,
+                                juce::Justification::centred);
+    }
+    EXPECT_TRUE (sameImage (fittedEnglish, framework));
+
     // Fitted into a narrow area, the line is made smaller and stays inside it.
     auto narrow = blankImage (200, 30);
     {
