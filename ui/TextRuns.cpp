@@ -33,6 +33,23 @@ juce::Font fontWithFace (const juce::Font& font, const juce::Typeface::Ptr& type
         .withExtraKerningFactor (font.getExtraKerningFactor());
 }
 
+// Characters of scripts written without spaces, between which a line may break.
+bool breaksAnywhere (juce::juce_wchar c)
+{
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef)
+        || (c >= 0x20000 && c <= 0x2fa1f);
+}
+
+// Punctuation that must not begin a line.
+bool closesText (juce::juce_wchar c)
+{
+    static const juce::String closing (juce::CharPointer_UTF8 ("\xe3\x80\x81\xe3\x80\x82\xef\xbc\x8c\xef\xbc\x8e"
+                                                               "\xef\xbc\x9a\xef\xbc\x9b\xef\xbc\x81\xef\xbc\x9f"
+                                                               "\xef\xbc\x89\xe3\x80\x8d\xe3\x80\x8f\xe3\x80\x91"
+                                                               "\xe3\x83\xbc\xe3\x83\xbb"));
+    return closing.containsChar (c);
+}
+
 } // namespace
 
 std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& font, const TextFaceSet* faces)
@@ -110,6 +127,41 @@ void addLineOfRuns (juce::GlyphArrangement& glyphs, const juce::Font& font, cons
         // A run cut short means the width is used up.
         if (added < run.text.length())
             break;
+    }
+}
+
+void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font, juce::Colour colour)
+{
+    const juce::Colour twin (colour.getARGB() ^ 1u);
+    bool useTwin = false;
+
+    for (const auto& run : splitIntoRuns (text, font, getActiveTextFaces()))
+    {
+        juce::String pending;
+
+        auto flush = [&]
+        {
+            if (pending.isNotEmpty())
+                target.append (pending, run.font, useTwin ? twin : colour);
+
+            pending.clear();
+        };
+
+        for (auto p = run.text.getCharPointer(); ! p.isEmpty();)
+        {
+            const juce::juce_wchar c = p.getAndAdvance();
+
+            // A breakable character starts an attribute of its own, in the other colour.
+            if (breaksAnywhere (c) && ! closesText (c))
+            {
+                flush();
+                useTwin = ! useTwin;
+            }
+
+            pending += c;
+        }
+
+        flush();
     }
 }
 

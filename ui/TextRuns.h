@@ -46,6 +46,16 @@ std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& 
 void addLineOfRuns (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
                     float x, float baseline, float maxWidth = 1.0e10f);
 
+// Appends text to an attributed string run by run (with the faces of the
+// active style), so a juce::TextLayout draws every character in a face that
+// has it. The framework's layout wraps only between its tokens, which it cuts
+// at whitespace and at attribute boundaries; Chinese and Japanese text has no
+// spaces, so each such character gets an attribute of its own (neighbours
+// differ by one in the colour's lowest blue bit, which cannot be seen and
+// keeps the attributes from merging) and a line may break before it. Closing
+// punctuation stays with the character before it, so no line starts with one.
+void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font, juce::Colour colour);
+
 // The faces of the newest style still alive, or null. Styles register their
 // faces for their lifetime, so free drawing helpers fall back the same way.
 const TextFaceSet* getActiveTextFaces();

@@ -388,3 +388,45 @@ TEST (Wordmark, LoadsAndDrawsOverTheHoverStrip)
 }
 
 } // namespace
+
+namespace
+{
+
+class TextLayoutRuns : public StyleTest
+{
+};
+
+TEST_F (TextLayoutRuns, ChineseParagraphsWrapWithinTheWidthInTheChineseFace)
+{
+    pg::ui::Style style;
+    const juce::String paragraph (juce::CharPointer_UTF8 (
+        "清晰均衡的单线圈起点。六弦分配保留琶音余韵，短暂重叠的音符可触发击弦与勾弦。自动 Slap/Pop 关闭。"));
+
+    juce::AttributedString text;
+    pg::ui::appendTextRuns (text, paragraph, style.getFont (2, 13.0f), juce::Colour (0xffcbd0d5));
+    EXPECT_EQ (text.getText(), paragraph);
+
+    bool latin = false;
+    for (int i = 0; i < text.getNumAttributes(); ++i)
+    {
+        const auto& attribute = text.getAttribute (i);
+        const auto part = paragraph.substring (attribute.range.getStart(), attribute.range.getEnd());
+        const auto* expectedFace = part.containsOnly (" Slap/Pop") ? style.getTypeface (2).get() : style.getTypeface (4).get();
+        latin = latin || part.containsOnly (" Slap/Pop");
+        EXPECT_EQ (attribute.font.getTypefacePtr().get(), expectedFace) << part;
+        EXPECT_EQ (attribute.colour.getARGB() | 1u, 0xffcbd0d5u);
+
+        // No line may start with closing punctuation: it stays with the character before.
+        EXPECT_FALSE (part.startsWith (juce::CharPointer_UTF8 ("。")) || part.startsWith (juce::CharPointer_UTF8 ("，"))) << part;
+    }
+    EXPECT_TRUE (latin);
+
+    juce::TextLayout layout;
+    layout.createLayout (text, 314.0f);
+    EXPECT_GE (layout.getNumLines(), 2);
+
+    for (int i = 0; i < layout.getNumLines(); ++i)
+        EXPECT_LE (layout.getLine (i).getLineBoundsX().getEnd(), 314.5f) << i;
+}
+
+} // namespace
