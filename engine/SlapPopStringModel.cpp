@@ -362,6 +362,48 @@ void SlapPopStringModel::retune (double L, double f0, double B, double mass, dou
     sensitivityRampSamples = std::max (1, (int) (sampleRate * 0.003));
 }
 
+void SlapPopStringModel::carryOver (const SlapPopStringModel& previous) noexcept
+{
+    const int count = std::min (modeCount, previous.modeCount);
+    for (int k = 0; k < count; ++k)
+    {
+        SlapPopMode& mode = modes[k];
+        const SlapPopMode& old = previous.modes[k];
+        mode.x += old.x;
+        if (mode.omega > 0.0)
+            mode.y += old.y * old.omega / mode.omega;
+    }
+    vibrationLevel = modeLevel();
+
+    // A pickup change still moving the old sensitivities goes on from where it
+    // is; a finished one left them at the targets this model already has.
+    if (previous.sensitivityRampSamples > 0)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            modes[k].bridgeSensitivity = previous.modes[k].bridgeSensitivity;
+            modes[k].neckSensitivity = previous.modes[k].neckSensitivity;
+        }
+        sensitivityRampSamples = previous.sensitivityRampSamples;
+    }
+    currentNetwork = previous.currentNetwork;
+    fadingNetwork = previous.fadingNetwork;
+    networkFadeSamples = previous.networkFadeSamples;
+
+    bridgeLowPass = previous.bridgeLowPass;
+    neckLowPass = previous.neckLowPass;
+    levelPeak = previous.levelPeak;
+    gainReduction = previous.gainReduction;
+
+    for (int i = 0; i < maxContacts; ++i)
+        contactActive[i] = previous.contactActive[i];
+    contactEvents = previous.contactEvents;
+    lastContactSample = previous.lastContactSample;
+    maxContactEnergy = previous.maxContactEnergy;
+    contactRoundRobin = previous.contactRoundRobin;
+    contactCountdown = previous.contactCountdown;
+}
+
 // ---------------------------------------------------------------- rendering
 
 double SlapPopStringModel::modeLevel() const noexcept

@@ -120,6 +120,10 @@ public:
     double pickupSensitivity (double n, bool neck) const noexcept;
     double apertureIntegral (double width, double centre, double n) const noexcept;
     void setPickups (double bridgePosition, double neckPosition, double blend, int bridgeType, int neckType) noexcept;
+    // A string struck again while it rings: the modes add the previous model's
+    // displacements and keep its velocities at their own frequencies, and the
+    // circuit, the dynamics stage and the fret contacts go on from its state.
+    void carryOver (const SlapPopStringModel& previous) noexcept;
 
     // The circuit's output for one sample of the two pickup voltages,
     // crossfaded from the previous circuit while a fade runs.

@@ -197,7 +197,17 @@ private:
     void silenceSlot (int slot);
     int residualIndex (const StringVoice& v) const noexcept { return v.isExemptVoice() ? numChannels : v.channel; }
     double techniqueDecayFor (int articulation, int n) const;
-    void retuneToFret (StringVoice& v, const StringPhysics& p, std::uint32_t dampingSeed);
+    // Moves a sounding voice's modes to new physics (legato, slides, fret
+    // steps): every mode below the mode limit targets its new frequency, or
+    // jumps to it; a mode new to the voice starts at rest there, its pickup
+    // gains at once when snapNewGains. The pickup gain targets follow; modes
+    // the new pitch cannot carry stop and fade from the pickups. Returns the
+    // modes carried; those from the previous modeCount on are new.
+    struct RetunedModes
+    {
+        int count, previousCount;
+    };
+    RetunedModes retuneModes (StringVoice& v, const StringPhysics& p, bool jump, bool snapNewGains);
     // Slides and restrikes: the squeak of a dragged string, and the vibration
     // a restruck string carries into its new voice.
     void startSlideSqueak (StringVoice& v, double amount, const StringPhysics& p, std::uint32_t shapeSeed, bool exempt);

@@ -104,8 +104,10 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
 
     if (v.usesSlapPop)
     {
-        // The finger holds the string again: no release damping on the model.
+        // The finger holds the string again: no release damping on the model,
+        // and the engine's damping for the new length. The glide retunes it.
         v.slapPop.releaseDecay = 1.0;
+        configureSlapPopModel (v);
         lastFret = (double) v.fret;
         return;
     }
@@ -118,28 +120,15 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     const double P = std::pow ((double) velocity, 1.1);
     const double kickScale = P * A * L;
 
-    const double detune = std::pow (2.0, v.detuneCents / 1200.0);
     const double bend = bendFor (v);
     auto& m = v.modes;
     std::uint32_t z = z0;
-    int count = 0;
-    for (int k = 0; k < maxModes; ++k)
+    const RetunedModes r = retuneModes (v, p, false, true);
+    for (int k = 0; k < r.count; ++k)
     {
         const int n = modeNumber (k);
         const double dn = (double) n;
-        const double f = modeFrequency (n, p.fundamental, p.inharmonicity, detune);
-        if (f >= modeLimit * F)
-            break;
-        count = k + 1;
-        const bool fresh = k >= v.modeCount;
-        if (fresh)
-        {
-            m.resetMode (k);
-            m.frequency[k] = f;
-        }
-        m.targetFrequency[k] = f;
-        m.harmonicRatio[k] = f / p.fundamental;
-        setModePickupGains (m, k, f, p, v.string, fresh);
+        const double f = m.targetFrequency[k];
         m.releaseDecayA[k] = m.releaseDecayATarget[k] = m.releaseDecayB[k] = m.releaseDecayBTarget[k] = 1.0;
         const double kick = std::exp (-f / 7300.0) * std::sin (0.86 * dn * pi) / std::sqrt (dn) * kickScale;
         m.ay[k] += kick;
@@ -147,16 +136,9 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
         computeModeDamping (*this, m, k, p, n, v.string, z);
         m.techniqueDecay[k] = techniqueDecayFor (v.articulation, n);
         // Existing modes take their new rotation from the glide steps.
-        if (fresh)
+        if (k >= r.previousCount)
             updateModeRotation (m, k, v.polarisationRatio, bend);
     }
-    // Modes the new note cannot carry stop where they are and fade from the pickups.
-    for (int k = count; k < v.modeCount; ++k)
-    {
-        m.targetFrequency[k] = m.frequency[k];
-        m.bridgeGainTarget[k] = m.neckGainTarget[k] = 0.0;
-    }
-    v.modeCount = v.soundingModes = std::max (v.modeCount, count);
 
     // The finger's noise: a clack on frets, a squeak on a fretless neck or in a slide.
     const bool squeak = params.fretless || slide;
@@ -205,46 +187,55 @@ void StringEngine::slideFretless (StringVoice& v, float position)
 
     const StringPhysics p = physicsForPitch (v, v.pitch);
     setTensionModulation (v, p);
-    if (! v.usesSlapPop)
+    // The model takes the engine's damping for the new length now and its
+    // pitch from the glide; the modal modes and the squeak are not its own.
+    if (v.usesSlapPop)
+        configureSlapPopModel (v);
+    else
     {
         const std::uint32_t z = lowbias32 (v.random ^ 0x8d71f2b3u);
-        retuneToFret (v, p, z);
+        std::uint32_t dampingRandom = z;
+        const RetunedModes r = retuneModes (v, p, false, false);
+        for (int k = 0; k < r.count; ++k)
+        {
+            computeModeDamping (*this, v.modes, k, p, modeNumber (k), v.string, dampingRandom);
+            if (k >= r.previousCount)
+                updateModeRotation (v.modes, k, v.polarisationRatio, 0.0);
+        }
         startSlideSqueak (v, std::clamp (speed / 30.0, 0.0, 1.0), p, z, v.isExemptVoice());
     }
     lastFret = x;
 }
 
-void StringEngine::retuneToFret (StringVoice& v, const StringPhysics& p, std::uint32_t z)
+StringEngine::RetunedModes StringEngine::retuneModes (StringVoice& v, const StringPhysics& p, bool jump,
+                                                     bool snapNewGains)
 {
     const double detune = std::pow (2.0, v.detuneCents / 1200.0);
     auto& m = v.modes;
+    const int previousCount = v.modeCount;
     int count = 0;
     for (int k = 0; k < maxModes; ++k)
     {
-        const int n = modeNumber (k);
-        const double f = modeFrequency (n, p.fundamental, p.inharmonicity, detune);
+        const double f = modeFrequency (modeNumber (k), p.fundamental, p.inharmonicity, detune);
         if (f >= modeLimit * sampleRate)
             break;
         count = k + 1;
-        const bool fresh = k >= v.modeCount;
+        const bool fresh = k >= previousCount;
         if (fresh)
-        {
             m.resetMode (k);
+        if (fresh || jump)
             m.frequency[k] = f;
-        }
         m.targetFrequency[k] = f;
-        setModePickupGains (m, k, f, p, v.string, false);
         m.harmonicRatio[k] = f / p.fundamental;
-        computeModeDamping (*this, m, k, p, n, v.string, z);
-        if (fresh)
-            updateModeRotation (m, k, v.polarisationRatio, 0.0);
+        setModePickupGains (m, k, f, p, v.string, fresh && snapNewGains);
     }
-    for (int k = count; k < v.modeCount; ++k)
+    for (int k = count; k < previousCount; ++k)
     {
         m.targetFrequency[k] = m.frequency[k];
         m.bridgeGainTarget[k] = m.neckGainTarget[k] = 0.0;
     }
-    v.modeCount = v.soundingModes = std::max (v.modeCount, count);
+    v.modeCount = v.soundingModes = std::max (previousCount, count);
+    return { count, previousCount };
 }
 
 void StringEngine::slideFretted (StringVoice& v, float position)
@@ -316,7 +307,9 @@ void StringEngine::restrikeString (std::uint64_t tag, int string, float fretPosi
 
 void StringEngine::carryVibration (StringVoice& v, const StringVoice& old)
 {
-    if (! v.usesSlapPop && ! old.usesSlapPop)
+    if (v.usesSlapPop && old.usesSlapPop)
+        v.slapPop.carryOver (old.slapPop);
+    else if (! v.usesSlapPop && ! old.usesSlapPop)
     {
         // The old motion continues: displacements add as they are and
         // velocities keep their size at the new frequencies. The pick meets the
@@ -352,8 +345,6 @@ void StringEngine::carryVibration (StringVoice& v, const StringVoice& old)
         v.tensionRise = old.tensionRise;
         v.tensionRiseTarget = computeTensionModulation (v);
     }
-    // A slap or pop voice keeps its model's own state; the model carries it
-    // over once it renders.
     v.smoothedLevel = old.smoothedLevel;
     v.bridgeOutput = old.bridgeOutput;
     v.neckOutput = old.neckOutput;

@@ -286,22 +286,15 @@ void StringEngine::stepFret (StringVoice& v, int f)
     const double L = std::min (1.0, std::sqrt (std::max (v.level, 0.0)));
     const double kick = L * 0.0035 * v.velocity;
     std::uint32_t z = lowbias32 (v.random ^ (std::uint32_t) (1237 * f + 97));
-    const double detune = std::pow (2.0, v.detuneCents / 1200.0);
     auto& m = v.modes;
-    int count = 0;
-    for (int k = 0; k < maxModes; ++k)
+    // The string stops on the new fret at once; the finger's move takes a
+    // little of its energy and kicks it in the direction of travel.
+    const RetunedModes r = retuneModes (v, p, true, false);
+    for (int k = 0; k < r.count; ++k)
     {
         const int n = modeNumber (k);
         const double dn = (double) n;
-        const double fk = modeFrequency (n, p.fundamental, p.inharmonicity, detune);
-        if (fk >= modeLimit * F)
-            break;
-        count = k + 1;
-        if (k >= v.modeCount)
-            m.resetMode (k);
-        m.frequency[k] = m.targetFrequency[k] = fk;
-        m.harmonicRatio[k] = fk / p.fundamental;
-        setModePickupGains (m, k, fk, p, v.string, false);
+        const double fk = m.frequency[k];
         const double loss = std::exp (-0.006 - 0.026 * fk / 6000.0);
         m.ax[k] *= loss;
         m.ay[k] *= loss;
@@ -314,9 +307,6 @@ void StringEngine::stepFret (StringVoice& v, int f)
         m.techniqueDecay[k] = techniqueDecayFor (v.articulation, n);
         updateModeRotation (m, k, v.polarisationRatio, 0.0);
     }
-    for (int k = count; k < v.modeCount; ++k)
-        m.bridgeGainTarget[k] = m.neckGainTarget[k] = 0.0;
-    v.modeCount = v.soundingModes = std::max (v.modeCount, count);
 
     v.random = xorshift32 (v.random);
     allocateTransient (NoiseTransient::fretNoise, v.channel, (int) (0.0025 * F), (double) params.fretNoise * 0.04 * L,
@@ -395,6 +385,9 @@ void StringEngine::voicePreSample (StringVoice& v)
         v.fret = (int) std::lround (v.fretPosition);
         v.note = v.fret + openNote (v.assignedString);
     }
+    // A slap or pop voice sounds from its model, which follows the glide.
+    if (v.usesSlapPop && v.assignedString >= 0)
+        retuneSlapPopModel (v, (double) openNote (v.assignedString) + v.fretPosition);
     v.glideLength -= s;
     v.glideCountdown = s - 1;
     if (v.glideLength <= 0)

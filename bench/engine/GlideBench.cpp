@@ -41,7 +41,7 @@ std::unique_ptr<StringEngine> engineWithBackground (bool fretless)
 
 // A string dragged along the neck: a slide event every 64 samples, sweeping
 // frets 0 .. 12 and back at about 190 frets per second.
-void dragString (benchmark::State& state, bool fretless)
+void dragString (benchmark::State& state, bool fretless, int articulation = normalPick)
 {
     FlushDenormals ftz;
     auto e = engineWithBackground (fretless);
@@ -51,7 +51,7 @@ void dragString (benchmark::State& state, bool fretless)
     for (auto _ : state)
     {
         if (v == nullptr || ! v->active)
-            v = e->startVoice (40.0, 0.8f, 0, 0, editorTag, normalPick);
+            v = e->startVoice (40.0, 0.8f, 0, 0, editorTag, articulation);
         for (int i = 0; i < block; i += 64)
         {
             const int phase = step++ % 96;
@@ -72,6 +72,10 @@ BENCHMARK (BM_FrettedDrag)->Unit (benchmark::kMicrosecond);
 
 void BM_FretlessDrag (benchmark::State& state) { dragString (state, true); }
 BENCHMARK (BM_FretlessDrag)->Unit (benchmark::kMicrosecond);
+
+// The same drag of a pop voice: its string model is retuned at every glide step.
+void BM_FretlessPopDrag (benchmark::State& state) { dragString (state, true, pop); }
+BENCHMARK (BM_FretlessPopDrag)->Unit (benchmark::kMicrosecond);
 
 // A legato trill: 42 hammered on and pulled off against a held 40 every 1024 samples.
 void BM_LegatoTrill (benchmark::State& state)

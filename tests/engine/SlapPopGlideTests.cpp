@@ -1,0 +1,266 @@
+#include "AllocationCounter.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+using namespace pg;
+using namespace pg::test;
+
+// Slap and pop voices sound from their own string model: legato moves, slides
+// and strum restrikes must reach that model, not only the voice's modal modes.
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr std::uint64_t editorTag = (std::uint64_t { 1 } << 63) | 17u;
+constexpr std::uint64_t strumBit = std::uint64_t { 1 } << 62;
+
+EngineParameters bassParameters()
+{
+    EngineParameters p = quietParameters();
+    p.guitarRange = 2;
+    p.stringCount = 4;
+    p.legato = true;
+    return p;
+}
+
+int activeSlot (const StringEngine& e, std::uint64_t tag)
+{
+    for (int s = 0; s < StringEngine::maxVoices; ++s)
+        if (e.getVoice (s).active && e.getVoice (s).tag == tag)
+            return s;
+    return -1;
+}
+
+void renderSamples (StringEngine& e, int n)
+{
+    for (int i = 0; i < n; i += 512)
+        e.render (nullptr, nullptr, std::min (512, n - i));
+}
+
+int unrenderedSqueaks (const StringEngine& e)
+{
+    int n = 0;
+    for (int i = 0; i < StringEngine::numTransients; ++i)
+    {
+        const auto& t = e.getTransient (i);
+        n += (t.sounding() && t.type == NoiseTransient::slideSqueak && t.remaining == t.length) ? 1 : 0;
+    }
+    return n;
+}
+} // namespace
+
+TEST (SlapPopGlide, HammerOnKeepsTheSlapVoiceAndMovesItsModel)
+{
+    ScopedFlushDenormals ftz;
+    auto e = makeEngine (bassParameters(), rate);
+    e->noteOn (33, 0.8f, 1, 0, false, slap); // string 0, fret 5
+    renderSamples (*e, 480);
+    const int slot = activeSlot (*e, 0);
+    ASSERT_GE (slot, 0);
+    StringVoice& v = e->voiceAt (slot);
+    ASSERT_TRUE (v.usesSlapPop);
+    const std::uint64_t serial = v.serial;
+    const double from = v.slapPop.fundamental;
+    const double decayBefore = v.slapPop.modes[3].targetDecay;
+    // Whatever damped the model before, the held note rings undamped again;
+    // the fret contacts test for exactly 1.
+    v.slapPop.releaseDecay = 0.999;
+
+    e->noteOn (35, 0.8f, 1, 0, true, 0);
+    ASSERT_EQ (e->getLiveCount(), 1);
+    EXPECT_EQ (v.serial, serial);
+    EXPECT_TRUE (v.usesSlapPop);
+    EXPECT_EQ (v.note, 35);
+    EXPECT_EQ (v.glideLength, 96);
+    EXPECT_EQ (v.slapPop.releaseDecay, 1.0);
+    EXPECT_NE (v.slapPop.modes[3].targetDecay, decayBefore); // the engine's damping at the new length
+    EXPECT_FALSE (v.slapPop.fretContactsEnabled);
+
+    // The model glides with the voice and lands on the new note.
+    const double to = e->physicsForVoice (v, 35.0).fundamental;
+    ASSERT_GT (to, 1.1 * from);
+    renderSamples (*e, 48);
+    EXPECT_GT (v.slapPop.fundamental, from * 1.01);
+    EXPECT_LT (v.slapPop.fundamental, to * 0.99);
+    renderSamples (*e, 48);
+    EXPECT_EQ (v.glideLength, 0);
+    EXPECT_NEAR (v.slapPop.fundamental, to, 1e-9 * to);
+    EXPECT_NEAR (v.slapPop.modes[0].baseOmega, 2.0 * 3.14159265358979323846 * to, 1e-6 * to);
+
+    // And so does the sound: the old pitch is gone from the output.
+    const auto out = renderMono (*e, 24000);
+    EXPECT_GT (magnitudeAt (out, 0, out.size(), to, rate), 10.0 * magnitudeAt (out, 0, out.size(), from, rate));
+}
+
+TEST (SlapPopGlide, FretlessSlideRetunesAPopModel)
+{
+    ScopedFlushDenormals ftz;
+    EngineParameters p = bassParameters();
+    p.fretless = true;
+    p.fretNoise = 1.0f;
+    auto e = makeEngine (p, rate);
+    StringVoice* v = e->startVoice (33.0, 0.8f, 0, 0, editorTag, pop);
+    ASSERT_NE (v, nullptr);
+    ASSERT_TRUE (v->usesSlapPop);
+    renderSamples (*e, 480);
+    const double from = v->slapPop.fundamental;
+    const double decayBefore = v->slapPop.modes[3].targetDecay;
+
+    e->slideFretless (*v, 7.0f);
+    EXPECT_EQ (v->pitch, 35.0);
+    EXPECT_EQ (v->glideLength, 384);
+    EXPECT_EQ (e->getLastFret(), 7.0);
+    EXPECT_NE (v->slapPop.modes[3].targetDecay, decayBefore);
+    EXPECT_EQ (v->modeCount, 0);              // the modal modes stay unused
+    EXPECT_EQ (unrenderedSqueaks (*e), 0);    // and the model makes its own sound
+
+    const double to = e->physicsForVoice (*v, 35.0).fundamental;
+    renderSamples (*e, 192);
+    EXPECT_GT (v->slapPop.fundamental, from * 1.01);
+    EXPECT_LT (v->slapPop.fundamental, to * 0.99);
+    renderSamples (*e, 192);
+    EXPECT_EQ (v->glideLength, 0);
+    EXPECT_NEAR (v->slapPop.fundamental, to, 1e-9 * to);
+}
+
+TEST (SlapPopGlide, StrumRestrikeCarriesTheModelsVibration)
+{
+    ScopedFlushDenormals ftz;
+    // Twin engines with the seed locked: the second strikes the string fresh,
+    // so the difference between them is exactly what the old stroke carried.
+    EngineParameters p = bassParameters();
+    p.seedLock = true;
+    auto carried = makeEngine (p, rate);
+    auto fresh = makeEngine (p, rate);
+    carried->restrikeString (5, 0, 2.0f, 1.0f, slap, 1);
+    fresh->restrikeString (5, 1, 2.0f, 1.0f, slap, 1); // elsewhere, for the same random history
+    renderSamples (*carried, 2400);
+    renderSamples (*fresh, 2400);
+
+    const StringVoice old = carried->getVoice (activeSlot (*carried, 5 | strumBit));
+    ASSERT_TRUE (old.usesSlapPop);
+    ASSERT_GT (old.slapPop.contactEvents, 0);
+    carried->restrikeString (6, 0, 2.0f, 0.8f, slap, 1);
+    fresh->restrikeString (6, 0, 2.0f, 0.8f, slap, 1);
+
+    EXPECT_EQ (carried->getActiveCount(), 1); // no tail
+    EXPECT_EQ (activeSlot (*carried, 5 | strumBit), -1);
+    const int vs = activeSlot (*carried, 6 | strumBit), fs = activeSlot (*fresh, 6 | strumBit);
+    ASSERT_GE (vs, 0);
+    ASSERT_GE (fs, 0);
+    const SlapPopStringModel& v = carried->getVoice (vs).slapPop;
+    const SlapPopStringModel& f = fresh->getVoice (fs).slapPop;
+    const SlapPopStringModel& o = old.slapPop;
+    ASSERT_TRUE (carried->getVoice (vs).usesSlapPop);
+    ASSERT_EQ (v.modeCount, f.modeCount);
+    ASSERT_EQ (v.modeCount, o.modeCount);
+
+    // The string's modes add the old motion, velocities kept at the new frequencies.
+    double carriedLevel = 0.0;
+    for (int k = 0; k < v.modeCount; ++k)
+    {
+        EXPECT_DOUBLE_EQ (v.modes[k].x - f.modes[k].x, o.modes[k].x) << k;
+        EXPECT_DOUBLE_EQ (v.modes[k].y - f.modes[k].y, o.modes[k].y * o.modes[k].omega / v.modes[k].omega) << k;
+        carriedLevel += std::abs (o.modes[k].x);
+    }
+    ASSERT_GT (carriedLevel, 1e-6);
+    // The new stroke is still a stroke of its own: its thumb's blow is to come.
+    EXPECT_EQ (v.sampleCounter, 0);
+    EXPECT_EQ (v.pulseLength, f.pulseLength);
+    EXPECT_EQ (v.pulseImpulse, f.pulseImpulse);
+
+    // Circuit, dynamics and contacts go on where the old stroke left them.
+    EXPECT_EQ (std::memcmp (&v.currentNetwork, &o.currentNetwork, sizeof (PickupNetwork)), 0);
+    EXPECT_NE (std::memcmp (&f.currentNetwork, &o.currentNetwork, sizeof (PickupNetwork)), 0);
+    EXPECT_EQ (v.bridgeLowPass, o.bridgeLowPass);
+    EXPECT_EQ (v.neckLowPass, o.neckLowPass);
+    EXPECT_EQ (v.levelPeak, o.levelPeak);
+    EXPECT_EQ (v.gainReduction, o.gainReduction);
+    EXPECT_EQ (v.contactEvents, o.contactEvents);
+    EXPECT_EQ (v.contactRoundRobin, o.contactRoundRobin);
+    EXPECT_EQ (v.maxContactEnergy, o.maxContactEnergy);
+    EXPECT_EQ (f.contactEvents, 0);
+    EXPECT_EQ (carried->getVoice (vs).bridgeOutput, old.bridgeOutput);
+}
+
+namespace
+{
+// Slap and pop voices through hammer-ons, pull-offs, a legato slide, dragged
+// strings on frets and without, and strum restrikes.
+void playSlapPopScript (StringEngine& e, std::vector<float>& buffer, const std::function<void (float*, int)>& render)
+{
+    EngineParameters p = e.getParameters();
+    const auto drag = [&e] (float position)
+    {
+        const int s = activeSlot (e, editorTag);
+        if (s < 0)
+        {
+            ADD_FAILURE() << "no dragged voice";
+            return;
+        }
+        if (e.getParameters().fretless)
+            e.slideFretless (e.voiceAt (s), position);
+        else
+            e.slideFretted (e.voiceAt (s), position);
+    };
+    for (int block = 0; block < 48000 / 256; ++block)
+    {
+        switch (block)
+        {
+            case 0: e.noteOn (33, 0.9f, 1, 0, false, slap); break;
+            case 2: e.startVoice (45.0, 0.8f, 0, 2, editorTag, pop); break;
+            case 3: e.noteOn (35, 0.8f, 1, 0, true, 0); break;
+            case 5: e.noteOff (35, 1); break;
+            case 7: e.noteOn (38, 0.8f, 1, 0, false, legatoSlide); break;
+            case 8: drag (10.0f); break;
+            case 9: drag (4.0f); break;
+            case 10: e.restrikeString (100, 3, 2.0f, 0.9f, pop, 3); break;
+            case 20: e.restrikeString (101, 3, 2.0f, 0.8f, pop, 3); break;
+            case 30: e.noteOff (38, 1); e.noteOff (33, 1); break;
+            case 40:
+                p.fretless = true;
+                e.setParameters (p);
+                e.startVoice (40.0, 0.8f, 0, 1, editorTag, slap);
+                e.noteOn (30, 0.8f, 1, 0, false, pop);
+                break;
+            case 42: drag (4.5f); break;
+            case 44: e.noteOn (32, 0.8f, 1, 0, true, 0); break;
+            case 46: drag (1.2f); break;
+            case 48: e.noteOff (32, 1); break;
+            default: break;
+        }
+        render (buffer.data(), (int) buffer.size());
+    }
+}
+} // namespace
+
+TEST (SlapPopGlide, MovesAllocateNothingAndSpansEqualSampleOrder)
+{
+    ScopedFlushDenormals ftz;
+    auto a = makeEngine (bassParameters(), rate);
+    auto b = makeEngine (bassParameters(), rate);
+    std::vector<float> fast, slow, buffer (256);
+    fast.reserve (48000);
+    std::size_t allocations = 0;
+    {
+        ScopedAllocationCount counter;
+        playSlapPopScript (*a, buffer, [&] (float* x, int n) { a->render (x, nullptr, n); fast.insert (fast.end(), x, x + n); });
+        allocations = counter.count();
+    }
+    EXPECT_EQ (allocations, 0u);
+    playSlapPopScript (*b, buffer, [&] (float* x, int n) { b->renderReference (x, nullptr, n); slow.insert (slow.end(), x, x + n); });
+    ASSERT_EQ (fast.size(), slow.size());
+    double peak = 0.0, diff = 0.0;
+    for (std::size_t i = 0; i < fast.size(); ++i)
+    {
+        peak = std::max (peak, (double) std::abs (slow[i]));
+        diff = std::max (diff, (double) std::abs (fast[i] - slow[i]));
+    }
+    EXPECT_GT (peak, 0.01);
+    EXPECT_LE (diff, 1e-7 * peak) << diff;
+}
