@@ -1,5 +1,7 @@
 #include "ui/TextRuns.h"
 
+#include <algorithm>
+
 namespace pg::ui
 {
 namespace

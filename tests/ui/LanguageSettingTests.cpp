@@ -86,6 +86,10 @@ TEST_F (LanguageSetting, ReadingAcceptsOnlyTheExactCodesOfAnObject)
         EXPECT_EQ (pg::ui::Style().getLanguage(), c.expected) << c.text;
     }
 
+    // A file past the size limit is not read, even when it would parse.
+    writeSettings ("{\"language\":\"ja\"}" + juce::String::repeatedString (" ", 70 * 1024));
+    EXPECT_EQ (pg::ui::readUiLanguageSetting(), UiLanguage::english);
+
     // Anything but a plain file reads as no setting.
     settingsFile().deleteFile();
     ASSERT_TRUE (settingsFile().createDirectory().wasOk());
