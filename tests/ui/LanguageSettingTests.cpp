@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -90,7 +92,10 @@ TEST_F (LanguageSetting, ReadingAcceptsOnlyTheExactCodesOfAnObject)
     writeSettings ("{\"language\":\"ja\"}" + juce::String::repeatedString (" ", 70 * 1024));
     EXPECT_EQ (pg::ui::readUiLanguageSetting(), UiLanguage::english);
 
-    // Anything but a plain file reads as no setting.
+    // Anything but a plain file reads as no setting; a FIFO would block a read.
+    settingsFile().deleteFile();
+    ASSERT_EQ (::mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (pg::ui::readUiLanguageSetting(), UiLanguage::english);
     settingsFile().deleteFile();
     ASSERT_TRUE (settingsFile().createDirectory().wasOk());
     EXPECT_EQ (pg::ui::readUiLanguageSetting(), UiLanguage::english);
