@@ -7,9 +7,6 @@
 //   3 NotoSansSCMedium.ttf, 4 VorsikLogo.rvdui, 5 PalvernLabsLogo.rvdui,
 //   6 PalvernGuitarWordmark.svg, 7 DornAboutLayout.json,
 //   8 DornUiTranslations.json, 9 TestCabinetIR.wav.
-// Entries 4 to 8 are added with the interface artwork, layout and
-// translations; until then the table holds the fonts and the cabinet response
-// in the same relative order.
 //
 // A resource name is the file name with its dot replaced by an underscore.
 // EmbeddedResources::getNamedResource (name, size) finds an entry by the

@@ -1,6 +1,6 @@
 #include "ui/AboutLayout.h"
 
-#include "ui/EmbeddedJson.h"
+#include "ui/Resources.h"
 
 #include <array>
 #include <cmath>
@@ -100,14 +100,6 @@ juce::String AboutTextStyle::translateKey (const juce::String& key, UiLanguage t
     return translate ? translate (key, targetLanguage) : key;
 }
 
-juce::String settingsCodeOf (UiLanguage language)
-{
-    if (language == UiLanguage::simplifiedChinese)
-        return "zh-CN";
-
-    return language == UiLanguage::japanese ? "ja" : "en";
-}
-
 UiLanguage getAboutElementLanguage (const juce::var& element, UiLanguage interfaceLanguage)
 {
     const auto id = textOf (element, "id");
@@ -129,7 +121,7 @@ juce::String getAboutElementText (const juce::var& element, const AboutTextStyle
         return textOf (element, "zhText");
 
     const auto translations = element.getProperty ("translations", juce::var());
-    const auto code = settingsCodeOf (language);
+    const auto code = getUiLanguageCode (language);
     if (translations.isObject() && ! translations.getProperty (juce::Identifier (code), juce::var()).isVoid())
         return translations.getProperty (juce::Identifier (code), juce::var()).toString();
 
@@ -178,7 +170,7 @@ AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& styl
             range.id = textOf (link, "id");
             range.url = textOf (link, "url");
             range.label = link.getProperty ("labels", juce::var())
-                              .getProperty (juce::Identifier (settingsCodeOf (style.language)), juce::var())
+                              .getProperty (juce::Identifier (getUiLanguageCode (style.language)), juce::var())
                               .toString();
             range.start = characterIndexOf (text, range.label);
 
@@ -339,7 +331,7 @@ AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& styl
     }
 }
 
-AboutLayoutModel::AboutLayoutModel() : AboutLayoutModel (parseEmbeddedJson ("DornAboutLayout.json")) {}
+AboutLayoutModel::AboutLayoutModel() : AboutLayoutModel (parseJsonResource ("DornAboutLayout.json")) {}
 
 AboutLayoutModel::AboutLayoutModel (const juce::var& layoutDocument)
 {

@@ -44,9 +44,6 @@ constexpr juce::uint32 aboutHoveredUnderlineColour = 0xff64d8df;
 constexpr juce::uint32 aboutUnderlineColour = 0xff74818c;
 constexpr float aboutMinimumParagraphFontSize = 10.0f;
 
-// The settings code of a language: "zh-CN", "ja", or "en" for English and any other value.
-juce::String settingsCodeOf (UiLanguage language);
-
 // English for the build and platform lines, Chinese for the hidden credit, otherwise the interface language.
 UiLanguage getAboutElementLanguage (const juce::var& element, UiLanguage interfaceLanguage);
 

@@ -1,6 +1,6 @@
 #include "ui/VectorArtwork.h"
 
-#include "ui/EmbeddedJson.h"
+#include "ui/Resources.h"
 
 namespace pg::ui
 {
@@ -84,7 +84,7 @@ VectorArtwork makeVectorArtwork (const juce::var& document)
 
 VectorArtwork loadVectorArtwork (const juce::String& fileName)
 {
-    return makeVectorArtwork (parseEmbeddedJson (fileName));
+    return makeVectorArtwork (parseJsonResource (fileName));
 }
 
 void appendArtworkSegment (juce::Path& path, const juce::var& previous, const juce::var& node)

@@ -1,6 +1,6 @@
 #include "processor/EmbeddedResources.h"
 #include "ui/AboutLayout.h"
-#include "ui/EmbeddedJson.h"
+#include "ui/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ std::vector<const juce::TextLayout::Run*> runsOver (const juce::TextLayout& layo
 
 TEST (AboutLayout, ShippedLayoutHoldsTheThirteenElements)
 {
-    const auto document = pg::ui::parseEmbeddedJson ("DornAboutLayout.json");
+    const auto document = pg::ui::parseJsonResource ("DornAboutLayout.json");
     EXPECT_EQ (document["format"].toString(), "RVD About Layout");
     EXPECT_EQ ((int) document["schemaVersion"], 1);
 
@@ -311,7 +311,7 @@ TEST (AboutLayout, ShippedParagraphsGiveClickableLinksAndADivider)
 TEST (AboutLayout, ChineseTextWrapsWithinItsWidthInTheCjkFace)
 {
     const auto style = makeStyle (UiLanguage::simplifiedChinese);
-    const auto document = pg::ui::parseEmbeddedJson ("DornAboutLayout.json");
+    const auto document = pg::ui::parseJsonResource ("DornAboutLayout.json");
     auto element = juce::JSON::parse (juce::JSON::toString (findElement (AboutLayoutModel (document), "use")));
     element.getDynamicObject()->setProperty ("width", 150);
 

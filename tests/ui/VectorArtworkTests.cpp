@@ -1,4 +1,4 @@
-#include "ui/EmbeddedJson.h"
+#include "ui/Resources.h"
 #include "ui/VectorArtwork.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ TEST (VectorArtwork, ShippedLogosLoadAsClosedFilledOutlines)
             EXPECT_TRUE (path.isUsingNonZeroWinding());
 
         // The file describes itself as native vector artwork that needs no SVG at run time.
-        const auto document = pg::ui::parseEmbeddedJson (name);
+        const auto document = pg::ui::parseJsonResource (name);
         EXPECT_EQ (document["format"].toString(), "RVDUI");
         EXPECT_EQ ((int) document["schemaVersion"], 1);
         EXPECT_EQ (document["runtimeFormat"].toString(), "JUCE_NATIVE_VECTOR");

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/GlyphCoverage.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace pg::ui
+{
+
+// A typeface with the coverage of its font file.
+struct TextFace
+{
+    juce::Typeface::Ptr typeface;
+    const GlyphCoverage* coverage = nullptr;
+};
+
+// The faces that text drawn by the interface may use: every embedded face
+// (so a font's own coverage can be found from its typeface), and the faces
+// that missing characters fall back to, in order.
+struct TextFaceSet
+{
+    std::vector<TextFace> known;
+    std::vector<TextFace> fallbacks;
+};
+
+// A stretch of text drawn in one font.
+struct TextRun
+{
+    juce::String text;
+    juce::Font font;
+};
+
+// Splits a one-line text into runs: each character takes the font's own face
+// when that face has it, else the first fallback face that has it (else the
+// font's face after all). Whitespace stays in the current run. A font whose
+// face is not one of faces.known is taken to cover what the first fallback
+// covers. Without faces the whole text is one run in the font.
+std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& font, const TextFaceSet* faces);
+
+// Adds text as one line of glyphs, run by run, starting at x on the baseline,
+// with the faces of the active style. Like juce::GlyphArrangement::
+// addCurtailedLineOfText without an ellipsis, glyphs that would end beyond
+// maxWidth from x are left out.
+void addLineOfRuns (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+                    float x, float baseline, float maxWidth = 1.0e10f);
+
+// Appends text to an attributed string run by run (with the faces of the
+// active style), so a juce::TextLayout draws every character in a face that
+// has it. The framework's layout wraps only between its tokens, which it cuts
+// at whitespace and at attribute boundaries; Chinese and Japanese text has no
+// spaces, so each such character gets an attribute of its own (neighbours
+// differ by one in the colour's lowest blue bit, which cannot be seen and
+// keeps the attributes from merging) and a line may break before it. Closing
+// punctuation stays with the character before it, so no line starts with one.
+void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font, juce::Colour colour);
+
+// The faces of the newest style still alive, or null. Styles register their
+// faces for their lifetime, so free drawing helpers fall back the same way.
+const TextFaceSet* getActiveTextFaces();
+void registerTextFaces (const TextFaceSet& faces);
+void unregisterTextFaces (const TextFaceSet& faces);
+
+} // namespace pg::ui
