@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/LanguageSetting.h"
+#include "ui/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace pg::test
+{
+
+// The settings path points at a scratch folder, so changing the language never
+// touches the real settings file.
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { pg::ui::setUiSettingsBaseFolder (base.getFile()); }
+    void TearDown() override { pg::ui::setUiSettingsBaseFolder ({}); }
+
+    ScratchFolder base;
+};
+
+inline juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }
+
+inline juce::Image drawInto (int w, int h, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+// Whether any pixel of the area passes the test.
+inline bool anyPixel (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
+{
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (test (image.getPixelAt (x, y)))
+                return true;
+
+    return false;
+}
+
+inline bool hasInk (const juce::Image& image, juce::Rectangle<int> area)
+{
+    return anyPixel (image, area, [] (juce::Colour c) { return c.getAlpha() > 0; });
+}
+
+inline bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+inline bool isRow (const juce::Image& image, int y, juce::Colour colour)
+{
+    for (int x = 0; x < image.getWidth(); ++x)
+        if (image.getPixelAt (x, y) != colour)
+            return false;
+
+    return true;
+}
+
+} // namespace pg::test
