@@ -127,9 +127,13 @@ void DornLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     if (box == nullptr)
     {
-        LookAndFeel_V4::drawLabel (g, label);
+        Style::drawLabel (g, label);
         return;
     }
+
+    // While the text is typed into, the editor on top shows it.
+    if (label.isBeingEdited())
+        return;
 
     if (isGuitarModelBox (*box))
     {

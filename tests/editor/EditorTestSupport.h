@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/LanguageSetting.h"
-#include "ui/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,15 +10,22 @@
 namespace pg::test
 {
 
-// The settings path points at a scratch folder, so changing the language never
+// The settings path points at a scratch folder of this test alone (a unique
+// name, as tests run in parallel processes), so changing the language never
 // touches the real settings file.
 class EditorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { pg::ui::setUiSettingsBaseFolder (base.getFile()); }
-    void TearDown() override { pg::ui::setUiSettingsBaseFolder ({}); }
+    void SetUp() override { pg::ui::setUiSettingsBaseFolder (base); }
 
-    ScratchFolder base;
+    void TearDown() override
+    {
+        pg::ui::setUiSettingsBaseFolder ({});
+        base.deleteRecursively();
+    }
+
+    const juce::File base = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("pg-editor-test-" + juce::Uuid().toString());
 };
 
 inline juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }

@@ -206,6 +206,33 @@ TEST_F (LookTest, GuitarModelBoxIsATranslucentBodyFromFortyOnePixels)
     box.setLookAndFeel (nullptr);
 }
 
+TEST_F (LookTest, GuitarModelNameIsDrawnInAFixedPlace)
+{
+    juce::ComboBox box ("Guitar model");
+    box.setLookAndFeel (&look);
+    box.addItem ("S / Clean Steel", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+
+    // The body, then the name in role 2 and the bright colour at (20, 11, 160, 24.3), whatever the size.
+    for (const auto& size : { juce::Point<int> (200, 45), juce::Point<int> (300, 60) })
+    {
+        box.setSize (size.x, size.y);
+        const auto reference = pg::test::drawInto (size.x, size.y, [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colour (0x66000000u));
+            g.fillRoundedRectangle (0.0f, 0.0f, (float) size.x, (float) size.y, 8.0f);
+            look.drawText (g, "S / Clean Steel", { 20.0f, 11.0f, 160.0f, 24.3f }, 2, pg::ui::brightColour,
+                           juce::Justification::centred, false, false);
+        });
+
+        const auto image = snapshot (box);
+        EXPECT_TRUE (pg::test::sameImage (image, reference)) << size.toString();
+        EXPECT_TRUE (anyPixel (image, { 20, 11, 160, 25 }, [] (juce::Colour c) { return c.getRed() > 0xc0; }));
+    }
+
+    box.setLookAndFeel (nullptr);
+}
+
 TEST_F (LookTest, ComboTextCoversTheBoxInTheComboFont)
 {
     juce::ComboBox box ("Polyphony");
