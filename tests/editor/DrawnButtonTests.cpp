@@ -252,6 +252,30 @@ TEST_F (AboutClicks, OnlyAPlainLeftPressReleasedInPlaceClicks)
     EXPECT_EQ (clicks, 1);
 }
 
+TEST_F (AboutClicks, ClicksBypassTheButtonsOwnMachinery)
+{
+    struct Listener : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { ++clicked; }
+        void buttonStateChanged (juce::Button*) override { ++stateChanges; }
+        int clicked = 0, stateChanges = 0;
+    } listener;
+
+    about.addListener (&listener);
+    about.setClickingTogglesState (true);
+    press ({ 50, 20 }, {}, { 50, 20 });
+    EXPECT_EQ (clicks, 1);
+    EXPECT_EQ (listener.clicked, 0);
+    EXPECT_EQ (listener.stateChanges, 0);
+    EXPECT_FALSE (about.getToggleState());
+    EXPECT_EQ (about.getState(), juce::Button::buttonNormal);
+
+    // Without a handler a click does nothing.
+    about.onClick = nullptr;
+    press ({ 50, 20 }, {}, { 50, 20 });
+    about.removeListener (&listener);
+}
+
 TEST_F (AboutClicks, DisabledButtonOrParentNeverClicks)
 {
     about.setEnabled (false);
