@@ -148,7 +148,8 @@ TEST_F (PresetBrowserModelTest, KeysWithModifiersAndOtherKeys)
         EXPECT_FALSE (press (key, juce::ModifierKeys (juce::ModifierKeys::altModifier))) << key;
     }
     EXPECT_FALSE (press ('a'));
-    EXPECT_FALSE (press (juce::KeyPress::pageDownKey));
+    for (int key : { juce::KeyPress::pageUpKey, juce::KeyPress::pageDownKey, juce::KeyPress::homeKey, juce::KeyPress::endKey })
+        EXPECT_FALSE (press (key)) << key;
     EXPECT_TRUE (calls.empty());
     EXPECT_EQ (browser->getSelectedProgram(), 4);
     EXPECT_TRUE (browser->isVisible());
@@ -441,6 +442,26 @@ TEST_F (PresetBrowserScrollTest, TheListEasesToItsTargetOnElapsedTimeAndStops)
 
     EXPECT_FALSE (browser->isTimerRunning());
     EXPECT_FLOAT_EQ (browser->scrollPosition, 10.0f);
+}
+
+TEST_F (PresetBrowserScrollTest, TheHoveredRowFollowsTheMovingList)
+{
+    browser->show (0);
+    // The browser is on no window, so its own coordinates are the screen's.
+    juce::Desktop::setMousePosition (fromDesign (300.0f, 225.0f).roundToInt());
+    if (browser->getMouseXYRelative() != fromDesign (300.0f, 225.0f).roundToInt())
+        GTEST_SKIP() << "the window system did not move the pointer";
+
+    browser->setScrollTarget (1.0f, true);
+    for (int i = 0; i < 200 && browser->isTimerRunning(); ++i)
+    {
+        juce::Thread::sleep (10);
+        browser->timerCallback();
+    }
+
+    ASSERT_FALSE (browser->isTimerRunning());
+    EXPECT_EQ ((int) browser->hover.kind, (int) Kind::preset);
+    EXPECT_EQ (browser->hover.index, 3);
 }
 
 } // namespace
