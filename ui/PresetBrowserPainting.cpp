@@ -351,6 +351,7 @@ void PresetBrowserComponent::updateDescriptionLayout (const FactoryPresetEntry& 
         descriptionLayout = juce::TextLayout();
         const auto font = style.getFont (2, size);
         float y = 0.0f;
+        int offset = 0;
 
         for (const auto& paragraph : paragraphs)
         {
@@ -359,6 +360,7 @@ void PresetBrowserComponent::updateDescriptionLayout (const FactoryPresetEntry& 
             if (paragraph.isEmpty())
             {
                 y += font.getHeight() + paragraphGap;
+                offset += 1;
                 continue;
             }
 
@@ -374,10 +376,14 @@ void PresetBrowserComponent::updateDescriptionLayout (const FactoryPresetEntry& 
             {
                 auto line = std::make_unique<juce::TextLayout::Line> (paragraphLayout.getLine (l));
                 line->lineOrigin.y += y;
+                line->stringRange += offset;
+                for (auto* run : line->runs)
+                    run->stringRange += offset;
                 descriptionLayout.addLine (std::move (line));
             }
 
             y += paragraphLayout.getHeight() + paragraphGap;
+            offset += paragraph.length() + 1;
         }
 
         descriptionLayout.recalculateSize();

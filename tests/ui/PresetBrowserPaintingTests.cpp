@@ -237,10 +237,11 @@ TEST_F (PresetBrowserPaintingTest, TheDescriptionKeepsItsParagraphsAndIsCached)
     browser->updateDescriptionLayout (entry);
     const auto& layout = browser->descriptionLayout;
 
-    // Each paragraph's lines count their characters from zero again: find the second.
+    // The second text paragraph's first line holds the character after the blank line.
+    const int secondStart = entry.description.indexOf ("\n\n") + 2;
     int second = -1;
     for (int l = 1; l < layout.getNumLines(); ++l)
-        if (layout.getLine (l).stringRange.getStart() == 0)
+        if (layout.getLine (l).stringRange.getStart() == secondStart)
             second = l;
     ASSERT_GT (second, 0);
 
