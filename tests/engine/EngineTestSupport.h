@@ -2,6 +2,9 @@
 
 #include "engine/StringEngine.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -74,5 +77,20 @@ inline double peakNear (const std::vector<float>& x, std::size_t start, std::siz
 }
 
 inline double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
+
+// The span renderer must sound as the per-sample reference: equal to the
+// float output's last bits, on a signal that is not silent.
+inline void expectSameUpToRounding (const std::vector<float>& fast, const std::vector<float>& slow)
+{
+    ASSERT_EQ (fast.size(), slow.size());
+    double peak = 0.0, diff = 0.0;
+    for (std::size_t i = 0; i < fast.size(); ++i)
+    {
+        peak = std::max (peak, (double) std::abs (slow[i]));
+        diff = std::max (diff, (double) std::abs (fast[i] - slow[i]));
+    }
+    EXPECT_GT (peak, 0.01);
+    EXPECT_LE (diff, 1e-7 * peak) << diff;
+}
 
 } // namespace pg::test

@@ -550,15 +550,7 @@ TEST (Glides, SpanRenderingEqualsSampleOrder)
     std::vector<float> fast, slow, buffer (256);
     playGlideScript (*a, buffer, [&] (float* x, int n) { a->render (x, nullptr, n); fast.insert (fast.end(), x, x + n); });
     playGlideScript (*b, buffer, [&] (float* x, int n) { b->renderReference (x, nullptr, n); slow.insert (slow.end(), x, x + n); });
-    ASSERT_EQ (fast.size(), slow.size());
-    double peak = 0.0, diff = 0.0;
-    for (std::size_t i = 0; i < fast.size(); ++i)
-    {
-        peak = std::max (peak, (double) std::abs (slow[i]));
-        diff = std::max (diff, (double) std::abs (fast[i] - slow[i]));
-    }
-    EXPECT_GT (peak, 0.01);
-    EXPECT_LE (diff, 1e-7 * peak) << diff;
+    expectSameUpToRounding (fast, slow);
 }
 
 TEST (Glides, AllocateNothing)

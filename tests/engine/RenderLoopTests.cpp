@@ -70,16 +70,7 @@ TEST (RenderLoop, SpanRenderingEqualsSampleOrder)
     auto b = makeEngine (EngineParameters {});
     const auto fast = scriptOutput (*a, false);
     const auto slow = scriptOutput (*b, true);
-    ASSERT_EQ (fast.size(), slow.size());
-    double peak = 0.0, diff = 0.0;
-    for (std::size_t i = 0; i < fast.size(); ++i)
-    {
-        peak = std::max (peak, (double) std::abs (slow[i]));
-        diff = std::max (diff, (double) std::abs (fast[i] - slow[i]));
-    }
-    EXPECT_GT (peak, 0.01);
-    // Float output: agreement to its last bits.
-    EXPECT_LE (diff, 1e-7 * peak) << diff;
+    expectSameUpToRounding (fast, slow);
 }
 
 TEST (RenderLoop, ResetReproducesTheSameOutput)

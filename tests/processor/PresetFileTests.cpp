@@ -19,7 +19,7 @@ class PresetFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pvg-tests", "");
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pvg-tests-" + juce::Uuid().toString());
         ASSERT_TRUE (dir.createDirectory().wasOk());
     }
     void TearDown() override { dir.deleteRecursively(); }

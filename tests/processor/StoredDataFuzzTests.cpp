@@ -220,7 +220,7 @@ TEST (StoredDataFuzz, MutatedStatesAndPresetFilesApplyWholeOrNotAtAll)
     std::vector<std::string> stateSeeds, fileSeeds;
     {
         PvmsProcessor p;
-        const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pvg-fuzz", "");
+        const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pvg-fuzz-" + juce::Uuid().toString());
         dir.createDirectory();
         for (int preset : { 0, 6, 13, 15, 18 })
         {

@@ -5,13 +5,13 @@
 namespace pg::test
 {
 
-// A fresh folder under the system's temporary folder, deleted with everything
-// in it when the object goes.
+// A fresh folder of its own (unique across parallel test processes) under the
+// system's temporary folder, deleted with everything in it when the object goes.
 class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pg-ui-test", {}))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pg-ui-test-" + juce::Uuid().toString()))
     {
     }
 
