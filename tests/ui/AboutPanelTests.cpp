@@ -1,6 +1,7 @@
 #include "ui/AboutPanel.h"
 #include "ui/LanguageSetting.h"
 #include "ui/Style.h"
+#include "ui/TextRuns.h"
 #include "ui/Translations.h"
 
 #include "ScratchFolder.h"
@@ -400,6 +401,21 @@ TEST_F (AboutPanelTest, PaintsItsFixedColours)
     // The close cross: ink along its diagonal, background away from it.
     EXPECT_EQ (image.getPixelAt (950, 10).getARGB(), 0xff1f1f23u);
     EXPECT_GT (image.getPixelAt (963, 25).getBrightness(), 0.5f);
+
+    // The Chinese and Japanese labels are drawn in the face that has them, not as missing-glyph boxes.
+    for (const char* label : { "\xe4\xb8\xad", "\xe6\x97\xa5" })
+    {
+        const auto runs = pg::ui::splitIntoRuns (juce::String::fromUTF8 (label), style->getFont (4, 13.0f),
+                                                 pg::ui::getActiveTextFaces());
+        ASSERT_EQ (runs.size(), 1u);
+        ASSERT_NE (style->getTypeface (4), nullptr);
+        EXPECT_EQ (runs[0].font.getTypefacePtr(), style->getTypeface (4));
+    }
+    int labelInk = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 850; x < 873; ++x)
+            labelInk += image.getPixelAt (x, y).getARGB() != 0xff202327u;
+    EXPECT_GT (labelInk, 10);
 
     panel->mouseMove (event ({ 100.0f, 5.0f }, {}));
     image = snapshot();
