@@ -295,6 +295,12 @@ TEST_F (AboutPanelTest, EscapeWithoutModifiersHides)
     EXPECT_TRUE (panel->keyPressed (KeyPress (KeyPress::escapeKey)));
     EXPECT_FALSE (panel->isVisible());
     EXPECT_EQ (closes, 1);
+
+    panel->show();
+    EXPECT_TRUE (panel->isVisible());
+    panel->getContent().closeButton.onClick();
+    EXPECT_FALSE (panel->isVisible());
+    EXPECT_EQ (closes, 2);
 }
 
 TEST_F (AboutPanelTest, ChoosingLanguageSavesRelaysAndNotifies)
