@@ -5,14 +5,16 @@
 namespace pg::test
 {
 
-// A fresh folder of its own (unique across parallel test processes) under the
-// system's temporary folder, deleted with everything in it when the object goes.
+// A fresh folder under the system's temporary folder, deleted with everything
+// in it when the object goes. The name is unique and the folder is made at
+// once, so test processes running side by side never share one.
 class ScratchFolder
 {
 public:
     ScratchFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pg-ui-test-" + juce::Uuid().toString()))
     {
+        folder.createDirectory();
     }
 
     ~ScratchFolder() { folder.deleteRecursively(); }
