@@ -148,7 +148,7 @@ bool readStrictNumber (const juce::var& value, double& out)
     return true;
 }
 
-juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool strict, const ParameterSpecs& specs)
+juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool strict, const ParameterBounds& bounds)
 {
     if (! tree.isValid() || tree.getType() != stateIds::stateType)
         return {};
@@ -190,13 +190,13 @@ juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool 
         if (! readStrictNumber (child.getProperty (stateIds::value), x))
             return {};
 
-        const auto& spec = specs[(size_t) index];
-        if (x < (double) spec.min - 0.00001 || x > (double) spec.max + 0.00001)
+        const auto& bound = bounds[(size_t) index];
+        if (x < (double) bound.min - 0.00001 || x > (double) bound.max + 0.00001)
             return {};
-        if (spec.whole && std::abs (x - std::round (x)) > 0.000001)
+        if (bound.whole && std::abs (x - std::round (x)) > 0.000001)
             return {};
 
-        append (index, (float) juce::jlimit ((double) spec.min, (double) spec.max, x));
+        append (index, (float) juce::jlimit ((double) bound.min, (double) bound.max, x));
     }
 
     const int firstOptional = strict ? numParameters : firstOptionalIndex (version);
@@ -207,7 +207,7 @@ juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool 
         if (i < firstOptional)
             return {};
 
-        float fill = specs[(size_t) i].defaultValue;
+        float fill = bounds[(size_t) i].defaultValue;
         switch (i)
         {
             case param::gaugeLow:         fill = gaugeLowForSet (storedInt (tree, "gaugeSet", 1)); break;

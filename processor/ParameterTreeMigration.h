@@ -11,13 +11,13 @@ namespace pg
 
 // What stored data is checked against: range, default and whether only whole
 // numbers are legal (integer, bool and choice parameters).
-struct ParameterSpec
+struct ParameterBound
 {
     float min = 0.0f, max = 1.0f, defaultValue = 0.0f;
     bool whole = false;
 };
 
-using ParameterSpecs = std::array<ParameterSpec, numParameters>;
+using ParameterBounds = std::array<ParameterBound, numParameters>;
 
 // The current stored-state version; trees of versions 0 .. currentStateVersion are read.
 constexpr int currentStateVersion = 11;
@@ -30,7 +30,7 @@ bool readStrictNumber (const juce::var& value, double& out);
 // Checks a stored "PVMS_STATE" tree of any version 0 .. 11 and completes older
 // ones to a current tree of exactly the 90 parameters, the eight key switches
 // and version 11. Returns an invalid tree when anything is wrong; never a partial one.
-juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool strict, const ParameterSpecs& specs);
+juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool strict, const ParameterBounds& bounds);
 
 // The gauge pair older trees take from their gauge set (0 .. 3).
 float gaugeLowForSet (int gaugeSet) noexcept;

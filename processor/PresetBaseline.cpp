@@ -36,7 +36,7 @@ juce::ValueTree PresetBaseline::toTree() const
     return tree;
 }
 
-bool PresetBaseline::restoreFrom (const juce::ValueTree& stored, int version, const ParameterSpecs& specs)
+bool PresetBaseline::restoreFrom (const juce::ValueTree& stored, int version, const ParameterBounds& bounds)
 {
     auto lacks = [&stored] (int index) { return ! stored.hasProperty (stateIds::parameter (index)); };
     auto storedInt = [&stored] (int index, int missing) {
@@ -87,7 +87,7 @@ bool PresetBaseline::restoreFrom (const juce::ValueTree& stored, int version, co
                 else if (j >= param::materialLossAnchor && j < param::materialLossAnchor + numCalibrationRows)
                     w = profile.*calibrationTable[j - param::materialLossAnchor].target;
                 else
-                    w = specs[(size_t) j].defaultValue;
+                    w = bounds[(size_t) j].defaultValue;
             }
             else if (version <= 7 && j == param::polyphony && lacked)
                 w = 4.0f;
@@ -97,8 +97,8 @@ bool PresetBaseline::restoreFrom (const juce::ValueTree& stored, int version, co
             else
             {
                 double x = 0.0;
-                const auto& spec = specs[(size_t) j];
-                if (! readStrictNumber (stored.getProperty (id), x) || x < (double) spec.min || x > (double) spec.max)
+                const auto& bound = bounds[(size_t) j];
+                if (! readStrictNumber (stored.getProperty (id), x) || x < (double) bound.min || x > (double) bound.max)
                     return false;
                 w = (float) x;
                 if (version < 7 && j == param::guitarRange && w != 2.0f)

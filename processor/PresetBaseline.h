@@ -32,7 +32,7 @@ struct PresetBaseline
     // baseline (which holds the state just applied). Values and notes change
     // together or not at all; a text cabinet hash applies from version 7 on
     // even when the values cannot be read. Returns whether the values were read.
-    bool restoreFrom (const juce::ValueTree& stored, int version, const ParameterSpecs& specs);
+    bool restoreFrom (const juce::ValueTree& stored, int version, const ParameterBounds& bounds);
 };
 
 } // namespace pg

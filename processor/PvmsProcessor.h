@@ -183,7 +183,7 @@ private:
     void publishDisplays (const float* left, const float* right, int numSamples);
     static float outputGainFor (float outputDb);
     void setReportedLatency (int samples);
-    static ParameterSpecs makeParameterSpecs (juce::AudioProcessorValueTreeState& state);
+    static ParameterBounds makeParameterBounds (juce::AudioProcessorValueTreeState& state);
 
     StringEngine engine;
     PerformanceScheduler scheduler;
@@ -214,7 +214,7 @@ private:
     juce::CriticalSection presetLock; // message thread only
     juce::String presetName { "S / Clean Steel" };
     PresetBaseline presetBaseline;
-    const ParameterSpecs parameterSpecs = makeParameterSpecs (parameters);
+    const ParameterBounds parameterBounds = makeParameterBounds (parameters);
     juce::MemoryBlock cabinetData;
     juce::String cabinetName, cabinetHash;
     std::atomic<int> pendingLatency { -1 };

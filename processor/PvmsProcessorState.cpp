@@ -14,28 +14,28 @@ constexpr int maxPresetNameLength = 256;
 const char* const restoredPresetName = "Custom / Restored";
 } // namespace
 
-ParameterSpecs PvmsProcessor::makeParameterSpecs (juce::AudioProcessorValueTreeState& state)
+ParameterBounds PvmsProcessor::makeParameterBounds (juce::AudioProcessorValueTreeState& state)
 {
-    ParameterSpecs specs;
+    ParameterBounds bounds;
     for (int i = 0; i < numParameters; ++i)
     {
         auto* p = state.getParameter (ParameterIds[(size_t) i]);
         jassert (p != nullptr);
         const auto& range = p->getNormalisableRange();
-        auto& spec = specs[(size_t) i];
-        spec.min = range.start;
-        spec.max = range.end;
-        spec.defaultValue = range.snapToLegalValue (p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getDefaultValue())));
-        spec.whole = dynamic_cast<juce::AudioParameterInt*> (p) != nullptr
+        auto& bound = bounds[(size_t) i];
+        bound.min = range.start;
+        bound.max = range.end;
+        bound.defaultValue = range.snapToLegalValue (p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getDefaultValue())));
+        bound.whole = dynamic_cast<juce::AudioParameterInt*> (p) != nullptr
                   || dynamic_cast<juce::AudioParameterBool*> (p) != nullptr
                   || dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr;
     }
-    return specs;
+    return bounds;
 }
 
 juce::ValueTree PvmsProcessor::normaliseParameterTree (const juce::ValueTree& tree, bool strict) const
 {
-    return normaliseStoredParameterTree (tree, strict, parameterSpecs);
+    return normaliseStoredParameterTree (tree, strict, parameterBounds);
 }
 
 void PvmsProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -126,7 +126,7 @@ juce::Result PvmsProcessor::applyStateTree (const juce::ValueTree& tree)
     capturePresetBaseline();
     const auto storedBaseline = tree.getChildWithName (stateIds::presetBaseline);
     if (storedBaseline.isValid())
-        presetBaseline.restoreFrom (storedBaseline, version, parameterSpecs);
+        presetBaseline.restoreFrom (storedBaseline, version, parameterBounds);
 
     stopAudition();
     resetRequested.exchange (true);

@@ -368,9 +368,9 @@ TEST (PresetBaseline, StoredBaselineThatCannotBeReadEqualsTheRestoredState)
 TEST (PresetBaseline, StoredBaselineOfOlderVersionsIsCompleted)
 {
     PvmsProcessor fresh;
-    ParameterSpecs specs;
+    ParameterBounds bounds;
     {
-        // The specs as the processor reads them, through a round trip of its own tree.
+        // The bounds as the processor reads them, through a round trip of its own tree.
         const auto t = fresh.normaliseParameterTree (fullTree (fresh, 11), true);
         ASSERT_TRUE (t.isValid());
     }
