@@ -4,7 +4,7 @@
 The letters are the glyph outlines of the embedded Noto Sans Medium face, with
 quadratic segments raised to cubics; the marks are drawn here from circles and
 polygons. Run from the repository root with Debian's python3-fonttools:
-    /usr/bin/python3 tools/makeLogoArtwork.py
+    /usr/bin/python3 scripts/make-logo-artwork.py
 """
 import json
 import math
