@@ -207,9 +207,19 @@ TEST_F (ChoiceTest, AnimationRunsOnTheTimerWithRealElapsedTime)
     box.showPopup();
     auto& menu = *box.getMenu();
 
-    juce::Thread::sleep (170);
+    // The framework's timer drives the ticks; run the message loop for a while.
+    bool sawPartial = false;
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 400.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < until && menu.isAnimating())
+    {
+        juce::dispatchNextMessageOnSystemQueue (true);
+        sawPartial = sawPartial || (menu.getOpenness() > 0.0f && menu.getOpenness() < 1.0f);
+        juce::Thread::sleep (1);
+    }
+
+    EXPECT_TRUE (sawPartial);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - menu.getAnimationStartMs(), ChoiceMenu::animationMs);
-    menu.advanceAnimation (juce::Time::getMillisecondCounterHiRes());
     EXPECT_FLOAT_EQ (menu.getOpenness(), 1.0f);
     EXPECT_EQ (menu.getBounds(), juce::Rectangle<int> (690, 116, 135, 225));
     EXPECT_FALSE (menu.isAnimating());
