@@ -14,19 +14,19 @@ DornChoice::~DornChoice()
 
 void DornChoice::showPopup()
 {
+    if (menu != nullptr)
+    {
+        if (isEnabled() && getNumItems() > 0 && ! menu->isClosing())
+            menu->close();
+
+        return;
+    }
+
     if (! isEnabled() || getNumItems() == 0)
     {
         // The framework marks the popup active before asking for it; with
         // nothing to show, clear that mark or the box would never open again.
         hidePopup();
-        return;
-    }
-
-    if (menu != nullptr)
-    {
-        if (! menu->isClosing())
-            menu->close();
-
         return;
     }
 

@@ -452,6 +452,27 @@ TEST_F (ChoiceTest, LateCloseCallbackLeavesANewerMenuAlone)
     EXPECT_EQ (second.getParentComponent(), &panel);
 }
 
+TEST_F (ChoiceTest, DeletingTheBoxTakesItsMenuAndLateCallbacksDoNothing)
+{
+    auto doomed = std::make_unique<DornChoice>();
+    panel.addAndMakeVisible (*doomed);
+    doomed->setBounds (400, 87, 200, 45);
+    doomed->addItem ("One", 1);
+    doomed->addItem ("Two", 2);
+    doomed->showPopup();
+    auto* menu = doomed->getMenu();
+    ASSERT_NE (menu, nullptr);
+    menu->close();
+    menu->advanceAnimation (menu->getAnimationStartMs() + ChoiceMenu::animationMs); // callback posted
+
+    const auto children = panel.getNumChildComponents();
+    doomed.reset();
+    EXPECT_EQ (panel.getNumChildComponents(), children - 2); // the box and its menu
+    EXPECT_EQ (panel.findChildWithID ("pg-choice-menu"), nullptr);
+    runPostedMessages(); // the late close callback finds no box and does nothing
+    EXPECT_EQ (panel.getNumChildComponents(), children - 2);
+}
+
 TEST_F (ChoiceTest, BoxesThatCannotOpenShowNothingAndStayOpenable)
 {
     box.setBounds (400, 87, 200, 45);
