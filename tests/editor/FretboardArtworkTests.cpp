@@ -288,6 +288,17 @@ TEST_F (Fretboard, HidingLosingFocusOrATickWithoutAButtonReleasesTheNote)
     EXPECT_EQ (recorder.ofType (PerformanceEvent::releaseTag).size(), endings.size());
 }
 
+TEST_F (Fretboard, DestroyingTheFretboardReleasesItsNote)
+{
+    press (300.0f, 92.0f);
+    const auto tag = PvmsProcessor::editorTag (art->getNoteId());
+    art.reset();
+    run();
+    const auto releases = recorder.ofType (PerformanceEvent::releaseTag);
+    ASSERT_EQ (releases.size(), 1u);
+    EXPECT_EQ (releases[0].tag, tag);
+}
+
 TEST_F (Fretboard, ARefusedStrikeLeavesNoGestureAndAFullQueueDropsEverything)
 {
     for (int i = 0; i < PvmsProcessor::uiQueueSize; ++i)
