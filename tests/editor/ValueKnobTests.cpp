@@ -4,6 +4,7 @@
 #include "editor/ValueText.h"
 
 #include "EditorTestSupport.h"
+#include "ui/Translations.h"
 
 #include <limits>
 
@@ -202,6 +203,35 @@ TEST_F (ValueKnobTest, TypedValuesSetSnapOrAreRefused)
     EXPECT_NEAR (processor.getParameterValue ("decay"), 20.0f, 1e-6f);
     EXPECT_EQ (label.getText(), "20.00 s");
     EXPECT_TRUE (std::isfinite (processor.getParameterValue ("decay")));
+}
+
+TEST_F (ValueKnobTest, OpenEditorIsNotOverwrittenAndCommitsOnClose)
+{
+    auto knob = makeKnob ("decay", "Decay", "s");
+    auto& label = knob->getValueLabel();
+
+    label.showEditor();
+    ASSERT_TRUE (label.isBeingEdited());
+    label.getCurrentTextEditor()->setText ("250ms", false);
+
+    processor.setParameterValue ("decay", 1.2f);
+    EXPECT_EQ (label.getText(), "4.80 s");
+    EXPECT_EQ (label.getText (true), "250ms");
+
+    label.hideEditor (false);
+    EXPECT_NEAR (processor.getParameterValue ("decay"), 0.25f, 1e-6f);
+    EXPECT_EQ (label.getText(), "250.0 ms");
+}
+
+TEST_F (ValueKnobTest, CaptionFollowsTheInterfaceLanguage)
+{
+    auto knob = makeKnob ("decay", "Decay", "s");
+    look.setLanguage (pg::ui::UiLanguage::japanese);
+    knob->refreshText();
+    EXPECT_EQ (knob->getCaptionLabel().getText(), pg::ui::translate ("Decay", pg::ui::UiLanguage::japanese));
+    look.setLanguage (pg::ui::UiLanguage::english);
+    knob->refreshText();
+    EXPECT_EQ (knob->getCaptionLabel().getText(), "Decay");
 }
 
 TEST_F (ValueKnobTest, UnknownParameterShowsZeroAndIgnoresTyping)

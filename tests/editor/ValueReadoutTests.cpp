@@ -3,6 +3,7 @@
 #include "editor/EditorPalette.h"
 
 #include "EditorTestSupport.h"
+#include "ui/Translations.h"
 
 namespace
 {
@@ -110,6 +111,24 @@ TEST_F (ValueReadoutTest, TypedOffNumbersAndRefusals)
     type (*strum, "0.1 s");
     EXPECT_NEAR (processor.getParameterValue ("strumTime"), 100.0f, 1e-4f);
     EXPECT_EQ (strum->getValueLabel().getText(), "100 ms");
+}
+
+TEST_F (ValueReadoutTest, OffInTheInterfaceLanguage)
+{
+    look.setLanguage (pg::ui::UiLanguage::japanese);
+    const juce::String off = pg::ui::translate ("Off", pg::ui::UiLanguage::japanese);
+
+    auto pop = makeReadout ("popVelocity", true, {});
+    processor.setParameterValue ("popVelocity", 128.0f);
+    EXPECT_EQ (pop->getValueLabel().getText(), off);
+
+    processor.setParameterValue ("popVelocity", 100.0f);
+    type (*pop, off);
+    EXPECT_EQ (processor.getParameterValue ("popVelocity"), 128.0f);
+    processor.setParameterValue ("popVelocity", 100.0f);
+    type (*pop, "oFf");
+    EXPECT_EQ (processor.getParameterValue ("popVelocity"), 128.0f);
+    look.setLanguage (pg::ui::UiLanguage::english);
 }
 
 TEST_F (ValueReadoutTest, PaintsCaptionAndBottomLine)
