@@ -175,6 +175,38 @@ TEST_F (ValueKnobTest, FollowsAndSetsItsParameter)
     EXPECT_NEAR (rotary.getDoubleClickReturnValue(), 4.8, 1e-5);
 }
 
+// A press on the rotary at (39, 200) and moves from there, as the framework reports them.
+juce::MouseEvent rotaryEvent (juce::Slider& rotary, float y, juce::ModifierKeys mods, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 39.0f, y }, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &rotary, &rotary, now,
+                             { 39.0f, 200.0f }, now, 1, dragged);
+}
+
+TEST_F (ValueKnobTest, VerticalDragOf310PixelsSpansTheRangeAndAltClickResets)
+{
+    auto knob = makeKnob ("decay", "Decay", "s");
+    auto& rotary = knob->getRotary();
+    auto* parameter = processor.parameters.getParameter ("decay");
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+    processor.setParameterValue ("decay", 0.15f);
+    rotary.mouseDown (rotaryEvent (rotary, 200.0f, left, false));
+    rotary.mouseDrag (rotaryEvent (rotary, 200.0f - 155.0f, left, true));
+    EXPECT_NEAR (parameter->getValue(), 0.5f, 1e-3f);
+    rotary.mouseDrag (rotaryEvent (rotary, 200.0f - 400.0f, left, true));
+    EXPECT_NEAR (parameter->getValue(), 1.0f, 1e-6f);
+    rotary.mouseUp (rotaryEvent (rotary, 200.0f - 400.0f, left, true));
+    EXPECT_EQ (knob->getValueLabel().getText(), "20.00 s");
+
+    const juce::ModifierKeys altLeft (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    rotary.mouseDown (rotaryEvent (rotary, 200.0f, altLeft, false));
+    rotary.mouseUp (rotaryEvent (rotary, 200.0f, altLeft, false));
+    EXPECT_NEAR (processor.getParameterValue ("decay"), 4.8f, 1e-5f);
+    EXPECT_EQ (knob->getValueLabel().getText(), "4.80 s");
+}
+
 TEST_F (ValueKnobTest, TypedValuesSetSnapOrAreRefused)
 {
     auto knob = makeKnob ("decay", "Decay", "s");
