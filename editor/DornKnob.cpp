@@ -159,7 +159,7 @@ void DornKnob::onSliderValueChanged()
 void DornKnob::onValueTextEdited()
 {
     if (const auto typed = parseValueWithUnits (valueLabel.getText(), unit, currentValue()))
-        processor.setParameterValue (parameterId, (float) *typed);
+        processor.setParameterValue (parameterId, toParameterFloat (*typed));
 
     // A refused entry reverts to the current value, an accepted one takes its formatted form.
     refreshText();

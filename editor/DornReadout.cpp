@@ -105,7 +105,7 @@ void DornReadout::onValueTextEdited()
 
     if (value.has_value() && std::isfinite (*value) && parameter != nullptr && attachment != nullptr)
     {
-        const float legal = parameter->getNormalisableRange().snapToLegalValue ((float) *value);
+        const float legal = parameter->getNormalisableRange().snapToLegalValue (toParameterFloat (*value));
         attachment->setValueAsCompleteGesture (legal);
     }
 

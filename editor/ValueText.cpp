@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace pg::ui
@@ -57,6 +58,12 @@ size_t readNumber (const std::string& text, double& number)
 }
 
 } // namespace
+
+float toParameterFloat (double value)
+{
+    constexpr double largest = (double) std::numeric_limits<float>::max();
+    return (float) juce::jlimit (-largest, largest, value);
+}
 
 std::optional<double> parseValueWithUnits (const juce::String& text, const juce::String& unit, double currentValue)
 {

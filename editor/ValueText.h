@@ -20,4 +20,8 @@ juce::String formatSeconds (double seconds);
 // limited to any range.
 std::optional<double> parseValueWithUnits (const juce::String& text, const juce::String& unit, double currentValue);
 
+// A typed value as a parameter's float, limited to the float range so a huge
+// but finite entry reaches the parameter's range end instead of infinity.
+float toParameterFloat (double value);
+
 } // namespace pg::ui

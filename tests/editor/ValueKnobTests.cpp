@@ -233,6 +233,14 @@ TEST_F (ValueKnobTest, TypedValuesSetSnapOrAreRefused)
     EXPECT_NEAR (processor.getParameterValue ("decay"), 5.0f, 1e-6f);
     type (*knob, "30");
     EXPECT_NEAR (processor.getParameterValue ("decay"), 20.0f, 1e-6f);
+
+    // Finite but beyond any float: the range end, not the default an infinity would give.
+    processor.setParameterValue ("decay", 2.0f);
+    type (*knob, "1e300 s");
+    EXPECT_NEAR (processor.getParameterValue ("decay"), 20.0f, 1e-6f);
+    type (*knob, "-1e300 s");
+    EXPECT_NEAR (processor.getParameterValue ("decay"), 0.15f, 1e-6f);
+    type (*knob, "30 s");
     EXPECT_EQ (label.getText(), "20.00 s");
     EXPECT_TRUE (std::isfinite (processor.getParameterValue ("decay")));
 }

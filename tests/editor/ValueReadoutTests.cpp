@@ -85,6 +85,8 @@ TEST_F (ValueReadoutTest, TypedOffNumbersAndRefusals)
     type (*slap, "99.6");
     EXPECT_EQ (processor.getParameterValue ("slapVelocity"), 100.0f);
     EXPECT_EQ (slap->getValueLabel().getText(), "100");
+    type (*slap, "1e300");
+    EXPECT_EQ (processor.getParameterValue ("slapVelocity"), 128.0f);
     type (*slap, "-20");
     EXPECT_EQ (processor.getParameterValue ("slapVelocity"), 1.0f);
 
