@@ -1,24 +1,13 @@
 #include "editor/ResponsePlot.h"
 
 #include "editor/EditorPalette.h"
+#include "editor/ValueText.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace pg::ui
 {
-namespace
-{
-
-// Milliseconds with one decimal below a second, seconds with two decimals above.
-juce::String formatEnvelopeSeconds (double seconds)
-{
-    if (std::abs (seconds) < 1.0)
-        return juce::String (seconds * 1000.0, 1) + " ms";
-    return juce::String (seconds, 2) + " s";
-}
-
-} // namespace
 
 ResponsePlot::ResponsePlot (PvmsProcessor& processorToUse, Style& styleToUse)
     : processor (processorToUse), style (&styleToUse)
@@ -42,9 +31,9 @@ ResponsePlot::ResponsePlot (PvmsProcessor& processorToUse, Style& styleToUse)
 
 void ResponsePlot::refreshCaption()
 {
-    const auto text = style->translate ("Decay") + "  " + formatEnvelopeSeconds (processor.getParameterValue ("decay"))
+    const auto text = style->translate ("Decay") + "  " + formatSeconds (processor.getParameterValue ("decay"))
                       + "     /     " + style->translate ("Release") + "  "
-                      + formatEnvelopeSeconds (processor.getParameterValue ("release"));
+                      + formatSeconds (processor.getParameterValue ("release"));
     captionLabel.setText (text, juce::dontSendNotification);
 }
 
