@@ -1,4 +1,5 @@
 #include "engine/SlapPopStringModel.h"
+#include "engine/StringPhysics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace pg
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using physics::pi;
 const double ln1000 = std::log (1000.0);
 
 double sinc (double z) noexcept { return std::abs (z) < 1e-10 ? 1.0 : std::sin (z) / z; }
