@@ -1,7 +1,7 @@
 #include "processor/PvmsProcessor.h"
 #include "processor/FactoryPresetNames.h"
 #include "processor/ParameterLayout.h"
-#include "engine/CalibrationTable.h"
+#include "engine/common/CalibrationTable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/EngineParameters.h"
-#include "engine/NoiseTransient.h"
-#include "engine/PickupFilter.h"
-#include "engine/StringPhysics.h"
-#include "engine/StringVoice.h"
+#include "engine/common/EngineParameters.h"
+#include "engine/strings/NoiseTransient.h"
+#include "engine/strings/PickupFilter.h"
+#include "engine/strings/StringPhysics.h"
+#include "engine/strings/StringVoice.h"
 
 #include <array>
 #include <cstddef>

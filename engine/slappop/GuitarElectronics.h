@@ -35,6 +35,18 @@ struct PickupCoil
     double capacitance; // farads
 };
 
+// The pickup type code that disconnects a coil from the circuit.
+constexpr int pickupTypeOff = 6;
+
+// A pickup type code clamped to 0 .. pickupTypeOff.
+int clampPickupType (int type) noexcept;
+
 const PickupCoil& pickupCoil (int type) noexcept;
+
+using NetworkMatrix = double[PickupNetwork::unknowns][PickupNetwork::unknowns];
+
+// Inverts a by Gauss-Jordan elimination with partial pivoting. Returns false
+// for a pivot that is tiny or not a number, or a result that is not finite.
+bool invertNetworkMatrix (const NetworkMatrix& a, NetworkMatrix& result) noexcept;
 
 } // namespace pg

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ChordShape.h"
-#include "engine/PerformanceEvent.h"
-#include "engine/StringTuning.h"
+#include "engine/performance/ChordShape.h"
+#include "engine/performance/PerformanceEvent.h"
+#include "engine/common/StringTuning.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/ChordShape.h"
+#include "engine/performance/ChordShape.h"
 
 #include <algorithm>
 #include <bitset>

@@ -1,5 +1,5 @@
-#include "engine/RandomHelpers.h"
-#include "engine/StringEngine.h"
+#include "engine/common/RandomHelpers.h"
+#include "engine/strings/StringEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StringTuning.h"
+#include "engine/common/StringTuning.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/Articulation.h"
+#include "engine/common/Articulation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "engine/SlapPopStringModel.h"
-#include "engine/StringPhysics.h"
+#include "engine/slappop/SlapPopStringModel.h"
+#include "engine/strings/StringPhysics.h"
 
 #include <algorithm>
 #include <cmath>

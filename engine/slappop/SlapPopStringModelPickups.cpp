@@ -1,5 +1,5 @@
-#include "engine/GuitarElectronics.h"
-#include "engine/SlapPopStringModel.h"
+#include "engine/slappop/GuitarElectronics.h"
+#include "engine/slappop/SlapPopStringModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,80 +10,18 @@ namespace pg
 
 namespace
 {
-constexpr PickupCoil coils[7] = {
-    { 6000.0, 2.5, 150e-12 },  // S single coil
-    { 7200.0, 3.1, 180e-12 },  // T single coil
-    { 8200.0, 4.4, 230e-12 },  // humbucker
-    { 10500.0, 5.2, 260e-12 }, // P split coil
-    { 7600.0, 2.9, 200e-12 },  // J single coil
-    { 4300.0, 2.0, 130e-12 },  // MM humbucker
-    { 6000.0, 2.5, 150e-12 },  // off: the coil is disconnected from the circuit
-};
-
-constexpr int offType = 6;
 constexpr int N = PickupNetwork::unknowns;
-
-int clampType (int type) noexcept { return std::clamp (type, 0, offType); }
 
 // A conductance of a resistance of at least 1 ohm.
 double conductance (double ohms) noexcept { return 1.0 / std::max (ohms, 1.0); }
-
-// Inverts a by Gauss-Jordan elimination with partial pivoting. Returns false
-// for a pivot that is tiny or not a number, or a result that is not finite.
-bool invert (const double (&a)[N][N], double (&result)[N][N]) noexcept
-{
-    double m[N][2 * N];
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < N; ++c)
-        {
-            m[r][c] = a[r][c];
-            m[r][N + c] = r == c ? 1.0 : 0.0;
-        }
-
-    for (int i = 0; i < N; ++i)
-    {
-        int best = i;
-        for (int r = i + 1; r < N; ++r)
-            if (std::abs (m[r][i]) > std::abs (m[best][i]))
-                best = r;
-        if (best != i)
-            for (int c = 0; c < 2 * N; ++c)
-                std::swap (m[i][c], m[best][c]);
-        const double pivot = m[i][i];
-        if (! (std::abs (pivot) >= 1e-20))
-            return false;
-        for (int c = 0; c < 2 * N; ++c)
-            m[i][c] /= pivot;
-        for (int r = 0; r < N; ++r)
-        {
-            if (r == i)
-                continue;
-            const double factor = m[r][i];
-            if (factor != 0.0)
-                for (int c = 0; c < 2 * N; ++c)
-                    m[r][c] -= factor * m[i][c];
-        }
-    }
-
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < N; ++c)
-        {
-            if (! std::isfinite (m[r][N + c]))
-                return false;
-            result[r][c] = m[r][N + c];
-        }
-    return true;
-}
 } // namespace
-
-const PickupCoil& pickupCoil (int type) noexcept { return coils[clampType (type)]; }
 
 void SlapPopStringModel::pickupNetworkMatrix (double (&a)[7][7], double rate, const SlapPopConfig& config) noexcept
 {
-    const int bridgeType = clampType (config.pickupTypeBridge);
-    const int neckType = clampType (config.pickupTypeNeck);
-    const PickupCoil& bc = coils[bridgeType];
-    const PickupCoil& nc = coils[neckType];
+    const int bridgeType = clampPickupType (config.pickupTypeBridge);
+    const int neckType = clampPickupType (config.pickupTypeNeck);
+    const PickupCoil& bc = pickupCoil (bridgeType);
+    const PickupCoil& nc = pickupCoil (neckType);
     const double g = 2.0 * rate;
 
     // The blend keeps one pickup at full level and fades the other.
@@ -93,9 +31,9 @@ void SlapPopStringModel::pickupNetworkMatrix (double (&a)[7][7], double rate, co
     const double pot = config.volumePotOhms;
     double gbs = conductance ((1.0 - kb) * pot), gbh = conductance (kb * pot);
     double gns = conductance ((1.0 - kn) * pot), gnh = conductance (kn * pot);
-    if (bridgeType == offType)
+    if (bridgeType == pickupTypeOff)
         gbs = gbh = 0.0;
-    if (neckType == offType)
+    if (neckType == pickupTypeOff)
         gns = gnh = 0.0;
     const double gt = conductance (config.toneSetting * config.tonePotOhms);
     const double gm = conductance (config.masterPotOhms);
@@ -133,7 +71,7 @@ bool SlapPopStringModel::tryBuildPickupNetwork (PickupNetwork& network, double r
     pickupNetworkMatrix (a, rate, config);
     double inverse[N][N];
     // On failure the network stays exactly as it was.
-    if (! invert (a, inverse))
+    if (! invertNetworkMatrix (a, inverse))
         return false;
 
     network.sampleRate = rate;

@@ -1,5 +1,5 @@
-#include "engine/StringEngine.h"
-#include "engine/StringTuning.h"
+#include "engine/strings/StringEngine.h"
+#include "engine/common/StringTuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +10,6 @@ using namespace physics;
 
 namespace
 {
-const PickupType pickupTypes[6] = {
-    { 6000.0, 2.3, 5.7e-10, 110000.0, 0.0075 },  // single coil
-    { 7200.0, 3.1, 6.0e-10, 115000.0, 0.0075 },  // slanted single coil
-    { 8200.0, 4.4, 6.5e-10, 155000.0, 0.0065 },  // humbucker
-    { 10500.0, 5.2, 6.8e-10, 130000.0, 0.01 },   // split coil
-    { 7600.0, 2.9, 6.2e-10, 115000.0, 0.007 },   // dual single coil
-    { 4300.0, 2.0, 5.5e-10, 150000.0, 0.0085 },  // bass humbucker
-};
-
 // Reference wound strings on a 25.5 in scale: gauge (in), MIDI note, tension (lbf).
 struct WoundReference { double gauge, note, pounds; };
 const WoundReference woundReferences[3] = { { 0.026, 50.0, 18.4 }, { 0.036, 45.0, 19.0 }, { 0.046, 40.0, 16.9 } };
@@ -34,24 +25,6 @@ struct BassReference { double note, gauge; };
 const BassReference bassTable[8] = { { 23, 0.13 }, { 28, 0.105 }, { 33, 0.085 }, { 38, 0.065 },
                                      { 43, 0.045 }, { 48, 0.032 }, { 53, 0.024 }, { 58, 0.018 } };
 } // namespace
-
-const PickupType& pickupTypeData (int type) { return pickupTypes[std::clamp (type, 0, 5)]; }
-
-double midiNoteFrequency (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
-
-double modeFrequency (int n, double fundamental, double b, double detuneFactor)
-{
-    const double dn = (double) n;
-    return dn * fundamental * std::sqrt ((b * dn * dn + 1.0) / (b + 1.0)) * detuneFactor;
-}
-
-int countModes (double fundamental, double b, double detuneFactor, double rate)
-{
-    int count = 0;
-    while (count < maxModes && modeFrequency (modeNumber (count), fundamental, b, detuneFactor) < modeLimit * rate)
-        ++count;
-    return count;
-}
 
 int StringEngine::openNote (int string) const
 {
@@ -194,7 +167,7 @@ double StringEngine::pickupModeGain (int n, double fk, const StringPhysics& p, i
     else if (type == 3)
         x0 += s < (count + 1) / 2 ? -0.006 : 0.006;
 
-    const double w = pickupTypes[type].apertureWidth;
+    const double w = pickupTypeData (type).apertureWidth;
     const double L = p.vibratingLength;
     double response;
     if (type == 2 || type == 5)

@@ -1,5 +1,5 @@
-#include "engine/PickupFilter.h"
-#include "engine/StringPhysics.h"
+#include "engine/strings/PickupFilter.h"
+#include "engine/strings/StringPhysics.h"
 
 #include <algorithm>
 

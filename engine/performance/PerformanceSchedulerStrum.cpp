@@ -1,9 +1,9 @@
 // The strum half of the performance scheduler: the held chord's layout on the
 // strings, strummed strikes, and the stops of strum notes.
 
-#include "engine/Articulation.h"
-#include "engine/PerformanceScheduler.h"
-#include "engine/RandomHelpers.h"
+#include "engine/common/Articulation.h"
+#include "engine/performance/PerformanceScheduler.h"
+#include "engine/common/RandomHelpers.h"
 
 #include <algorithm>
 #include <cmath>

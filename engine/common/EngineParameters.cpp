@@ -1,5 +1,5 @@
-#include "engine/EngineParameters.h"
-#include "engine/CalibrationTable.h"
+#include "engine/common/EngineParameters.h"
+#include "engine/common/CalibrationTable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/StringTuning.h"
+#include "engine/common/StringTuning.h"
 
 #include <algorithm>
 

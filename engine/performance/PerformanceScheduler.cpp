@@ -1,6 +1,6 @@
-#include "engine/PerformanceScheduler.h"
-#include "engine/RandomHelpers.h"
-#include "engine/Articulation.h"
+#include "engine/performance/PerformanceScheduler.h"
+#include "engine/common/RandomHelpers.h"
+#include "engine/common/Articulation.h"
 
 #include <algorithm>
 #include <cmath>

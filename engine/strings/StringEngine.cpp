@@ -1,7 +1,7 @@
-#include "engine/StringEngine.h"
-#include "engine/Articulation.h"
-#include "engine/RandomHelpers.h"
-#include "engine/StringTuning.h"
+#include "engine/strings/StringEngine.h"
+#include "engine/common/Articulation.h"
+#include "engine/common/RandomHelpers.h"
+#include "engine/common/StringTuning.h"
 
 #include <algorithm>
 #include <cmath>

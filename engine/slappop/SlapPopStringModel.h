@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/GuitarElectronics.h"
+#include "engine/slappop/GuitarElectronics.h"
 
 #include <cstdint>
 

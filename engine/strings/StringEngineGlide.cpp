@@ -3,8 +3,8 @@
 // dragged string, and strum restrikes that carry the ringing string into the
 // new voice. These set targets and counters; the render loop moves the modes.
 
-#include "engine/RandomHelpers.h"
-#include "engine/StringEngine.h"
+#include "engine/common/RandomHelpers.h"
+#include "engine/strings/StringEngine.h"
 
 #include <algorithm>
 #include <cmath>

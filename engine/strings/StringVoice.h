@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Articulation.h"
-#include "engine/SlapPopStringModel.h"
-#include "engine/StringPhysics.h"
+#include "engine/common/Articulation.h"
+#include "engine/slappop/SlapPopStringModel.h"
+#include "engine/strings/StringPhysics.h"
 
 #include <cstdint>
 

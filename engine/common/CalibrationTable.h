@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineParameters.h"
+#include "engine/common/EngineParameters.h"
 
 namespace pg
 {

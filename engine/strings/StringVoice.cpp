@@ -1,4 +1,4 @@
-#include "engine/StringVoice.h"
+#include "engine/strings/StringVoice.h"
 
 #include <algorithm>
 #include <cstring>
