@@ -46,11 +46,18 @@ void setRealTimeCounters (benchmark::State& state, double audioSecondsPerIterati
 // Voices restarted every restartBlocks blocks: 188 blocks (2 s) is ordinary
 // playing, where the high modes die out; 10 blocks (0.1 s) keeps every one of
 // the 128 modes of each voice sounding, the worst case.
-void renderVoices (benchmark::State& state, int restartBlocks)
+void renderVoices (benchmark::State& state, int restartBlocks, ModeKernel kernel = fastestModeKernel())
 {
     FlushDenormals ftz;
     const int voices = (int) state.range (0);
     auto e = std::make_unique<StringEngine>();
+    if (! e->useModeKernel (kernel))
+    {
+        state.SkipWithError ("the processor lacks this mode kernel");
+        return;
+    }
+    // The kernel that ran, so that every figure can be tied to it.
+    state.SetLabel (modeKernelName (e->getModeKernel()));
     e->setParameters (benchParameters (128));
     e->prepare (rate);
     std::vector<float> left (block), right (block);
@@ -78,6 +85,14 @@ BENCHMARK (BM_Render)->Arg (1)->Arg (4)->Arg (16)->Arg (32)->Unit (benchmark::kM
 
 void BM_RenderAllModesSounding (benchmark::State& state) { renderVoices (state, 10); }
 BENCHMARK (BM_RenderAllModesSounding)->Arg (1)->Arg (4)->Arg (16)->Arg (32)->Unit (benchmark::kMicrosecond);
+
+// The worst case with each mode kernel the binary carries: args voices, kernel
+// (0 scalar, 1 AVX2, 2 AVX-512).
+void BM_RenderAllModesSoundingByKernel (benchmark::State& state)
+{
+    renderVoices (state, 10, (ModeKernel) state.range (1));
+}
+BENCHMARK (BM_RenderAllModesSoundingByKernel)->Args ({ 16, 0 })->Args ({ 16, 1 })->Args ({ 16, 2 })->Unit (benchmark::kMicrosecond);
 
 void BM_NoteOn (benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/common/EngineParameters.h"
+#include "engine/strings/ModeKernel.h"
 #include "engine/strings/NoiseTransient.h"
 #include "engine/strings/PickupFilter.h"
 #include "engine/strings/StringPhysics.h"
@@ -45,6 +46,19 @@ public:
     // after voice, every mode by the scalar update with no mode skipped.
     // render() must match it up to rounding. Kept for tests.
     void renderReference (float* left, float* right, int numSamples);
+
+    // The mode kernel the render loop runs: the fastest this processor has,
+    // chosen when the engine is built. Another can be chosen (tests compare
+    // them); false, and no change, when the processor lacks it.
+    bool useModeKernel (ModeKernel newKernel) noexcept
+    {
+        if (! isModeKernelSupported (newKernel))
+            return false;
+        kernelKind = newKernel;
+        kernel = &modeKernelFunctions (newKernel);
+        return true;
+    }
+    ModeKernel getModeKernel() const noexcept { return kernelKind; }
 
     double stringGauge (int stringIndex) const;
 
@@ -176,6 +190,8 @@ private:
     std::uint64_t voiceSerialCounter = 0;
     std::uint64_t sampleClock = 0;
 
+    ModeKernel kernelKind = fastestModeKernel();
+    const ModeKernelFunctions* kernel = &modeKernelFunctions (kernelKind);
     bool strictReference = false;
     bool levelKnownAbove = false; // the voice being rendered stays audible through this span
     double dcCoefficient = 0.0, targetGain = 1.0; // output stage constants of the block being rendered

@@ -1,12 +1,9 @@
 #include "engine/common/RandomHelpers.h"
+#include "engine/strings/ModeKernel.h"
 #include "engine/strings/StringEngine.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-// The mode kernel passes 256-bit vectors between inlined helpers only.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace pg
 {
@@ -14,168 +11,6 @@ using namespace physics;
 
 namespace
 {
-using V4 = double __attribute__ ((vector_size (32)));
-
-inline V4 load (const double* p) noexcept
-{
-    V4 v;
-    std::memcpy (&v, p, sizeof (V4));
-    return v;
-}
-inline void store (double* p, V4 v) noexcept { std::memcpy (p, &v, sizeof (V4)); }
-inline V4 splat (double x) noexcept { return V4 { x, x, x, x }; }
-using I4 = long long __attribute__ ((vector_size (32)));
-// |v| by clearing the sign bits (one AND, where a compare-and-select takes three).
-inline V4 absolute (V4 v) noexcept
-{
-    constexpr long long magnitude = 0x7fffffffffffffffLL;
-    return (V4) ((I4) v & I4 { magnitude, magnitude, magnitude, magnitude });
-}
-inline double horizontal (V4 v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
-
-struct ModeSums
-{
-    double bridge, neck, level;
-};
-
-// The per-sample update of all modes of a voice outside contact, four modes
-// at a time with four partial sums per output; modes beyond the voice's count
-// hold zero state and add nothing. The gain and release glides, the pick's
-// hold and the choke, release and mute multipliers are compiled in only while
-// they act (a multiplier of exactly 1 and a hold of exactly 0 change nothing).
-// Compiled for AVX2 where the processor has it.
-template <bool glideGains, bool glideRelease, bool scaled, bool held, bool withLevel>
-__attribute__ ((always_inline)) inline ModeSums updateModes (StringModes& m, int count, double h, double rise, double choke, double gainStep,
-                             double releaseStep)
-{
-    V4 bridge = splat (0.0), neck = splat (0.0), level = splat (0.0);
-    const V4 hv = splat (h), rv = splat (rise), cv = splat (choke), half = splat (0.5), one = splat (1.0),
-             share = splat (0.38), gs = splat (gainStep), rs = splat (releaseStep);
-    for (int k = 0; k < count; k += 4)
-    {
-        V4 bridgeGain = load (m.bridgeGain + k), neckGain = load (m.neckGain + k);
-        if constexpr (glideGains)
-        {
-            bridgeGain += (load (m.bridgeGainTarget + k) - bridgeGain) * gs;
-            neckGain += (load (m.neckGainTarget + k) - neckGain) * gs;
-            store (m.bridgeGain + k, bridgeGain);
-            store (m.neckGain + k, neckGain);
-        }
-        V4 releaseA = load (m.releaseDecayA + k), releaseB = load (m.releaseDecayB + k);
-        if constexpr (glideRelease)
-        {
-            releaseA += (load (m.releaseDecayATarget + k) - releaseA) * rs;
-            releaseB += (load (m.releaseDecayBTarget + k) - releaseB) * rs;
-            store (m.releaseDecayA + k, releaseA);
-            store (m.releaseDecayB + k, releaseB);
-        }
-        const V4 ax = load (m.ax + k), ay = load (m.ay + k), bx = load (m.bx + k), by = load (m.by + k);
-        const V4 aa = load (m.antiAliasGain + k);
-        const V4 pick = (ay + share * by) * aa;
-        bridge -= pick * bridgeGain;
-        neck -= pick * neckGain;
-
-        V4 ma = one, mb = one;
-        if constexpr (scaled)
-        {
-            const V4 tech = load (m.techniqueDecay + k);
-            ma = cv * releaseA * tech;
-            mb = cv * releaseB * tech;
-        }
-        // Tension rotation by the rational (Cayley) form of the small extra phase:
-        // D = (1 - u) / (1 + u), S = p / (1 + u) with u = (p / 2)^2. The rise is
-        // capped at 3 % and the phase step below 0.465 x 2 pi, so u < 0.002 and
-        // the series of 1 / (1 + u) to u^5 is exact to within a rounding step.
-        const V4 p = rv * load (m.tensionPhaseStep + k);
-        const V4 t = p * half;
-        const V4 u = t * t;
-        const V4 inv = one + u * (-one + u * (one + u * (-one + u * (one - u))));
-        const V4 D = inv + inv - one; // (1 - u) / (1 + u) = 2 / (1 + u) - 1
-        const V4 S = p * inv;
-
-        V4 heldA = splat (0.0), heldB = splat (0.0), xa = ax, xb = bx;
-        if constexpr (held)
-        {
-            heldA = hv * load (m.heldA + k);
-            heldB = hv * load (m.heldB + k);
-            xa = ax - heldA;
-            xb = bx - heldB;
-        }
-        const V4 ca = load (m.rotationACos + k), sa = load (m.rotationASin + k);
-        const V4 xa1 = xa * ca - ay * sa, ya1 = xa * sa + ay * ca;
-        V4 nax = xa1 * D - ya1 * S, nay = xa1 * S + ya1 * D;
-        const V4 cb = load (m.rotationBCos + k), sb = load (m.rotationBSin + k);
-        const V4 xb1 = xb * cb - by * sb, yb1 = xb * sb + by * cb;
-        V4 nbx = xb1 * D - yb1 * S, nby = xb1 * S + yb1 * D;
-        if constexpr (scaled)
-        {
-            nax *= ma;
-            nay *= ma;
-            nbx *= mb;
-            nby *= mb;
-        }
-        if constexpr (held)
-        {
-            nax += heldA;
-            nbx += heldB;
-        }
-
-        store (m.ax + k, nax);
-        store (m.ay + k, nay);
-        store (m.bx + k, nbx);
-        store (m.by + k, nby);
-        if constexpr (withLevel)
-            level += absolute (nax) + absolute (nay) + absolute (nbx) + absolute (nby);
-    }
-    return { horizontal (bridge), horizontal (neck), horizontal (level) };
-}
-
-template <bool glideGains, bool glideRelease, bool scaled>
-__attribute__ ((always_inline)) inline ModeSums updateModesHeld (StringModes& m, int count, double h, double rise,
-                                                                 double choke, double gainStep, double releaseStep,
-                                                                 bool withLevel)
-{
-    if (h != 0.0)
-        return updateModes<glideGains, glideRelease, scaled, true, true> (m, count, h, rise, choke, gainStep, releaseStep);
-    if (withLevel)
-        return updateModes<glideGains, glideRelease, scaled, false, true> (m, count, h, rise, choke, gainStep, releaseStep);
-    return updateModes<glideGains, glideRelease, scaled, false, false> (m, count, h, rise, choke, gainStep, releaseStep);
-}
-
-template <bool glideGains, bool glideRelease>
-__attribute__ ((always_inline)) inline ModeSums updateModesScaled (StringModes& m, int count, double h, double rise,
-                                                                   double choke, double gainStep, double releaseStep,
-                                                                   bool scaled, bool withLevel)
-{
-    return scaled ? updateModesHeld<glideGains, glideRelease, true> (m, count, h, rise, choke, gainStep, releaseStep, withLevel)
-                  : updateModesHeld<glideGains, glideRelease, false> (m, count, h, rise, choke, gainStep, releaseStep, withLevel);
-}
-
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-ModeSums updateModesVector (StringModes& m, int count, double h, double rise, double choke, double gainStep,
-                            double releaseStep, bool scaled, bool withLevel)
-{
-    if (gainStep != 0.0)
-        return releaseStep != 0.0
-                   ? updateModesScaled<true, true> (m, count, h, rise, choke, gainStep, releaseStep, scaled, withLevel)
-                   : updateModesScaled<true, false> (m, count, h, rise, choke, gainStep, releaseStep, scaled, withLevel);
-    return releaseStep != 0.0
-               ? updateModesScaled<false, true> (m, count, h, rise, choke, gainStep, releaseStep, scaled, withLevel)
-               : updateModesScaled<false, false> (m, count, h, rise, choke, gainStep, releaseStep, scaled, withLevel);
-}
-
-// The level sum of the update above, taken from the present state in the same
-// lane order, so it equals what the update would have returned.
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-double modeLevel (const StringModes& m, int count)
-{
-    V4 level = splat (0.0);
-    for (int k = 0; k < count; k += 4)
-        level += absolute (load (m.ax + k)) + absolute (load (m.ay + k)) + absolute (load (m.bx + k))
-                 + absolute (load (m.by + k));
-    return horizontal (level);
-}
-
 // Smallest per-sample factor by which any mode's vibration can shrink, or 0
 // when the voice can move faster (pick still holding, contact, slap and pop).
 double slowestShrink (const StringVoice& v)
@@ -204,7 +39,6 @@ double modalEnergy (const StringModes& m, int count)
     return energy;
 }
 
-int roundedCount (int count) noexcept { return (count + 3) & ~3; }
 } // namespace
 
 // ---------------------------------------------------------------- contact and fret steps
@@ -453,6 +287,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         const double r = v.tensionRise;
         const int count = v.modeCount;
         double bridge = 0.0, neck = 0.0, levelSum = 0.0;
+        const bool energyPass = v.energyCountdown < 1;
+        double energy = 0.0;
         double freeDisplacement = 0.0, displacement = 0.0, velocity = 0.0, compliance = 0.0;
 
         if (! contact && ! strictReference)
@@ -461,11 +297,20 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
             const bool muted = v.articulation == lightMute || v.articulation == mediumMute
                                || v.articulation == heavyMute || v.articulation == mutedSlap;
             const bool scaled = v.released || v.chokeMultiplier != 1.0 || muted;
-            const ModeSums sums = updateModesVector (m, roundedCount (v.soundingModes), h, r, v.chokeMultiplier,
-                                                     gainStep, releaseStep, scaled, ! levelKnownAbove || h != 0.0);
+            ModeStep step;
+            step.held = h;
+            step.rise = r;
+            step.choke = v.chokeMultiplier;
+            step.gainStep = gainStep;
+            step.releaseStep = releaseStep;
+            step.scaled = scaled;
+            step.withLevel = ! levelKnownAbove || h != 0.0;
+            step.withEnergy = energyPass;
+            const ModeSums sums = kernel->update (m, roundedModeCount (v.soundingModes), step);
             bridge = sums.bridge;
             neck = sums.neck;
             levelSum = levelKnownAbove && h == 0.0 ? v.level : sums.level;
+            energy = sums.energy;
         }
         else
         {
@@ -519,8 +364,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
                 levelSum += std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
             }
         }
-        const bool energyPass = v.energyCountdown < 1;
-        const double energy = energyPass ? modalEnergy (m, strictReference ? count : v.soundingModes) : 0.0;
+        if (energyPass && (contact || strictReference))
+            energy = modalEnergy (m, strictReference ? count : v.soundingModes);
 
         if (v.gainGlideRemaining > 0)
             --v.gainGlideRemaining;
@@ -732,7 +577,7 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
         for (int i = 0; i < n && alive; ++i)
             alive = renderVoiceSample (slot, spanBridge[i], spanNeck[i], spanDirect[i]);
         if (levelKnownAbove && alive)
-            v.level = modeLevel (v.modes, roundedCount (v.soundingModes));
+            v.level = kernel->level (v.modes, roundedModeCount (v.soundingModes));
         levelKnownAbove = false;
         if (alive)
             ++a;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 using namespace pg;
 using namespace pg::test;
@@ -63,15 +64,28 @@ int newTransients (const StringEngine& e, int type)
 }
 } // namespace
 
-TEST (RenderLoop, SpanRenderingEqualsSampleOrder)
+// Every mode kernel the binary carries renders what the plain per-sample
+// reference renders; a kernel the processor lacks is skipped.
+class SpanKernel : public ::testing::TestWithParam<ModeKernel>
+{
+};
+
+TEST_P (SpanKernel, SpanRenderingEqualsSampleOrder)
 {
     ScopedFlushDenormals ftz;
     auto a = makeEngine (EngineParameters {});
+    if (! a->useModeKernel (GetParam()))
+        GTEST_SKIP() << modeKernelName (GetParam()) << " is not supported by this processor";
+    ASSERT_EQ (a->getModeKernel(), GetParam());
     auto b = makeEngine (EngineParameters {});
     const auto fast = scriptOutput (*a, false);
     const auto slow = scriptOutput (*b, true);
     expectSameUpToRounding (fast, slow);
 }
+
+INSTANTIATE_TEST_SUITE_P (RenderLoop, SpanKernel,
+                          ::testing::Values (ModeKernel::scalar, ModeKernel::avx2, ModeKernel::avx512),
+                          [] (const auto& info) { return std::string (modeKernelName (info.param)); });
 
 TEST (RenderLoop, ResetReproducesTheSameOutput)
 {

@@ -1,0 +1,273 @@
+#include "engine/strings/ModeKernel.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+// Vectors wider than the build's baseline pass only between inlined helpers
+// inside functions compiled for the matching instruction set.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace pg
+{
+
+namespace
+{
+// W doubles in one vector, and the integers of the same size; W = 1 is plain scalar code.
+template <int W>
+struct VectorOf;
+template <>
+struct VectorOf<1>
+{
+    using V = double;
+    using I = long long;
+};
+template <>
+struct VectorOf<4>
+{
+    typedef double V __attribute__ ((vector_size (32)));
+    typedef long long I __attribute__ ((vector_size (32)));
+};
+template <>
+struct VectorOf<8>
+{
+    typedef double V __attribute__ ((vector_size (64)));
+    typedef long long I __attribute__ ((vector_size (64)));
+};
+
+#define PG_INLINE __attribute__ ((always_inline)) inline
+
+template <int W>
+struct Lanes
+{
+    using V = typename VectorOf<W>::V;
+    using I = typename VectorOf<W>::I;
+
+    PG_INLINE static V load (const double* p) noexcept
+    {
+        V v;
+        std::memcpy (&v, p, sizeof (V));
+        return v;
+    }
+    PG_INLINE static void store (double* p, V v) noexcept { std::memcpy (p, &v, sizeof (V)); }
+    PG_INLINE static V splat (double x) noexcept { return V {} + x; }
+    // |v| by clearing the sign bits (one AND, where a compare-and-select takes three).
+    PG_INLINE static V absolute (V v) noexcept
+    {
+        if constexpr (W == 1)
+            return std::abs (v);
+        else
+            return (V) ((I) v & (I {} + 0x7fffffffffffffffLL));
+    }
+    // Pairwise, so that the order of additions is fixed for each width.
+    PG_INLINE static double horizontal (V v) noexcept
+    {
+        if constexpr (W == 1)
+            return v;
+        else
+        {
+            for (int width = W; width > 1; width /= 2)
+                for (int i = 0; i < width / 2; ++i)
+                    v[i] = v[2 * i] + v[2 * i + 1];
+            return v[0];
+        }
+    }
+    // Mode numbers (1-based) of the W modes from index k.
+    PG_INLINE static V modeNumbers (int k) noexcept
+    {
+        if constexpr (W == 1)
+            return (double) modeNumber (k);
+        else
+        {
+            V n;
+            for (int i = 0; i < W; ++i)
+                n[i] = (double) modeNumber (k + i);
+            return n;
+        }
+    }
+};
+
+// Which of the update's optional parts are compiled in; a part whose
+// multiplier is exactly 1 or whose hold is exactly 0 changes nothing.
+enum Part : unsigned
+{
+    glideGains = 1,
+    glideRelease = 2,
+    scaled = 4,
+    held = 8,
+    withLevel = 16,
+    withEnergy = 32,
+    allParts = 64
+};
+
+unsigned partsOf (const ModeStep& s) noexcept
+{
+    return (s.gainStep != 0.0 ? glideGains : 0u) | (s.releaseStep != 0.0 ? glideRelease : 0u)
+           | (s.scaled ? scaled : 0u) | (s.held != 0.0 ? held : 0u) | (s.withLevel ? withLevel : 0u)
+           | (s.withEnergy ? withEnergy : 0u);
+}
+
+template <int W, unsigned parts>
+PG_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep& s) noexcept
+{
+    using L = Lanes<W>;
+    using V = typename L::V;
+    V bridge = L::splat (0.0), neck = L::splat (0.0), level = L::splat (0.0), energy = L::splat (0.0);
+    const V hv = L::splat (s.held), rv = L::splat (s.rise), cv = L::splat (s.choke), half = L::splat (0.5),
+            one = L::splat (1.0), share = L::splat (0.38), gs = L::splat (s.gainStep), rs = L::splat (s.releaseStep);
+    for (int k = 0; k < count; k += W)
+    {
+        V bridgeGain = L::load (m.bridgeGain + k), neckGain = L::load (m.neckGain + k);
+        if constexpr ((parts & glideGains) != 0)
+        {
+            bridgeGain += (L::load (m.bridgeGainTarget + k) - bridgeGain) * gs;
+            neckGain += (L::load (m.neckGainTarget + k) - neckGain) * gs;
+            L::store (m.bridgeGain + k, bridgeGain);
+            L::store (m.neckGain + k, neckGain);
+        }
+        V releaseA = L::load (m.releaseDecayA + k), releaseB = L::load (m.releaseDecayB + k);
+        if constexpr ((parts & glideRelease) != 0)
+        {
+            releaseA += (L::load (m.releaseDecayATarget + k) - releaseA) * rs;
+            releaseB += (L::load (m.releaseDecayBTarget + k) - releaseB) * rs;
+            L::store (m.releaseDecayA + k, releaseA);
+            L::store (m.releaseDecayB + k, releaseB);
+        }
+        const V ax = L::load (m.ax + k), ay = L::load (m.ay + k), bx = L::load (m.bx + k), by = L::load (m.by + k);
+        const V pick = (ay + share * by) * L::load (m.antiAliasGain + k);
+        bridge -= pick * bridgeGain;
+        neck -= pick * neckGain;
+
+        V ma = one, mb = one;
+        if constexpr ((parts & scaled) != 0)
+        {
+            const V tech = L::load (m.techniqueDecay + k);
+            ma = cv * releaseA * tech;
+            mb = cv * releaseB * tech;
+        }
+        // Tension rotation by the rational (Cayley) form of the small extra phase:
+        // cos = (1 - u) / (1 + u), sin = p / (1 + u) with u = (p / 2)^2. The rise is
+        // capped at 3 % and the phase step below 0.465 x 2 pi, so u < 0.002 and
+        // the series of 1 / (1 + u) to u^5 is exact to within a rounding step.
+        const V p = rv * L::load (m.tensionPhaseStep + k);
+        const V t = p * half;
+        const V u = t * t;
+        const V inverse = one + u * (-one + u * (one + u * (-one + u * (one - u))));
+        const V tensionCos = inverse + inverse - one; // (1 - u) / (1 + u) = 2 / (1 + u) - 1
+        const V tensionSin = p * inverse;
+
+        V heldA = L::splat (0.0), heldB = L::splat (0.0), xa = ax, xb = bx;
+        if constexpr ((parts & held) != 0)
+        {
+            heldA = hv * L::load (m.heldA + k);
+            heldB = hv * L::load (m.heldB + k);
+            xa = ax - heldA;
+            xb = bx - heldB;
+        }
+        const V ca = L::load (m.rotationACos + k), sa = L::load (m.rotationASin + k);
+        const V xa1 = xa * ca - ay * sa, ya1 = xa * sa + ay * ca;
+        V nax = xa1 * tensionCos - ya1 * tensionSin, nay = xa1 * tensionSin + ya1 * tensionCos;
+        const V cb = L::load (m.rotationBCos + k), sb = L::load (m.rotationBSin + k);
+        const V xb1 = xb * cb - by * sb, yb1 = xb * sb + by * cb;
+        V nbx = xb1 * tensionCos - yb1 * tensionSin, nby = xb1 * tensionSin + yb1 * tensionCos;
+        if constexpr ((parts & scaled) != 0)
+        {
+            nax *= ma;
+            nay *= ma;
+            nbx *= mb;
+            nby *= mb;
+        }
+        if constexpr ((parts & held) != 0)
+        {
+            nax += heldA;
+            nbx += heldB;
+        }
+
+        L::store (m.ax + k, nax);
+        L::store (m.ay + k, nay);
+        L::store (m.bx + k, nbx);
+        L::store (m.by + k, nby);
+        if constexpr ((parts & withLevel) != 0)
+            level += L::absolute (nax) + L::absolute (nay) + L::absolute (nbx) + L::absolute (nby);
+        if constexpr ((parts & withEnergy) != 0)
+        {
+            const V n = L::modeNumbers (k);
+            energy += (nax * nax + nay * nay + nbx * nbx + nby * nby) * n * n;
+        }
+    }
+    return { L::horizontal (bridge), L::horizontal (neck), L::horizontal (level), L::horizontal (energy) };
+}
+
+// Runtime parts to a compiled variant: one branch per part, all inlined into
+// the instruction set's own function.
+template <int W, unsigned parts = 0, unsigned bit = 1>
+PG_INLINE ModeSums dispatch (StringModes& m, int count, const ModeStep& s,
+                                                          unsigned wanted) noexcept
+{
+    if constexpr (bit == allParts)
+        return updateModes<W, parts> (m, count, s);
+    else if ((wanted & bit) != 0)
+        return dispatch<W, parts | bit, bit * 2> (m, count, s, wanted);
+    else
+        return dispatch<W, parts, bit * 2> (m, count, s, wanted);
+}
+
+template <int W>
+PG_INLINE double levelOf (const StringModes& m, int count) noexcept
+{
+    using L = Lanes<W>;
+    typename L::V level = L::splat (0.0);
+    for (int k = 0; k < count; k += W)
+        level += L::absolute (L::load (m.ax + k)) + L::absolute (L::load (m.ay + k))
+                 + L::absolute (L::load (m.bx + k)) + L::absolute (L::load (m.by + k));
+    return L::horizontal (level);
+}
+
+#define PG_AVX2 __attribute__ ((target ("avx2,fma")))
+#define PG_AVX512 __attribute__ ((target ("avx512f,avx512dq,avx512vl,avx512bw,avx2,fma,prefer-vector-width=512")))
+
+ModeSums updateScalar (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<1> (m, count, s, partsOf (s)); }
+double levelScalar (const StringModes& m, int count) noexcept { return levelOf<1> (m, count); }
+
+PG_AVX2 ModeSums updateAvx2 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<4> (m, count, s, partsOf (s)); }
+PG_AVX2 double levelAvx2 (const StringModes& m, int count) noexcept { return levelOf<4> (m, count); }
+
+PG_AVX512 ModeSums updateAvx512 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<8> (m, count, s, partsOf (s)); }
+PG_AVX512 double levelAvx512 (const StringModes& m, int count) noexcept { return levelOf<8> (m, count); }
+
+constexpr ModeKernelFunctions kernels[] = {
+    { updateScalar, levelScalar },
+    { updateAvx2, levelAvx2 },
+    { updateAvx512, levelAvx512 },
+};
+constexpr const char* kernelNames[] = { "scalar", "avx2", "avx512" };
+} // namespace
+
+bool isModeKernelSupported (ModeKernel kernel) noexcept
+{
+    __builtin_cpu_init();
+    switch (kernel)
+    {
+        case ModeKernel::scalar: return true;
+        case ModeKernel::avx2: return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        case ModeKernel::avx512:
+            return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
+                   && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512bw")
+                   && isModeKernelSupported (ModeKernel::avx2);
+    }
+    return false;
+}
+
+ModeKernel fastestModeKernel() noexcept
+{
+    for (const ModeKernel k : { ModeKernel::avx512, ModeKernel::avx2 })
+        if (isModeKernelSupported (k))
+            return k;
+    return ModeKernel::scalar;
+}
+
+const ModeKernelFunctions& modeKernelFunctions (ModeKernel kernel) noexcept { return kernels[(int) kernel]; }
+
+const char* modeKernelName (ModeKernel kernel) noexcept { return kernelNames[(int) kernel]; }
+
+} // namespace pg

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/strings/StringVoice.h"
+
+namespace pg
+{
+
+// The per-sample update of all modes of a voice outside contact, compiled for
+// three instruction sets: one double at a time (any processor, and the
+// sanitiser builds), four (AVX2 with FMA) and eight (AVX-512). The renderer
+// picks one when the engine is built, by asking the processor directly (no
+// resolver functions, which sanitisers cannot run).
+enum class ModeKernel
+{
+    scalar,
+    avx2,
+    avx512
+};
+
+// Inputs of one sample's update that are the same for every mode.
+struct ModeStep
+{
+    double held = 0.0;        // share of each mode's amplitude the pick still holds
+    double rise = 0.0;        // tension rise
+    double choke = 1.0;       // choke multiplier
+    double gainStep = 0.0;    // pickup gain glide step, 0 when no glide runs
+    double releaseStep = 0.0; // release decay glide step, 0 when no glide runs
+    bool scaled = false;      // choke, release and technique multipliers act
+    bool withLevel = true;    // the level sum is wanted
+    bool withEnergy = false;  // the modal energy is wanted
+};
+
+struct ModeSums
+{
+    double bridge = 0.0, neck = 0.0, level = 0.0, energy = 0.0;
+};
+
+// One kernel's entry points.
+struct ModeKernelFunctions
+{
+    // Advances modes 0 .. count-1 by one sample; count must be a multiple of
+    // modeLaneBlock, and modes beyond the voice's own hold zero state.
+    ModeSums (*update) (StringModes& modes, int count, const ModeStep& step) noexcept;
+    // The level sum of the update above, taken from the present state in the
+    // same lane order, so it equals what the update would have returned.
+    double (*level) (const StringModes& modes, int count) noexcept;
+};
+
+// Mode counts handed to a kernel are rounded up to this (the widest kernel's lanes).
+constexpr int modeLaneBlock = 8;
+constexpr int roundedModeCount (int count) noexcept { return (count + modeLaneBlock - 1) & ~(modeLaneBlock - 1); }
+
+bool isModeKernelSupported (ModeKernel kernel) noexcept;
+// The widest kernel this processor runs.
+ModeKernel fastestModeKernel() noexcept;
+const ModeKernelFunctions& modeKernelFunctions (ModeKernel kernel) noexcept;
+const char* modeKernelName (ModeKernel kernel) noexcept;
+
+} // namespace pg
