@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/common/EngineParameters.h"
-#include "engine/strings/ModeKernel.h"
+#include "engine/strings/StringModeKernel.h"
 #include "engine/strings/NoiseTransient.h"
 #include "engine/strings/PickupFilter.h"
 #include "engine/strings/StringPhysics.h"

@@ -1,5 +1,5 @@
 #include "engine/common/RandomHelpers.h"
-#include "engine/strings/ModeKernel.h"
+#include "engine/strings/StringModeKernel.h"
 #include "engine/strings/StringEngine.h"
 
 #include <algorithm>

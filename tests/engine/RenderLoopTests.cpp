@@ -84,7 +84,7 @@ TEST_P (SpanKernel, SpanRenderingEqualsSampleOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderLoop, SpanKernel,
-                          ::testing::Values (ModeKernel::scalar, ModeKernel::avx2, ModeKernel::avx512),
+                          ::testing::ValuesIn (allModeKernels),
                           [] (const auto& info) { return std::string (modeKernelName (info.param)); });
 
 TEST (RenderLoop, ResetReproducesTheSameOutput)

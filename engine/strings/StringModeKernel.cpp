@@ -1,92 +1,12 @@
-#include "engine/strings/ModeKernel.h"
+#include "engine/strings/StringModeKernel.h"
 
-#include <cmath>
-#include <cstring>
-#include <initializer_list>
-
-// Vectors wider than the build's baseline pass only between inlined helpers
-// inside functions compiled for the matching instruction set.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "engine/common/VectorLanes.h"
 
 namespace pg
 {
 
 namespace
 {
-// W doubles in one vector, and the integers of the same size; W = 1 is plain scalar code.
-template <int W>
-struct VectorOf;
-template <>
-struct VectorOf<1>
-{
-    using V = double;
-    using I = long long;
-};
-template <>
-struct VectorOf<4>
-{
-    typedef double V __attribute__ ((vector_size (32)));
-    typedef long long I __attribute__ ((vector_size (32)));
-};
-template <>
-struct VectorOf<8>
-{
-    typedef double V __attribute__ ((vector_size (64)));
-    typedef long long I __attribute__ ((vector_size (64)));
-};
-
-#define PG_INLINE __attribute__ ((always_inline)) inline
-
-template <int W>
-struct Lanes
-{
-    using V = typename VectorOf<W>::V;
-    using I = typename VectorOf<W>::I;
-
-    PG_INLINE static V load (const double* p) noexcept
-    {
-        V v;
-        std::memcpy (&v, p, sizeof (V));
-        return v;
-    }
-    PG_INLINE static void store (double* p, V v) noexcept { std::memcpy (p, &v, sizeof (V)); }
-    PG_INLINE static V splat (double x) noexcept { return V {} + x; }
-    // |v| by clearing the sign bits (one AND, where a compare-and-select takes three).
-    PG_INLINE static V absolute (V v) noexcept
-    {
-        if constexpr (W == 1)
-            return std::abs (v);
-        else
-            return (V) ((I) v & (I {} + 0x7fffffffffffffffLL));
-    }
-    // Pairwise, so that the order of additions is fixed for each width.
-    PG_INLINE static double horizontal (V v) noexcept
-    {
-        if constexpr (W == 1)
-            return v;
-        else
-        {
-            for (int width = W; width > 1; width /= 2)
-                for (int i = 0; i < width / 2; ++i)
-                    v[i] = v[2 * i] + v[2 * i + 1];
-            return v[0];
-        }
-    }
-    // Mode numbers (1-based) of the W modes from index k.
-    PG_INLINE static V modeNumbers (int k) noexcept
-    {
-        if constexpr (W == 1)
-            return (double) modeNumber (k);
-        else
-        {
-            V n;
-            for (int i = 0; i < W; ++i)
-                n[i] = (double) modeNumber (k + i);
-            return n;
-        }
-    }
-};
-
 // Which of the update's optional parts are compiled in; a part whose
 // multiplier is exactly 1 or whose hold is exactly 0 changes nothing.
 enum Part : unsigned
@@ -108,7 +28,7 @@ unsigned partsOf (const ModeStep& s) noexcept
 }
 
 template <int W, unsigned parts>
-PG_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep& s) noexcept
+PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep& s) noexcept
 {
     using L = Lanes<W>;
     using V = typename L::V;
@@ -191,7 +111,7 @@ PG_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep& s) no
             level += L::absolute (nax) + L::absolute (nay) + L::absolute (nbx) + L::absolute (nby);
         if constexpr ((parts & withEnergy) != 0)
         {
-            const V n = L::modeNumbers (k);
+            const V n = L::ramp (modeNumber (k));
             energy += (nax * nax + nay * nay + nbx * nbx + nby * nby) * n * n;
         }
     }
@@ -201,7 +121,7 @@ PG_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep& s) no
 // Runtime parts to a compiled variant: one branch per part, all inlined into
 // the instruction set's own function.
 template <int W, unsigned parts = 0, unsigned bit = 1>
-PG_INLINE ModeSums dispatch (StringModes& m, int count, const ModeStep& s,
+PG_LANES_INLINE ModeSums dispatch (StringModes& m, int count, const ModeStep& s,
                                                           unsigned wanted) noexcept
 {
     if constexpr (bit == allParts)
@@ -213,7 +133,7 @@ PG_INLINE ModeSums dispatch (StringModes& m, int count, const ModeStep& s,
 }
 
 template <int W>
-PG_INLINE double levelOf (const StringModes& m, int count) noexcept
+PG_LANES_INLINE double levelOf (const StringModes& m, int count) noexcept
 {
     using L = Lanes<W>;
     typename L::V level = L::splat (0.0);
@@ -223,51 +143,22 @@ PG_INLINE double levelOf (const StringModes& m, int count) noexcept
     return L::horizontal (level);
 }
 
-#define PG_AVX2 __attribute__ ((target ("avx2,fma")))
-#define PG_AVX512 __attribute__ ((target ("avx512f,avx512dq,avx512vl,avx512bw,avx2,fma,prefer-vector-width=512")))
-
 ModeSums updateScalar (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<1> (m, count, s, partsOf (s)); }
 double levelScalar (const StringModes& m, int count) noexcept { return levelOf<1> (m, count); }
 
-PG_AVX2 ModeSums updateAvx2 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<4> (m, count, s, partsOf (s)); }
-PG_AVX2 double levelAvx2 (const StringModes& m, int count) noexcept { return levelOf<4> (m, count); }
+PG_TARGET_AVX2 ModeSums updateAvx2 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<4> (m, count, s, partsOf (s)); }
+PG_TARGET_AVX2 double levelAvx2 (const StringModes& m, int count) noexcept { return levelOf<4> (m, count); }
 
-PG_AVX512 ModeSums updateAvx512 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<8> (m, count, s, partsOf (s)); }
-PG_AVX512 double levelAvx512 (const StringModes& m, int count) noexcept { return levelOf<8> (m, count); }
+PG_TARGET_AVX512 ModeSums updateAvx512 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<8> (m, count, s, partsOf (s)); }
+PG_TARGET_AVX512 double levelAvx512 (const StringModes& m, int count) noexcept { return levelOf<8> (m, count); }
 
 constexpr ModeKernelFunctions kernels[] = {
     { updateScalar, levelScalar },
     { updateAvx2, levelAvx2 },
     { updateAvx512, levelAvx512 },
 };
-constexpr const char* kernelNames[] = { "scalar", "avx2", "avx512" };
 } // namespace
 
-bool isModeKernelSupported (ModeKernel kernel) noexcept
-{
-    __builtin_cpu_init();
-    switch (kernel)
-    {
-        case ModeKernel::scalar: return true;
-        case ModeKernel::avx2: return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-        case ModeKernel::avx512:
-            return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
-                   && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512bw")
-                   && isModeKernelSupported (ModeKernel::avx2);
-    }
-    return false;
-}
-
-ModeKernel fastestModeKernel() noexcept
-{
-    for (const ModeKernel k : { ModeKernel::avx512, ModeKernel::avx2 })
-        if (isModeKernelSupported (k))
-            return k;
-    return ModeKernel::scalar;
-}
-
 const ModeKernelFunctions& modeKernelFunctions (ModeKernel kernel) noexcept { return kernels[(int) kernel]; }
-
-const char* modeKernelName (ModeKernel kernel) noexcept { return kernelNames[(int) kernel]; }
 
 } // namespace pg

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "engine/common/ModeKernel.h"
 #include "engine/strings/StringVoice.h"
 
 namespace pg
 {
 
-// The per-sample update of all modes of a voice outside contact, compiled for
-// three instruction sets: one double at a time (any processor, and the
-// sanitiser builds), four (AVX2 with FMA) and eight (AVX-512). The renderer
-// picks one when the engine is built, by asking the processor directly (no
-// resolver functions, which sanitisers cannot run).
-enum class ModeKernel
-{
-    scalar,
-    avx2,
-    avx512
-};
+// The per-sample update of all modes of a voice outside contact, for each
+// instruction set (see ModeKernel).
 
 // Inputs of one sample's update that are the same for every mode.
 struct ModeStep
@@ -46,14 +38,6 @@ struct ModeKernelFunctions
     double (*level) (const StringModes& modes, int count) noexcept;
 };
 
-// Mode counts handed to a kernel are rounded up to this (the widest kernel's lanes).
-constexpr int modeLaneBlock = 8;
-constexpr int roundedModeCount (int count) noexcept { return (count + modeLaneBlock - 1) & ~(modeLaneBlock - 1); }
-
-bool isModeKernelSupported (ModeKernel kernel) noexcept;
-// The widest kernel this processor runs.
-ModeKernel fastestModeKernel() noexcept;
 const ModeKernelFunctions& modeKernelFunctions (ModeKernel kernel) noexcept;
-const char* modeKernelName (ModeKernel kernel) noexcept;
 
 } // namespace pg
