@@ -15,6 +15,10 @@ namespace
 {
 using physics::pi;
 const double ln1000 = std::log (1000.0);
+// A mode whose |x| + |y| falls below this is set to rest: far below anything
+// the output can carry. Checked every restCheckInterval samples.
+constexpr double restingSize = 1e-30;
+constexpr int restCheckInterval = 16;
 
 double sinc (double z) noexcept { return std::abs (z) < 1e-10 ? 1.0 : std::sin (z) / z; }
 
@@ -84,8 +88,10 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
                                                           double velocity, int tech) noexcept
 {
     // 1. Back to the constructed state.
+    const ModeKernel chosenKernel = kernelKind;
     this->~SlapPopStringModel();
     new (this) SlapPopStringModel();
+    useModeKernel (chosenKernel);
 
     // 2. Checks. The string's geometry is checked too: every later division relies on it.
     const auto fail = [this]
@@ -157,7 +163,7 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
         const double f = dn * fundamental * std::sqrt ((1.0 + B * dn * dn) / (1.0 + B));
         if (! (f < 0.48 * rate))
             break;
-        SlapPopMode& mode = modes[modeCount++];
+        SlapPopModeRef mode = modes[modeCount++];
         const double kHz = f / 1000.0;
         const double sigma = (M > 0.0 ? 2.0 * c.frettedLoss * std::sqrt (kHz) : 0.0)
                              + std::pow (kHz, c.highLossExponent) * c.highLoss + ln1000 / c.decayTime
@@ -187,6 +193,8 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
         mode.neckTarget = mode.neckSensitivity = pickupSensitivity (dn, true);
     }
 
+    soundingModes = modeCount;
+
     // 10. The thumb's blow: a raised-cosine force pulse of half the thumb's period on the string.
     double spectrum[maxModes] {};
     if (! isPop)
@@ -199,7 +207,7 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
         const int weighted = std::min (c.slapModes, modeCount);
         for (int k = 0; k < weighted; ++k)
         {
-            SlapPopMode& mode = modes[k];
+            SlapPopModeRef mode = modes[k];
             const double dn = (double) (k + 1);
             const double f = mode.omega / (2.0 * pi);
             mode.slapWeight = sinc (dn * pi * w / (2.0 * L)) * std::sin (dn * pi * x0)
@@ -227,7 +235,7 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
             double sum = 0.0;
             for (int i = 0; i < estimated; ++i)
             {
-                const SlapPopMode& mode = modes[i];
+                const SlapPopModeRef mode = modes[i];
                 const double a = isPop ? std::hypot (mode.x, mode.y)
                                        : std::abs (mode.slapWeight * pulseImpulse * spectrum[i] / (mode.omega * m));
                 const double e = a * std::sin (r * pi * (double) (i + 1));
@@ -251,9 +259,13 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
         const double top = 0.48 * contactRate / count, band = 0.12 * contactRate / count;
         for (int j = 0; j < modeCount; ++j)
         {
-            const double f = modes[j].omega / (2.0 * pi);
+            const double f = modes.omega[j] / (2.0 * pi);
             const double t = std::clamp ((top - f) / band, 0.0, 1.0);
-            contactShape[i][j] = std::sin (r * pi * (double) (j + 1)) * t * t * (3.0 - 2.0 * t);
+            const double shape = std::sin (r * pi * (double) (j + 1)) * t * t * (3.0 - 2.0 * t);
+            contactShape[i][j] = shape;
+            contactNorm[i] += shape * shape;
+            if (shape != 0.0)
+                contactExtent[i] = j + 1;
         }
     }
 
@@ -325,7 +337,7 @@ void SlapPopStringModel::applyPitchBend (double b) noexcept
     const double cap = 0.48 * 2.0 * pi * sampleRate;
     for (int k = 0; k < modeCount; ++k)
     {
-        SlapPopMode& mode = modes[k];
+        SlapPopModeRef mode = modes[k];
         const double omega = std::min (factor * mode.baseOmega, cap);
         if (mode.omega > 0.0 && omega > 0.0)
             mode.y *= mode.omega / omega;
@@ -354,7 +366,7 @@ void SlapPopStringModel::retune (double L, double f0, double B, double mass, dou
     for (int k = 0; k < modeCount; ++k)
     {
         const double n = (double) (k + 1);
-        SlapPopMode& mode = modes[k];
+        SlapPopModeRef mode = modes[k];
         mode.baseOmega = 2.0 * pi * n * f0 * std::sqrt ((1.0 + B * n * n) / (1.0 + B));
         mode.bridgeTarget = pickupSensitivity (n, false);
         mode.neckTarget = pickupSensitivity (n, true);
@@ -368,12 +380,11 @@ void SlapPopStringModel::carryOver (const SlapPopStringModel& previous) noexcept
     const int count = std::min (modeCount, previous.modeCount);
     for (int k = 0; k < count; ++k)
     {
-        SlapPopMode& mode = modes[k];
-        const SlapPopMode& old = previous.modes[k];
-        mode.x += old.x;
-        if (mode.omega > 0.0)
-            mode.y += old.y * old.omega / mode.omega;
+        modes.x[k] += previous.modes.x[k];
+        if (modes.omega[k] > 0.0)
+            modes.y[k] += previous.modes.y[k] * previous.modes.omega[k] / modes.omega[k];
     }
+    wakeModes (count);
     vibrationLevel = modeLevel();
 
     // A pickup change still moving the old sensitivities goes on from where it
@@ -382,8 +393,8 @@ void SlapPopStringModel::carryOver (const SlapPopStringModel& previous) noexcept
     {
         for (int k = 0; k < count; ++k)
         {
-            modes[k].bridgeSensitivity = previous.modes[k].bridgeSensitivity;
-            modes[k].neckSensitivity = previous.modes[k].neckSensitivity;
+            modes.bridgeSensitivity[k] = previous.modes.bridgeSensitivity[k];
+            modes.neckSensitivity[k] = previous.modes.neckSensitivity[k];
         }
         sensitivityRampSamples = previous.sensitivityRampSamples;
     }
@@ -411,8 +422,21 @@ double SlapPopStringModel::modeLevel() const noexcept
 {
     double level = 0.0;
     for (int k = 0; k < modeCount; ++k)
-        level += std::abs (modes[k].x) + std::abs (modes[k].y);
+        level += std::abs (modes.x[k]) + std::abs (modes.y[k]);
     return level * 100.0;
+}
+
+void SlapPopStringModel::restSilentModes() noexcept
+{
+    int top = 0;
+    for (int k = 0; k < soundingModes; ++k)
+    {
+        if (std::abs (modes.x[k]) + std::abs (modes.y[k]) < restingSize)
+            modes.x[k] = modes.y[k] = 0.0;
+        else
+            top = k + 1;
+    }
+    soundingModes = top;
 }
 
 void SlapPopStringModel::updateContact() noexcept
@@ -420,14 +444,10 @@ void SlapPopStringModel::updateContact() noexcept
     const int k = contactRoundRobin % fretContactCount;
     ++contactRoundRobin;
     const double* phi = contactShape[k];
-    double u = 0.0, w = 0.0, S = 0.0;
-    for (int i = 0; i < modeCount; ++i)
-    {
-        const SlapPopMode& mode = modes[i];
-        u += mode.x * phi[i];
-        w += (-mode.decay * mode.x - mode.omega * mode.y) * phi[i];
-        S += phi[i] * phi[i];
-    }
+    // Modes at rest and modes the contact does not move add nothing.
+    const SlapPopContactSums sums
+        = kernel->contact (modes, phi, std::min (roundedModeCount (soundingModes), roundedModeCount (contactExtent[k])));
+    const double u = sums.displacement, w = sums.velocity, S = contactNorm[k];
 
     const double m = modalMass;
     double J = 0.0;
@@ -450,8 +470,9 @@ void SlapPopStringModel::updateContact() noexcept
     if (J > 0.0)
     {
         maxContactEnergy = std::max (maxContactEnergy, 0.5 * J * J * S / m + J * w);
-        for (int i = 0; i < modeCount; ++i)
-            modes[i].y -= J * phi[i] / (modes[i].omega * m);
+        for (int i = 0; i < contactExtent[k]; ++i)
+            modes.y[i] -= J * phi[i] / (modes.omega[i] * m);
+        wakeModes (contactExtent[k]);
         if (! contactActive[k])
         {
             ++contactEvents;
@@ -473,7 +494,7 @@ double SlapPopStringModel::tick (double damping) noexcept
         const double b = t * t * (3.0 - 2.0 * t);
         for (int k = 0; k < modeCount; ++k)
         {
-            SlapPopMode& mode = modes[k];
+            SlapPopModeRef mode = modes[k];
             const double d = b >= 1.0 ? mode.targetDecay : mode.initialDecay + (mode.targetDecay - mode.initialDecay) * b;
             if (d != mode.decay)
             {
@@ -501,44 +522,15 @@ double SlapPopStringModel::tick (double damping) noexcept
         F = (1.0 - std::cos (2.0 * pi * ((double) n + 0.5) / (double) pulseLength)) * -pulseImpulse / pulseDuration;
     lastForce = F;
 
-    // 4. Modes: pickups sense the string velocity before the step.
+    // 4. Modes: pickups sense the string velocity before the step. While the
+    // sensitivities move, the modes at rest move theirs too.
     const int r = sensitivityRampSamples;
-    if (r > 0)
-    {
-        const double rampStep = 1.0 / (double) r;
-        for (int k = 0; k < modeCount; ++k)
-        {
-            SlapPopMode& mode = modes[k];
-            mode.bridgeSensitivity += (mode.bridgeTarget - mode.bridgeSensitivity) * rampStep;
-            mode.neckSensitivity += (mode.neckTarget - mode.neckSensitivity) * rampStep;
-        }
-    }
-    // Two modes per step with their own sums, so the additions of one do not
-    // wait for the other's.
-    const double common = releaseDecay * damping;
-    double eb0 = 0.0, en0 = 0.0, level0 = 0.0, eb1 = 0.0, en1 = 0.0, level1 = 0.0;
-    const auto evolve = [common] (SlapPopMode& mode, double& eb, double& en, double& level)
-    {
-        const double x = mode.x, y = mode.y;
-        const double velocity = (-mode.decay * x - mode.omega * y) * mode.outputWeight;
-        eb += velocity * mode.bridgeSensitivity;
-        en += velocity * mode.neckSensitivity;
-        const double g = common * mode.decayStep * mode.muteFactor;
-        mode.x = (x * mode.cosStep - y * mode.sinStep) * g;
-        mode.y = (y * mode.cosStep + x * mode.sinStep) * g;
-        level += std::abs (mode.x) + std::abs (mode.y);
-    };
-    int k = 0;
-    for (; k + 1 < modeCount; k += 2)
-    {
-        evolve (modes[k], eb0, en0, level0);
-        evolve (modes[k + 1], eb1, en1, level1);
-    }
-    if (k < modeCount)
-        evolve (modes[k], eb0, en0, level0);
-    double eb = eb0 + eb1, en = en0 + en1;
-    const double level = level0 + level1;
-    vibrationLevel = level * 100.0;
+    if (n % restCheckInterval == 0)
+        restSilentModes();
+    const SlapPopModeSums sums = kernel->evolve (modes, roundedModeCount (r > 0 ? modeCount : soundingModes),
+                                                 releaseDecay * damping, r > 0 ? 1.0 / (double) r : 0.0);
+    double eb = sums.bridge, en = sums.neck;
+    vibrationLevel = sums.level * 100.0;
 
     // 5. The thumb's force, limited to the energy the blow can give.
     if (F != 0.0)
@@ -547,7 +539,7 @@ double SlapPopStringModel::tick (double damping) noexcept
         double A = 0.0, Bsum = 0.0;
         for (int k = 0; k < modeCount; ++k)
         {
-            const SlapPopMode& mode = modes[k];
+            const SlapPopModeRef mode = modes[k];
             const double dx = F * mode.slapWeight * mode.forceCos;
             const double dy = -F * mode.slapWeight * mode.forceSin;
             const double stiffness = m * mode.omega * mode.omega;
@@ -561,11 +553,12 @@ double SlapPopStringModel::tick (double damping) noexcept
         if (f > 0.0)
             for (int k = 0; k < modeCount; ++k)
             {
-                SlapPopMode& mode = modes[k];
+                SlapPopModeRef mode = modes[k];
                 mode.x += f * F * mode.slapWeight * mode.forceCos;
                 mode.y += f * -F * mode.slapWeight * mode.forceSin;
             }
         injectedEnergy += std::max (f * f * A + f * Bsum, 0.0);
+        wakeModes (modeCount);
         vibrationLevel = modeLevel();
     }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/common/ModeKernel.h"
 #include "engine/slappop/GuitarElectronics.h"
+#include "engine/slappop/SlapPopModeKernel.h"
+#include "engine/slappop/SlapPopModes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pg
@@ -73,23 +77,6 @@ struct SlapPopConfig
     double pitchBend = 0.0;             // semitones at the start
 };
 
-// One mode of the model: a damped complex phasor whose real part x is the
-// modal displacement; the velocity is -decay x - omega y.
-struct SlapPopMode
-{
-    double x = 0.0, y = 0.0;
-    double omega = 0.0, decay = 0.0;
-    double cosStep = 0.0, sinStep = 0.0, decayStep = 0.0;
-    double forceCos = 0.0, forceSin = 0.0; // response to a force held for one sample
-    double slapWeight = 0.0;
-    double initialDecay = 0.0, targetDecay = 0.0;
-    double baseOmega = 0.0;
-    double muteFactor = 1.0;
-    double outputWeight = 1.0;             // anti-alias fade
-    double bridgeSensitivity = 0.0, neckSensitivity = 0.0;
-    double bridgeTarget = 0.0, neckTarget = 0.0;
-};
-
 // The detailed string model of slap and pop notes: a modal string with a
 // physical excitation (the thumb's blow, or a string pulled and released),
 // collisions with the frets above the fretting point, a dynamics stage and the
@@ -99,7 +86,7 @@ struct SlapPopMode
 class SlapPopStringModel
 {
 public:
-    static constexpr int maxModes = 128;
+    static constexpr int maxModes = SlapPopModes::size;
     static constexpr int maxContacts = 3;
     static constexpr int slap = 1, pop = 2;
 
@@ -160,13 +147,18 @@ public:
     int pulseLength = 0;         // samples of the thumb's blow
     double pulseDuration = 0.0, pulseImpulse = 0.0, energyLimit = 0.0, injectedEnergy = 0.0;
 
-    SlapPopMode modes[maxModes] {};
+    SlapPopModes modes;
     int modeCount = 0;
+    // Modes from this index up are at rest (no vibration) and left out of the
+    // per-sample loops; whatever moves the string again raises it.
+    int soundingModes = 0;
 
     int fretContactCount = 0;
     int contactFret[maxContacts] {};
     double contactClearance[maxContacts] {};
-    double contactShape[maxContacts][maxModes] {};
+    alignas (32) double contactShape[maxContacts][maxModes] {};
+    double contactNorm[maxContacts] {}; // sum of the squared shape
+    int contactExtent[maxContacts] {};  // modes up to the last one the contact moves, rounded for the kernels
     bool contactActive[maxContacts] {};
     int contactEvents = 0;
     int lastContactSample = -1;
@@ -193,6 +185,19 @@ public:
     // Force of the thumb on the string this sample (0 outside the blow); kept for inspection.
     double lastForce = 0.0;
 
+    // The kernel of the per-mode loops: the fastest this processor has unless
+    // another is chosen (tests compare them); a new note keeps the choice.
+    // False, and no change, when the processor lacks it.
+    bool useModeKernel (ModeKernel newKernel) noexcept
+    {
+        if (! isModeKernelSupported (newKernel))
+            return false;
+        kernelKind = newKernel;
+        kernel = &slapPopKernelFunctions (newKernel);
+        return true;
+    }
+    ModeKernel getModeKernel() const noexcept { return kernelKind; }
+
 private:
     enum class InitResult { ok, invalidConfiguration, singularNetwork };
     InitResult setUp (const SlapPopConfig& config, double sampleRate, int stringIndex, double velocity,
@@ -200,6 +205,13 @@ private:
     void applyPitchBend (double semitones) noexcept;
     double fretGain (double fretPosition) const noexcept;
     double modeLevel() const noexcept;
+    // Sets modes whose vibration has fallen below anything the output can
+    // carry to rest and leaves the top ones at rest out of the loops.
+    void restSilentModes() noexcept;
+    void wakeModes (int count) noexcept { soundingModes = std::max (soundingModes, count); }
+
+    ModeKernel kernelKind = fastestModeKernel();
+    const SlapPopKernelFunctions* kernel = &slapPopKernelFunctions (kernelKind);
 };
 
 } // namespace pg

@@ -163,8 +163,8 @@ void SlapPopStringModel::setPickups (double bridgePosition, double neckPosition,
     for (int k = 0; k < modeCount; ++k)
     {
         const double n = (double) (k + 1);
-        modes[k].bridgeTarget = pickupSensitivity (n, false);
-        modes[k].neckTarget = pickupSensitivity (n, true);
+        modes.bridgeTarget[k] = pickupSensitivity (n, false);
+        modes.neckTarget[k] = pickupSensitivity (n, true);
     }
     sensitivityRampSamples = std::max (1, (int) (sampleRate * 0.012));
 

@@ -65,7 +65,7 @@ void StringEngine::configureSlapPopModel (StringVoice& v)
     for (int k = 0; k < model.modeCount; ++k)
     {
         const int n = modeNumber (k);
-        auto& mode = model.modes[k];
+        SlapPopModeRef mode = model.modes[k];
         work.frequency[k] = work.targetFrequency[k] = mode.baseOmega / (2.0 * pi);
         computeModeDamping (*this, work, k, p, n, v.string, random);
         mode.targetDecay = std::max (-std::log (std::max (work.decayA[k], 1e-30)) * F, 0.0);

@@ -18,7 +18,7 @@ constexpr int slap = SlapPopStringModel::slap, pop = SlapPopStringModel::pop;
 
 bool sameModes (const SlapPopStringModel& a, const SlapPopStringModel& b)
 {
-    return a.modeCount == b.modeCount && std::memcmp (a.modes, b.modes, sizeof (a.modes)) == 0;
+    return a.modeCount == b.modeCount && std::memcmp (&a.modes, &b.modes, sizeof (a.modes)) == 0;
 }
 } // namespace
 
