@@ -3,20 +3,55 @@
 // without a host.
 //
 //   render_midi input.mid output.wav [sampleRate] [blockSize] [tailSeconds]
+//   render_midi --sixteen-voices output.wav [sampleRate] [blockSize]
+//
+// The second form plays a fixed phrase that keeps 16 voices sounding (free
+// voice allocation, polyphony 16, every other setting and the effects at
+// their defaults) and prints the whole instrument's real-time factor.
 
 #include "processor/PvmsProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <cstring>
 #include <iostream>
 
 namespace
 {
 int usage()
 {
-    std::cerr << "usage: render_midi input.mid output.wav [sampleRate=48000] [blockSize=512] [tailSeconds=2]\n";
+    std::cerr << "usage: render_midi input.mid output.wav [sampleRate=48000] [blockSize=512] [tailSeconds=2]\n"
+                 "       render_midi --sixteen-voices output.wav [sampleRate=48000] [blockSize=512]\n";
     return 2;
+}
+
+constexpr const char* sixteenVoicesOption = "--sixteen-voices";
+
+// Four one-second chords of 16 low notes over two channels, each chord
+// strummed over 75 ms and released as the next begins.
+juce::MidiMessageSequence sixteenVoicePhrase()
+{
+    constexpr int chords = 4, voices = 16;
+    constexpr double chordSeconds = 1.0, strumStep = 0.005;
+    juce::MidiMessageSequence sequence;
+    for (int chord = 0; chord < chords; ++chord)
+        for (int i = 0; i < voices; ++i)
+        {
+            const int channel = 1 + i / 8, note = 40 + (i % 8) + 2 * (chord % 2);
+            const double on = chord * chordSeconds + i * strumStep;
+            sequence.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) (80 + 3 * i)), on);
+            sequence.addEvent (juce::MidiMessage::noteOff (channel, note), on + chordSeconds - 0.001);
+        }
+    sequence.updateMatchedPairs();
+    sequence.sort();
+    return sequence;
+}
+
+void setParameter (pg::PvmsProcessor& processor, const char* id, float value)
+{
+    if (auto* parameter = processor.parameters.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 // All tracks merged, with event times in seconds.
@@ -40,16 +75,19 @@ int main (int argc, char** argv)
         return usage();
 
     const juce::ScopedJuceInitialiser_GUI juceInit;
+    const bool phrase = std::strcmp (argv[1], sixteenVoicesOption) == 0;
     const juce::File input = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
     const double sampleRate = argc > 3 ? std::atof (argv[3]) : 48000.0;
     const int blockSize = argc > 4 ? std::max (1, std::atoi (argv[4])) : 512;
-    const double tailSeconds = argc > 5 ? std::max (0.0, std::atof (argv[5])) : 2.0;
+    const double tailSeconds = phrase ? 1.0 : (argc > 5 ? std::max (0.0, std::atof (argv[5])) : 2.0);
     if (! (sampleRate >= 8000.0 && sampleRate <= 384000.0))
         return usage();
 
     juce::MidiMessageSequence sequence;
-    if (! readMidi (input, sequence))
+    if (phrase)
+        sequence = sixteenVoicePhrase();
+    else if (! readMidi (input, sequence))
     {
         std::cerr << "could not read MIDI file " << input.getFullPathName() << "\n";
         return 1;
@@ -57,6 +95,11 @@ int main (int argc, char** argv)
 
     pg::PvmsProcessor processor;
     processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    if (phrase)
+    {
+        setParameter (processor, "allocationMode", 2.0f); // free voices
+        setParameter (processor, "polyphony", 4.0f);      // the choice "16"
+    }
     processor.prepareToPlay (sampleRate, blockSize);
 
     output.deleteFile();
@@ -77,6 +120,7 @@ int main (int argc, char** argv)
     juce::MidiBuffer midi;
     int nextEvent = 0;
     double renderSeconds = 0.0;
+    int mostVoices = 0;
 
     for (std::int64_t start = 0; start < totalSamples; start += blockSize)
     {
@@ -96,10 +140,14 @@ int main (int argc, char** argv)
         const auto t0 = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
         renderSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        mostVoices = std::max (mostVoices, processor.getEngine().getLiveCount());
         writer->writeFromAudioSampleBuffer (buffer, 0, n);
     }
 
     const double audioSeconds = (double) totalSamples / sampleRate;
+    if (phrase)
+        std::cout << "sixteen voices, mode kernel " << pg::modeKernelName (processor.getEngine().getModeKernel())
+                  << ", most voices sounding " << mostVoices << "\n";
     std::cout << "rendered " << audioSeconds << " s at " << sampleRate << " Hz in blocks of " << blockSize
               << ": real-time factor " << (renderSeconds > 0.0 ? audioSeconds / renderSeconds : 0.0) << "\n";
     return 0;

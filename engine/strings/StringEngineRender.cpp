@@ -291,7 +291,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         double energy = 0.0;
         double freeDisplacement = 0.0, displacement = 0.0, velocity = 0.0, compliance = 0.0;
 
-        if (! contact && ! strictReference)
+        if (! strictReference)
         {
             // Until release, choke or a mute technique every multiplier is exactly 1.
             const bool muted = v.articulation == lightMute || v.articulation == mediumMute
@@ -306,11 +306,18 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
             step.scaled = scaled;
             step.withLevel = ! levelKnownAbove || h != 0.0;
             step.withEnergy = energyPass;
-            const ModeSums sums = kernel->update (m, roundedModeCount (v.soundingModes), step);
+            step.contact = contact;
+            step.compliant = contact && v.compliantContact;
+            // A contact acts on every mode, resting or not.
+            const ModeSums sums = kernel->update (m, roundedModeCount (contact ? count : v.soundingModes), step);
             bridge = sums.bridge;
             neck = sums.neck;
-            levelSum = levelKnownAbove && h == 0.0 ? v.level : sums.level;
+            levelSum = levelKnownAbove && h == 0.0 && ! contact ? v.level : sums.level;
             energy = sums.energy;
+            freeDisplacement = sums.freeDisplacement;
+            displacement = sums.displacement;
+            velocity = sums.velocity;
+            compliance = sums.compliance;
         }
         else
         {
@@ -364,8 +371,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
                 levelSum += std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
             }
         }
-        if (energyPass && (contact || strictReference))
-            energy = modalEnergy (m, strictReference ? count : v.soundingModes);
+        if (energyPass && strictReference)
+            energy = modalEnergy (m, count);
 
         if (v.gainGlideRemaining > 0)
             --v.gainGlideRemaining;

@@ -17,14 +17,20 @@ enum Part : unsigned
     held = 8,
     withLevel = 16,
     withEnergy = 32,
-    allParts = 64
+    contact = 64,    // the fret contact's sums
+    compliant = 128, // and the terms of a compliant contact
+    allParts = 256,
+    // A voice in contact always takes its level and its multipliers.
+    contactParts = glideGains | glideRelease | held | withEnergy | compliant,
+    freeParts = glideGains | glideRelease | scaled | held | withLevel | withEnergy
 };
 
 unsigned partsOf (const ModeStep& s) noexcept
 {
     return (s.gainStep != 0.0 ? glideGains : 0u) | (s.releaseStep != 0.0 ? glideRelease : 0u)
            | (s.scaled ? scaled : 0u) | (s.held != 0.0 ? held : 0u) | (s.withLevel ? withLevel : 0u)
-           | (s.withEnergy ? withEnergy : 0u);
+           | (s.withEnergy ? withEnergy : 0u) | (s.contact ? contact | scaled | withLevel : 0u)
+           | (s.contact && s.compliant ? compliant : 0u);
 }
 
 template <int W, unsigned parts>
@@ -33,6 +39,8 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
     using L = Lanes<W>;
     using V = typename L::V;
     V bridge = L::splat (0.0), neck = L::splat (0.0), level = L::splat (0.0), energy = L::splat (0.0);
+    V freeDisplacement = L::splat (0.0), displacement = L::splat (0.0), velocity = L::splat (0.0),
+      compliance = L::splat (0.0);
     const V hv = L::splat (s.held), rv = L::splat (s.rise), cv = L::splat (s.choke), half = L::splat (0.5),
             one = L::splat (1.0), share = L::splat (0.38), gs = L::splat (s.gainStep), rs = L::splat (s.releaseStep);
     for (int k = 0; k < count; k += W)
@@ -76,6 +84,18 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
         const V tensionCos = inverse + inverse - one; // (1 - u) / (1 + u) = 2 / (1 + u) - 1
         const V tensionSin = p * inverse;
 
+        if constexpr ((parts & compliant) != 0)
+        {
+            const V shape = L::load (m.contactShape + k), stepCos = L::load (m.stepCos + k),
+                    stepSin = L::load (m.stepSin + k), inverseRatioSquared = L::load (m.inverseRatioSquared + k);
+            freeDisplacement += ax * L::load (m.decayA + k) * ma * shape;
+            const V termA = (one - stepCos * tensionCos + stepSin * tensionSin) * inverseRatioSquared;
+            const V termB = (stepCos * tensionSin + stepSin * tensionCos) * inverseRatioSquared;
+            L::store (m.contactTermA + k, termA);
+            L::store (m.contactTermB + k, termB);
+            compliance += shape * shape * termA;
+        }
+
         V heldA = L::splat (0.0), heldB = L::splat (0.0), xa = ax, xb = bx;
         if constexpr ((parts & held) != 0)
         {
@@ -107,6 +127,12 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
         L::store (m.ay + k, nay);
         L::store (m.bx + k, nbx);
         L::store (m.by + k, nby);
+        if constexpr ((parts & contact) != 0)
+        {
+            const V shape = L::load (m.contactShape + k);
+            displacement += nax * shape;
+            velocity -= nay * L::load (m.harmonicRatio + k) * shape;
+        }
         if constexpr ((parts & withLevel) != 0)
             level += L::absolute (nax) + L::absolute (nay) + L::absolute (nbx) + L::absolute (nby);
         if constexpr ((parts & withEnergy) != 0)
@@ -115,21 +141,32 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
             energy += (nax * nax + nay * nay + nbx * nbx + nby * nby) * n * n;
         }
     }
-    return { L::horizontal (bridge), L::horizontal (neck), L::horizontal (level), L::horizontal (energy) };
+    return { L::horizontal (bridge),           L::horizontal (neck),         L::horizontal (level),
+             L::horizontal (energy),           L::horizontal (freeDisplacement), L::horizontal (displacement),
+             L::horizontal (velocity),         L::horizontal (compliance) };
 }
 
 // Runtime parts to a compiled variant: one branch per part, all inlined into
 // the instruction set's own function.
-template <int W, unsigned parts = 0, unsigned bit = 1>
-PG_LANES_INLINE ModeSums dispatch (StringModes& m, int count, const ModeStep& s,
-                                                          unsigned wanted) noexcept
+template <int W, unsigned varied, unsigned parts, unsigned bit = 1>
+PG_LANES_INLINE ModeSums variant (StringModes& m, int count, const ModeStep& s, unsigned wanted) noexcept
 {
     if constexpr (bit == allParts)
         return updateModes<W, parts> (m, count, s);
+    else if constexpr ((varied & bit) == 0)
+        return variant<W, varied, parts, bit * 2> (m, count, s, wanted);
     else if ((wanted & bit) != 0)
-        return dispatch<W, parts | bit, bit * 2> (m, count, s, wanted);
+        return variant<W, varied, parts | bit, bit * 2> (m, count, s, wanted);
     else
-        return dispatch<W, parts, bit * 2> (m, count, s, wanted);
+        return variant<W, varied, parts, bit * 2> (m, count, s, wanted);
+}
+
+template <int W>
+PG_LANES_INLINE ModeSums dispatch (StringModes& m, int count, const ModeStep& s, unsigned wanted) noexcept
+{
+    if ((wanted & contact) != 0)
+        return variant<W, contactParts, contact | scaled | withLevel> (m, count, s, wanted);
+    return variant<W, freeParts, 0> (m, count, s, wanted);
 }
 
 template <int W>

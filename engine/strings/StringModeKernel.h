@@ -6,7 +6,7 @@
 namespace pg
 {
 
-// The per-sample update of all modes of a voice outside contact, for each
+// The per-sample update of all modes of a voice, in or out of fret contact, for each
 // instruction set (see ModeKernel).
 
 // Inputs of one sample's update that are the same for every mode.
@@ -20,11 +20,16 @@ struct ModeStep
     bool scaled = false;      // choke, release and technique multipliers act
     bool withLevel = true;    // the level sum is wanted
     bool withEnergy = false;  // the modal energy is wanted
+    bool contact = false;     // the fret contact's displacement and velocity are wanted
+    bool compliant = false;   // and the contact is compliant (its terms are computed)
 };
 
 struct ModeSums
 {
     double bridge = 0.0, neck = 0.0, level = 0.0, energy = 0.0;
+    // Fret contact: the displacement the string would reach without it, the
+    // displacement and velocity it reached, and the contact's compliance.
+    double freeDisplacement = 0.0, displacement = 0.0, velocity = 0.0, compliance = 0.0;
 };
 
 // One kernel's entry points.
