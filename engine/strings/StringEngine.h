@@ -229,8 +229,27 @@ private:
     void startSlideSqueak (StringVoice& v, double amount, const StringPhysics& p, std::uint32_t shapeSeed, bool exempt);
     void carryVibration (StringVoice& to, const StringVoice& from);
 
+    // Fret noises of contacts met while a span runs voice by voice; they
+    // start in sample order, and in voice order within a sample, once every
+    // voice has run, as they would have in strict sample order.
+    struct PendingNoise
+    {
+        int sample, channel, length;
+        double amplitude, tone;
+        std::uint32_t seed;
+        bool exempt;
+    };
+    static constexpr int maxPendingNoises = 2048; // at most one per sample per voice in contact
+    std::array<PendingNoise, maxPendingNoises> pendingNoises {};
+    std::array<std::uint16_t, maxPendingNoises> pendingOrder {};
+    int pendingNoiseCount = 0;
+    int spanSample = -1; // sample of the span a voice is rendering voice by voice; -1 in sample order
+    void startFretNoise (const StringVoice& v, int length, double amplitude, double tone);
+    // Starts the held-back noises and finishes the span's samples.
+    void finishSpan (float* left, float* right, int n);
+
     // Steps of the render loop.
-    bool spanNeedsSampleOrder() const noexcept;
+    bool spanNeedsSampleOrder (int n) const noexcept;
     void renderSpan (float* left, float* right, int offset, int n, bool sampleOrder);
     void addResiduals (int n);
     // Advances one voice by one sample; adds its outputs to the sums. Returns false when it died.

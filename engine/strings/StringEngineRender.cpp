@@ -11,6 +11,9 @@ using namespace physics;
 
 namespace
 {
+// A voice whose string may meet the frets: every sample then takes the contact's sums.
+bool inContact (const StringVoice& v) noexcept { return (v.contactWindow > 0 || v.inFretContact) && ! v.released; }
+
 // Smallest per-sample factor by which any mode's vibration can shrink, or 0
 // when the voice can move faster (pick still holding, contact, slap and pop).
 double slowestShrink (const StringVoice& v)
@@ -88,9 +91,9 @@ void StringEngine::resolveFretContact (StringVoice& v, double a, double b, doubl
     {
         ++v.contactEvents;
         v.random = xorshift32 (v.random);
-        allocateTransient (NoiseTransient::fretNoise, v.channel, (int) (0.0018 * sampleRate),
-                           (double) params.fretNoise * 0.075 * std::min (1.0, std::sqrt (std::abs (j * w))),
-                           0.07 * (double) v.string + 0.48, v.random, v.isExemptVoice());
+        startFretNoise (v, (int) (0.0018 * sampleRate),
+                        (double) params.fretNoise * 0.075 * std::min (1.0, std::sqrt (std::abs (j * w))),
+                        0.07 * (double) v.string + 0.48);
     }
     v.inFretContact = h > 0.0;
 }
@@ -264,7 +267,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
     }
     else
     {
-        const bool contact = (v.contactWindow > 0 || v.inFretContact) && ! v.released;
+        const bool contact = inContact (v);
 
         // Share of each mode's amplitude the pick still holds.
         double h = 0.0;
@@ -402,10 +405,10 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
                     ++v.contactEvents;
                     v.contactRearm = std::max (1, (int) (0.00075 * sampleRate));
                     v.random = xorshift32 (v.random);
-                    allocateTransient (NoiseTransient::fretNoise, v.channel, (int) (0.0018 * sampleRate),
-                                       (double) params.fretNoise * 0.075
-                                           * std::min (1.0, std::sqrt (std::sqrt (v.contactNorm) * std::abs (B))),
-                                       0.07 * (double) v.string + 0.48, v.random, v.isExemptVoice());
+                    startFretNoise (v, (int) (0.0018 * sampleRate),
+                                    (double) params.fretNoise * 0.075
+                                        * std::min (1.0, std::sqrt (std::sqrt (v.contactNorm) * std::abs (B))),
+                                    0.07 * (double) v.string + 0.48);
                 }
             }
         }
@@ -539,18 +542,56 @@ void StringEngine::finishSpanSample (int i, float* left, float* right)
     ++sampleClock;
 }
 
-bool StringEngine::spanNeedsSampleOrder() const noexcept
+bool StringEngine::spanNeedsSampleOrder (int n) const noexcept
 {
-    // Voices that can start noises or move other state mid-span are run in
-    // strict sample order; everything else may run voice by voice.
+    // Voices that can move other state mid-span (glides, fret steps) are run
+    // in strict sample order; everything else may run voice by voice, the
+    // noises of fret contacts held back until every voice has run.
+    int contacts = 0;
     for (int i = 0; i < activeCount; ++i)
     {
         const auto& v = voices[activeList[(std::size_t) i]];
-        if (v.glideLength > 0 || ((v.contactWindow > 0 || v.inFretContact) && ! v.released)
-            || (v.tag != 0 && v.fret != v.targetFret))
+        if (v.glideLength > 0 || (v.tag != 0 && v.fret != v.targetFret))
             return true;
+        contacts += inContact (v) ? 1 : 0;
     }
-    return false;
+    return contacts * n > maxPendingNoises;
+}
+
+void StringEngine::startFretNoise (const StringVoice& v, int length, double amplitude, double tone)
+{
+    if (spanSample < 0)
+    {
+        allocateTransient (NoiseTransient::fretNoise, v.channel, length, amplitude, tone, v.random, v.isExemptVoice());
+        return;
+    }
+    pendingNoises[(std::size_t) pendingNoiseCount++] = { spanSample, v.channel, length, amplitude, tone, v.random,
+                                                          v.isExemptVoice() };
+}
+
+void StringEngine::finishSpan (float* left, float* right, int n)
+{
+    // The held-back noises by sample, in voice order within one (a counting sort).
+    int firstOf[spanLength + 1] {};
+    for (int e = 0; e < pendingNoiseCount; ++e)
+        ++firstOf[pendingNoises[(std::size_t) e].sample + 1];
+    for (int i = 0; i < n; ++i)
+        firstOf[i + 1] += firstOf[i];
+    int next[spanLength];
+    std::copy (firstOf, firstOf + spanLength, next);
+    for (int e = 0; e < pendingNoiseCount; ++e)
+        pendingOrder[(std::size_t) next[pendingNoises[(std::size_t) e].sample]++] = (std::uint16_t) e;
+
+    for (int i = 0, e = 0; i < n; ++i)
+    {
+        for (; e < firstOf[i + 1]; ++e)
+        {
+            const PendingNoise& p = pendingNoises[pendingOrder[(std::size_t) e]];
+            allocateTransient (NoiseTransient::fretNoise, p.channel, p.length, p.amplitude, p.tone, p.seed, p.exempt);
+        }
+        finishSpanSample (i, left, right);
+    }
+    pendingNoiseCount = 0;
 }
 
 void StringEngine::renderSpan (float* left, float* right, int offset, int n, bool sampleOrder)
@@ -579,18 +620,23 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
         // Euclidean size, so while that bound keeps it well above the threshold
         // for the whole span the per-sample sum is skipped and taken once at the end.
         const double shrink = slowestShrink (v);
-        levelKnownAbove = ! v.usesSlapPop && shrink > 0.0 && 0.5 * v.level * std::pow (shrink, (double) n) > 1e-8;
+        // A contact can take energy away faster.
+        levelKnownAbove = ! v.usesSlapPop && ! inContact (v) && shrink > 0.0
+                          && 0.5 * v.level * std::pow (shrink, (double) n) > 1e-8;
         bool alive = true;
         for (int i = 0; i < n && alive; ++i)
+        {
+            spanSample = i;
             alive = renderVoiceSample (slot, spanBridge[i], spanNeck[i], spanDirect[i]);
+        }
+        spanSample = -1;
         if (levelKnownAbove && alive)
             v.level = kernel->level (v.modes, roundedModeCount (v.soundingModes));
         levelKnownAbove = false;
         if (alive)
             ++a;
     }
-    for (int i = 0; i < n; ++i)
-        finishSpanSample (i, l, r);
+    finishSpan (l, r, n);
 }
 
 void StringEngine::prepareOutputStage() noexcept
@@ -605,7 +651,7 @@ void StringEngine::render (float* left, float* right, int numSamples)
     for (int offset = 0; offset < numSamples; offset += spanLength)
     {
         const int n = std::min (spanLength, numSamples - offset);
-        renderSpan (left, right, offset, n, spanNeedsSampleOrder());
+        renderSpan (left, right, offset, n, spanNeedsSampleOrder (n));
     }
     if (std::abs (dcLevel) < 1e-24)
         dcLevel = 0.0;

@@ -33,7 +33,7 @@ unsigned partsOf (const ModeStep& s) noexcept
            | (s.contact && s.compliant ? compliant : 0u);
 }
 
-template <int W, unsigned parts>
+template <int W, unsigned parts, int terms>
 PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep& s) noexcept
 {
     using L = Lanes<W>;
@@ -41,7 +41,7 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
     V bridge = L::splat (0.0), neck = L::splat (0.0), level = L::splat (0.0), energy = L::splat (0.0);
     V freeDisplacement = L::splat (0.0), displacement = L::splat (0.0), velocity = L::splat (0.0),
       compliance = L::splat (0.0);
-    const V hv = L::splat (s.held), rv = L::splat (s.rise), cv = L::splat (s.choke), half = L::splat (0.5),
+    const V hv = L::splat (s.held), halfRise = L::splat (s.rise * 0.5), cv = L::splat (s.choke), half = L::splat (0.5),
             one = L::splat (1.0), share = L::splat (0.38), gs = L::splat (s.gainStep), rs = L::splat (s.releaseStep);
     for (int k = 0; k < count; k += W)
     {
@@ -74,15 +74,21 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
             mb = cv * releaseB * tech;
         }
         // Tension rotation by the rational (Cayley) form of the small extra phase:
-        // cos = (1 - u) / (1 + u), sin = p / (1 + u) with u = (p / 2)^2. The rise is
-        // capped at 3 % and the phase step below 0.465 x 2 pi, so u < 0.002 and
-        // the series of 1 / (1 + u) to u^5 is exact to within a rounding step.
-        const V p = rv * L::load (m.tensionPhaseStep + k);
-        const V t = p * half;
+        // cos = (1 - u) / (1 + u), sin = p / (1 + u) with u = (p / 2)^2, and
+        // 1 / (1 + u) by its series to u^terms, which the caller chooses exact
+        // to within a rounding step (seriesTermsFor).
+        const V t = halfRise * L::load (m.tensionPhaseStep + k); // exactly p / 2
         const V u = t * t;
-        const V inverse = one + u * (-one + u * (one + u * (-one + u * (one - u))));
+        V inverse;
+        if constexpr (terms == 2)
+            inverse = one + u * (u - one);
+        else if constexpr (terms == 3)
+            inverse = one + u * (-one + u * (one - u));
+        else
+            inverse = one + u * (-one + u * (one + u * (-one + u * (one - u))));
         const V tensionCos = inverse + inverse - one; // (1 - u) / (1 + u) = 2 / (1 + u) - 1
-        const V tensionSin = p * inverse;
+        const V tensionHalfSin = t * inverse;
+        const V tensionSin = tensionHalfSin + tensionHalfSin; // exactly p / (1 + u)
 
         if constexpr ((parts & compliant) != 0)
         {
@@ -148,25 +154,50 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
 
 // Runtime parts to a compiled variant: one branch per part, all inlined into
 // the instruction set's own function.
-template <int W, unsigned varied, unsigned parts, unsigned bit = 1>
+template <int W, unsigned varied, unsigned parts, int terms, unsigned bit = 1>
 PG_LANES_INLINE ModeSums variant (StringModes& m, int count, const ModeStep& s, unsigned wanted) noexcept
 {
     if constexpr (bit == allParts)
-        return updateModes<W, parts> (m, count, s);
+        return updateModes<W, parts, terms> (m, count, s);
     else if constexpr ((varied & bit) == 0)
-        return variant<W, varied, parts, bit * 2> (m, count, s, wanted);
+        return variant<W, varied, parts, terms, bit * 2> (m, count, s, wanted);
     else if ((wanted & bit) != 0)
-        return variant<W, varied, parts | bit, bit * 2> (m, count, s, wanted);
+        return variant<W, varied, parts | bit, terms, bit * 2> (m, count, s, wanted);
     else
-        return variant<W, varied, parts, bit * 2> (m, count, s, wanted);
+        return variant<W, varied, parts, terms, bit * 2> (m, count, s, wanted);
+}
+
+// Terms of the series of 1 / (1 + u) that leave it exact to within a rounding
+// step (u^(terms + 1) < 2^-53). Every phase step is below modeLimit x 2 pi, so
+// u = (rise x step / 2)^2 stays below (rise x pi x modeLimit)^2; the rise is
+// capped at 3 %, so u < 0.002 and five terms always suffice.
+int seriesTermsFor (double rise) noexcept
+{
+    const double t = rise * physics::pi * physics::modeLimit;
+    const double u = t * t;
+    return u < 4.7e-6 ? 2 : (u < 1.0e-4 ? 3 : 5);
+}
+
+template <int W, int terms, unsigned varied>
+PG_LANES_INLINE ModeSums dispatchTerms (StringModes& m, int count, const ModeStep& s, unsigned wanted) noexcept
+{
+    if ((wanted & contact) != 0)
+        return variant<W, contactParts & varied, contact | scaled | withLevel, terms> (m, count, s, wanted);
+    return variant<W, freeParts & varied, 0, terms> (m, count, s, wanted);
 }
 
 template <int W>
 PG_LANES_INLINE ModeSums dispatch (StringModes& m, int count, const ModeStep& s, unsigned wanted) noexcept
 {
-    if ((wanted & contact) != 0)
-        return variant<W, contactParts, contact | scaled | withLevel> (m, count, s, wanted);
-    return variant<W, freeParts, 0> (m, count, s, wanted);
+    // The short series are compiled only for the parts that last: glides and
+    // the pick's hold take the full one.
+    constexpr unsigned passing = glideGains | glideRelease | held;
+    const int terms = (wanted & passing) != 0 ? 5 : seriesTermsFor (s.rise);
+    if (terms == 2)
+        return dispatchTerms<W, 2, ~passing> (m, count, s, wanted);
+    if (terms == 3)
+        return dispatchTerms<W, 3, ~passing> (m, count, s, wanted);
+    return dispatchTerms<W, 5, ~0u> (m, count, s, wanted);
 }
 
 template <int W>
