@@ -255,7 +255,6 @@ private:
     // Advances one voice by one sample; adds its outputs to the sums. Returns false when it died.
     bool renderVoiceSample (int slot, double& bridge, double& neck, double& direct);
     void voicePreSample (StringVoice& v);
-    static void trimSilentModes (StringVoice& v) noexcept;
     void finishSpanSample (int i, float* left, float* right);
 };
 

@@ -309,6 +309,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
             step.scaled = scaled;
             step.withLevel = ! levelKnownAbove || h != 0.0;
             step.withEnergy = energyPass;
+            step.restSilent = energyPass && v.pickReleaseElapsed >= v.pickReleaseLength;
             step.contact = contact;
             step.compliant = contact && v.compliantContact;
             // A contact acts on every mode, resting or not.
@@ -321,6 +322,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
             displacement = sums.displacement;
             velocity = sums.velocity;
             compliance = sums.compliance;
+            if (step.restSilent)
+                v.soundingModes = sums.sounding;
         }
         else
         {
@@ -417,8 +420,6 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         v.onsetEnvelope += (1.0 - v.onsetEnvelope) * v.onsetCoefficient;
         if (energyPass)
         {
-            if (! strictReference)
-                trimSilentModes (v);
             v.tensionRiseTarget = std::sqrt (1.0 + std::min (energy * v.tensionModulation, 0.0609)) - 1.0;
             v.energyCountdown = 15;
         }
@@ -458,27 +459,6 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
     if (v.fadeRemaining == 0 && v.level < 1e-10 && v.smoothedLevel < 1e-11f)
         v.fadeLength = v.fadeRemaining = std::max (2, (int) (0.04 * sampleRate));
     return true;
-}
-
-// Modes whose vibration has fallen far below anything the output can carry
-// (1e-30) are set to rest, and the top modes at rest are left out of the
-// per-sample update: a mode at rest outputs exactly 0 and stays at rest until
-// something strikes the string again (which makes every mode sound again).
-void StringEngine::trimSilentModes (StringVoice& v) noexcept
-{
-    if (v.pickReleaseElapsed < v.pickReleaseLength)
-        return;
-    auto& m = v.modes;
-    int top = 0;
-    for (int k = 0; k < v.soundingModes; ++k)
-    {
-        const double size = std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
-        if (size < 1e-30)
-            m.ax[k] = m.ay[k] = m.bx[k] = m.by[k] = 0.0;
-        else
-            top = k + 1;
-    }
-    v.soundingModes = top;
 }
 
 // ---------------------------------------------------------------- the loop

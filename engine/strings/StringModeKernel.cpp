@@ -7,6 +7,12 @@ namespace pg
 
 namespace
 {
+// Modes whose |ax| + |ay| + |bx| + |by| has fallen below this, far below
+// anything the output can carry, are set to rest, and the top modes at rest
+// are left out of the update: a mode at rest outputs exactly 0 and stays at
+// rest until something strikes the string again (which makes every mode sound again).
+constexpr double restingSize = 1e-30;
+
 // Which of the update's optional parts are compiled in; a part whose
 // multiplier is exactly 1 or whose hold is exactly 0 changes nothing.
 enum Part : unsigned
@@ -39,6 +45,7 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
     using L = Lanes<W>;
     using V = typename L::V;
     V bridge = L::splat (0.0), neck = L::splat (0.0), level = L::splat (0.0), energy = L::splat (0.0);
+    int sounding = 0;
     V freeDisplacement = L::splat (0.0), displacement = L::splat (0.0), velocity = L::splat (0.0),
       compliance = L::splat (0.0);
     const V hv = L::splat (s.held), halfRise = L::splat (s.rise * 0.5), cv = L::splat (s.choke), half = L::splat (0.5),
@@ -145,11 +152,34 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
         {
             const V n = L::ramp (modeNumber (k));
             energy += (nax * nax + nay * nay + nbx * nbx + nby * nby) * n * n;
+            if (s.restSilent)
+            {
+                const V size = L::absolute (nax) + L::absolute (nay) + L::absolute (nbx) + L::absolute (nby);
+                if constexpr (W == 1)
+                {
+                    if (size < restingSize)
+                        m.ax[k] = m.ay[k] = m.bx[k] = m.by[k] = 0.0;
+                    else
+                        sounding = k + 1;
+                }
+                else
+                {
+                    const auto atRest = (typename L::I) (size < L::splat (restingSize));
+                    for (int i = 0; i < W; ++i)
+                        if (atRest[i] == 0)
+                            sounding = k + i + 1;
+                    const auto keep = ~atRest;
+                    L::store (m.ax + k, (V) ((typename L::I) nax & keep));
+                    L::store (m.ay + k, (V) ((typename L::I) nay & keep));
+                    L::store (m.bx + k, (V) ((typename L::I) nbx & keep));
+                    L::store (m.by + k, (V) ((typename L::I) nby & keep));
+                }
+            }
         }
     }
     return { L::horizontal (bridge),           L::horizontal (neck),         L::horizontal (level),
              L::horizontal (energy),           L::horizontal (freeDisplacement), L::horizontal (displacement),
-             L::horizontal (velocity),         L::horizontal (compliance) };
+             L::horizontal (velocity),         L::horizontal (compliance),   sounding };
 }
 
 // Runtime parts to a compiled variant: one branch per part, all inlined into

@@ -20,6 +20,7 @@ struct ModeStep
     bool scaled = false;      // choke, release and technique multipliers act
     bool withLevel = true;    // the level sum is wanted
     bool withEnergy = false;  // the modal energy is wanted
+    bool restSilent = false;  // with the energy: modes that have died away are set to rest
     bool contact = false;     // the fret contact's displacement and velocity are wanted
     bool compliant = false;   // and the contact is compliant (its terms are computed)
 };
@@ -30,6 +31,8 @@ struct ModeSums
     // Fret contact: the displacement the string would reach without it, the
     // displacement and velocity it reached, and the contact's compliance.
     double freeDisplacement = 0.0, displacement = 0.0, velocity = 0.0, compliance = 0.0;
+    // With restSilent: the modes up to the last one still sounding.
+    int sounding = 0;
 };
 
 // One kernel's entry points.
