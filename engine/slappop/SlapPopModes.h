@@ -47,7 +47,7 @@ struct SlapPopModeRef
 // The modes of the model as parallel arrays (one per field), so that the
 // per-sample loops stream through contiguous memory in vectors; modes[k]
 // gives one mode's fields. Modes past the model's count stay at rest.
-struct alignas (32) SlapPopModes
+struct alignas (64) SlapPopModes
 {
     static constexpr int size = 128;
     using Array = double[size];

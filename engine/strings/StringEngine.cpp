@@ -26,7 +26,7 @@ bool followsChannel (std::uint64_t tag) noexcept { return tag == 0 || isStrumTag
 
 StringEngine::StringEngine()
 {
-    void* block = ::operator new (sizeof (StringVoice) * (std::size_t) numVoiceSlots, std::align_val_t { 32 });
+    void* block = ::operator new (sizeof (StringVoice) * (std::size_t) numVoiceSlots, std::align_val_t { alignof (StringVoice) });
     voices = static_cast<StringVoice*> (block);
     for (int i = 0; i < numVoiceSlots; ++i)
         new (voices + i) StringVoice();
@@ -38,7 +38,7 @@ StringEngine::~StringEngine()
 {
     for (int i = 0; i < numVoiceSlots; ++i)
         voices[i].~StringVoice();
-    ::operator delete (voices, std::align_val_t { 32 });
+    ::operator delete (voices, std::align_val_t { alignof (StringVoice) });
     delete scratchVoice;
 }
 

@@ -174,7 +174,7 @@ private:
     std::array<double, residualEntries> bridgeResidual {}, neckResidual {}, slapResidual {};
     bool residualActive = false;
     double lastFret = 0.0;
-    StringVoice* voices = nullptr; // numVoiceSlots, one 32-byte aligned block
+    StringVoice* voices = nullptr; // numVoiceSlots, one block aligned for the voice
     std::array<int, numVoiceSlots> activeList {};
     int activeCount = 0;
     int liveCount = 0;

@@ -32,7 +32,7 @@ struct StringMode
 // The modes of one voice, as parallel arrays (one per mode field) so the
 // per-sample update streams through contiguous memory. Each mode is a pair of
 // damped rotating phasors, one per polarisation; the pickups read ay and by.
-struct alignas (32) StringModes
+struct alignas (64) StringModes
 {
     static constexpr int size = physics::maxModes;
     using Array = double[size];
