@@ -14,7 +14,7 @@ namespace pg
 namespace
 {
 using physics::pi;
-const double ln1000 = std::log (1000.0);
+const double ln1000 = std::log (1000.0); // -60 dB as a natural log
 // A mode whose |x| + |y| falls below this is set to rest: far below anything
 // the output can carry. Checked every restCheckInterval samples.
 constexpr double restingSize = 1e-30;
@@ -87,13 +87,13 @@ double SlapPopStringModel::fretGain (double m) const noexcept
 SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c, double rate, int stringIndex,
                                                           double velocity, int tech) noexcept
 {
-    // 1. Back to the constructed state.
+    // Back to the constructed state, with the kernel chosen before.
     const ModeKernel chosenKernel = kernelKind;
     this->~SlapPopStringModel();
     new (this) SlapPopStringModel();
     useModeKernel (chosenKernel);
 
-    // 2. Checks. The string's geometry is checked too: every later division relies on it.
+    // Checks. The string's geometry is checked too: every later division relies on it.
     const auto fail = [this]
     {
         modeCount = 0;
@@ -120,52 +120,52 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
     contactRate = std::min (rate, 48000.0);
     const bool isPop = tech == pop;
 
-    // 3. Geometry.
+    // The string.
     vibratingLength = c.vibratingLength;
     fundamental = c.fundamental;
     modalMass = c.modalMass;
     inharmonicity = c.inharmonicity;
-    const double L = vibratingLength, m = modalMass, B = inharmonicity, M = c.fretPosition;
+    const double length = vibratingLength, mass = modalMass, fret = c.fretPosition;
 
-    // 4. Strength.
-    const double v = std::clamp (velocity, 1.0 / 127.0, 1.0);
-    const double s = std::pow (v, c.velocityExponent);
+    // How hard the string is played.
+    const double playedVelocity = std::clamp (velocity, 1.0 / 127.0, 1.0);
+    const double strength = std::pow (playedVelocity, c.velocityExponent);
 
-    // 5. Random variation (the generator lives on the stack).
+    // Random variation (the generator lives on the stack).
     Variation variation (c.variationSeed);
 
-    // 6. Gains and coefficients.
-    outputGain = fretGain (M);
+    // Output gains and the dynamics stage's coefficients.
+    outputGain = fretGain (fret);
     lowPassCoefficient = 1.0 - std::exp (-2.0 * pi * c.dynamicsLowPassHz / rate);
     levelRelease = std::exp (-1.0 / (0.04 * rate));
     attackCoefficient = 1.0 - std::exp (-1.0 / (0.00015 * rate));
     releaseCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));
     techniqueGain = std::pow (10.0, (isPop ? c.popGainDb : c.slapGainDb) / 20.0);
 
-    // 7. Contact point.
-    double p = c.contactPosition + (isPop ? -0.5 : 0.5) * c.techniqueOffset;
+    // Where the thumb or finger meets the string.
+    double position = c.contactPosition + (isPop ? -0.5 : 0.5) * c.techniqueOffset;
     if (variation.enabled)
-        p += variation.bipolar() * c.positionVariation;
-    contactPoint = std::clamp (p / L, 0.002, 0.998);
+        position += variation.bipolar() * c.positionVariation;
+    contactPoint = std::clamp (position / length, 0.002, 0.998);
     const double x0 = contactPoint;
 
-    // 8. Contact width and time, pop height.
-    const double w = variation.vary (isPop ? c.popContactWidth : c.slapContactWidth, c.widthVariation);
-    const double tau0 = variation.vary (isPop ? c.popContactTime : c.slapContactTime, c.timeVariation);
-    pluckAmplitude = isPop ? variation.vary (c.popDisplacement * s, c.amplitudeVariation) : 0.0;
-    const double tau = tau0 + (1.0 - v) * c.softness * 0.00025;
+    // The contact's width and time, and the pop's height.
+    const double contactWidth = variation.vary (isPop ? c.popContactWidth : c.slapContactWidth, c.widthVariation);
+    const double givenTime = variation.vary (isPop ? c.popContactTime : c.slapContactTime, c.timeVariation);
+    pluckAmplitude = isPop ? variation.vary (c.popDisplacement * strength, c.amplitudeVariation) : 0.0;
+    const double contactTime = givenTime + (1.0 - playedVelocity) * c.softness * 0.00025;
 
-    // 9. Modes.
+    // The modes below the band edge, with their losses; a pop's start displaced.
     modeCount = 0;
     for (int n = 1; n <= c.modeCount; ++n)
     {
         const double dn = (double) n;
-        const double f = dn * fundamental * std::sqrt ((1.0 + B * dn * dn) / (1.0 + B));
+        const double f = dn * fundamental * std::sqrt ((1.0 + inharmonicity * dn * dn) / (1.0 + inharmonicity));
         if (! (f < 0.48 * rate))
             break;
         SlapPopModeRef mode = modes[modeCount++];
         const double kHz = f / 1000.0;
-        const double sigma = (M > 0.0 ? 2.0 * c.frettedLoss * std::sqrt (kHz) : 0.0)
+        const double sigma = (fret > 0.0 ? 2.0 * c.frettedLoss * std::sqrt (kHz) : 0.0)
                              + std::pow (kHz, c.highLossExponent) * c.highLoss + ln1000 / c.decayTime
                              + (std::pow (kHz, 1.2) * 14.0 + 0.15) * c.brightnessLoss;
         mode.omega = mode.baseOmega = 2.0 * pi * f;
@@ -173,20 +173,20 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
         mode.decayStep = std::exp (-sigma / rate);
         mode.cosStep = std::cos (mode.omega / rate);
         mode.sinStep = std::sin (mode.omega / rate);
-        mode.forceCos = (1.0 - mode.cosStep) / (mode.omega * mode.omega * m);
-        mode.forceSin = mode.sinStep / (mode.omega * mode.omega * m);
+        mode.forceCos = (1.0 - mode.cosStep) / (mode.omega * mode.omega * mass);
+        mode.forceSin = mode.sinStep / (mode.omega * mode.omega * mass);
         mode.muteFactor = 1.0;
         mode.outputWeight = 1.0;
 
         if (isPop)
         {
             // A string pulled at x0, smoothed by the finger's width and the contact time.
-            const double a = dn * pi * std::min (2.0 * L * std::min (x0, 1.0 - x0), w) / (2.0 * L);
-            const double cw = std::abs (a) < 1e-10 ? 1.0 : std::sin (a) / a;
-            const double g = f <= 0.42 * rate ? 1.0 : 0.5 + 0.5 * std::cos (pi * (f / rate - 0.42) / 0.06);
-            const double e = 2.0 * pi * f * tau;
-            const double h = std::exp (-0.5 * e * e - f * c.brightnessLoss / 6000.0);
-            mode.x = g * h * cw * 2.0 * pluckAmplitude * std::sin (dn * pi * x0) / (x0 * (1.0 - x0) * dn * dn * pi * pi);
+            const double widthPhase = dn * pi * std::min (2.0 * length * std::min (x0, 1.0 - x0), contactWidth) / (2.0 * length);
+            const double widthSmoothing = sinc (widthPhase);
+            const double timePhase = 2.0 * pi * f * contactTime;
+            const double timeSmoothing = std::exp (-0.5 * timePhase * timePhase - f * c.brightnessLoss / 6000.0);
+            mode.x = bandEdgeWeight (f, rate) * timeSmoothing * widthSmoothing * 2.0 * pluckAmplitude * std::sin (dn * pi * x0)
+                     / (x0 * (1.0 - x0) * dn * dn * pi * pi);
             mode.y = -mode.x * sigma / mode.omega; // at rest
         }
         mode.bridgeTarget = mode.bridgeSensitivity = pickupSensitivity (dn, false);
@@ -195,73 +195,75 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
 
     soundingModes = modeCount;
 
-    // 10. The thumb's blow: a raised-cosine force pulse of half the thumb's period on the string.
+    // The thumb's blow: a raised-cosine force pulse of half the thumb's period on the string.
     double spectrum[maxModes] {};
     if (! isPop)
     {
-        const double T = std::clamp (pi * std::sqrt (c.handMass / c.handStiffness) + (1.0 - v) * 0.00025 * c.softness,
-                                     0.00025, 0.006);
-        pulseLength = std::max ((int) std::ceil (rate * T), 4);
+        const double pulseTime = std::clamp (pi * std::sqrt (c.handMass / c.handStiffness)
+                                                 + (1.0 - playedVelocity) * 0.00025 * c.softness,
+                                             0.00025, 0.006);
+        pulseLength = std::max ((int) std::ceil (rate * pulseTime), 4);
         pulseDuration = (double) pulseLength / rate;
-        double S = 0.0;
+        double weightedSum = 0.0; // sum of the squared weighted spectrum
         const int weighted = std::min (c.slapModes, modeCount);
         for (int k = 0; k < weighted; ++k)
         {
             SlapPopModeRef mode = modes[k];
             const double dn = (double) (k + 1);
             const double f = mode.omega / (2.0 * pi);
-            mode.slapWeight = sinc (dn * pi * w / (2.0 * L)) * std::sin (dn * pi * x0)
+            mode.slapWeight = sinc (dn * pi * contactWidth / (2.0 * length)) * std::sin (dn * pi * x0)
                               * std::exp (-f * c.brightnessLoss / 6000.0);
-            const double q = mode.omega * pulseDuration * 0.5;
-            spectrum[k] = sinc (q) + 0.5 * (sinc (q - pi) + sinc (q + pi));
-            const double ws = mode.slapWeight * spectrum[k];
-            S += ws * ws;
+            const double halfPhase = mode.omega * pulseDuration * 0.5;
+            spectrum[k] = sinc (halfPhase) + 0.5 * (sinc (halfPhase - pi) + sinc (halfPhase + pi));
+            const double weighted = mode.slapWeight * spectrum[k];
+            weightedSum += weighted * weighted;
         }
-        const double u = variation.vary (s * c.handSpeed, c.amplitudeVariation);
-        pulseImpulse = u * (1.0 + c.handRebound) / (S / m + 1.0 / c.handMass);
-        energyLimit = std::min (0.5 * c.handMass * u * u, S * 0.5 * pulseImpulse * pulseImpulse / m);
+        const double handVelocity = variation.vary (strength * c.handSpeed, c.amplitudeVariation);
+        pulseImpulse = handVelocity * (1.0 + c.handRebound) / (weightedSum / mass + 1.0 / c.handMass);
+        energyLimit = std::min (0.5 * c.handMass * handVelocity * handVelocity,
+                                weightedSum * 0.5 * pulseImpulse * pulseImpulse / mass);
     }
 
-    // 11. Fret contacts: the frets above the fretting point that the expected
+    // Fret contacts: the frets above the fretting point that the expected
     // vibration reaches.
     fretContactCount = 0;
-    int Z = 0;
-    if (c.fretContacts && c.fretContactScale > 0.0 && (double) c.fretCount - M >= 1.0)
+    int reachedFrets = 0;
+    if (c.fretContacts && c.fretContactScale > 0.0 && (double) c.fretCount - fret >= 1.0)
     {
         const int estimated = std::min (modeCount, 16);
-        for (int k = 1; (double) c.fretCount - M >= (double) k; ++k)
+        for (int k = 1; (double) c.fretCount - fret >= (double) k; ++k)
         {
-            const double r = std::pow (2.0, -(double) k / 12.0);
+            const double lengthRatio = std::pow (2.0, -(double) k / 12.0); // of the string left above fret k
             double sum = 0.0;
             for (int i = 0; i < estimated; ++i)
             {
                 const SlapPopModeRef mode = modes[i];
-                const double a = isPop ? std::hypot (mode.x, mode.y)
-                                       : std::abs (mode.slapWeight * pulseImpulse * spectrum[i] / (mode.omega * m));
-                const double e = a * std::sin (r * pi * (double) (i + 1));
-                sum += e * e;
+                const double amplitude = isPop ? std::hypot (mode.x, mode.y)
+                                               : std::abs (mode.slapWeight * pulseImpulse * spectrum[i] / (mode.omega * mass));
+                const double atFret = amplitude * std::sin (lengthRatio * pi * (double) (i + 1));
+                sum += atFret * atFret;
             }
-            if (std::sqrt (sum) > 2.0 * c.fretClearance * (1.0 - r))
-                Z = k;
+            if (std::sqrt (sum) > 2.0 * c.fretClearance * (1.0 - lengthRatio))
+                reachedFrets = k;
         }
-        fretContactCount = std::min (Z, maxContacts);
+        fretContactCount = std::min (reachedFrets, maxContacts);
     }
 
-    // 12. Contact points spread over frets 1 .. Z above the fretting point.
+    // Contact points spread over the reached frets above the fretting point.
     const int count = fretContactCount;
     for (int i = 0; i < count; ++i)
     {
-        const int k = count == 1 ? 1 : i * (Z - 1) / (count - 1) + 1;
-        const double r = std::pow (2.0, -(double) k / 12.0);
-        contactFret[i] = k + (int) std::lround (M);
-        contactClearance[i] = 2.0 * c.fretClearance * (1.0 - r);
+        const int k = count == 1 ? 1 : i * (reachedFrets - 1) / (count - 1) + 1;
+        const double lengthRatio = std::pow (2.0, -(double) k / 12.0);
+        contactFret[i] = k + (int) std::lround (fret);
+        contactClearance[i] = 2.0 * c.fretClearance * (1.0 - lengthRatio);
         // Modes too fast for the per-contact update rate fade out.
         const double top = 0.48 * contactRate / count, band = 0.12 * contactRate / count;
         for (int j = 0; j < modeCount; ++j)
         {
             const double f = modes.omega[j] / (2.0 * pi);
             const double t = std::clamp ((top - f) / band, 0.0, 1.0);
-            const double shape = std::sin (r * pi * (double) (j + 1)) * t * t * (3.0 - 2.0 * t);
+            const double shape = std::sin (lengthRatio * pi * (double) (j + 1)) * t * t * (3.0 - 2.0 * t);
             contactShape[i][j] = shape;
             contactNorm[i] += shape * shape;
             if (shape != 0.0)
@@ -269,7 +271,7 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
         }
     }
 
-    // 13. Contact law.
+    // The contact law.
     fretContactStiffness = c.techniqueStiffnessScale * c.fretStiffness * c.fretContactScale;
     fretContactDamping = std::sqrt (c.techniqueStiffnessScale) * c.fretDamping * c.fretContactScale;
     if (isPop)
@@ -278,7 +280,7 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
         fretContactDamping *= c.popContactScale;
     }
 
-    // 14. Circuit and bend.
+    // The pickup circuit and the bend.
     if (! tryBuildPickupNetwork (currentNetwork, rate, config, true))
     {
         modeCount = 0;
@@ -447,31 +449,33 @@ void SlapPopStringModel::updateContact() noexcept
     // Modes at rest and modes the contact does not move add nothing.
     const SlapPopContactSums sums
         = kernel->contact (modes, phi, std::min (roundedModeCount (soundingModes), roundedModeCount (contactExtent[k])));
-    const double u = sums.displacement, w = sums.velocity, S = contactNorm[k];
+    const double velocity = sums.velocity, shapeNorm = contactNorm[k];
 
-    const double m = modalMass;
-    double J = 0.0;
-    const double p = -contactClearance[k] - u; // how far the string has gone past the fret top
-    const double a = -w;                       // approach speed
-    if (S > 1e-15 && p > 0.0 && a > 0.0)
+    const double mass = modalMass;
+    double impulse = 0.0;
+    const double penetration = -contactClearance[k] - sums.displacement; // how far past the fret top
+    const double approach = -velocity;
+    if (shapeNorm > 1e-15 && penetration > 0.0 && approach > 0.0)
     {
-        const double me = m / S;
-        if (me > 0.0)
+        const double effectiveMass = mass / shapeNorm;
+        if (effectiveMass > 0.0)
         {
-            const double K = fretContactStiffness, D = fretContactDamping;
-            const double e = 1.0 / (1.0 + D / (2.0 * std::sqrt (K * me)));
-            const double jMax = (1.0 + e) * me * a;
-            const double X = (K * p + D * a) * ((double) fretContactCount / contactRate) * p / (p + config.contactSoftening)
-                             / jMax;
-            J = (1.0 - std::exp (-X)) * jMax;
+            const double stiffness = fretContactStiffness, contactDamping = fretContactDamping;
+            const double restitution = 1.0 / (1.0 + contactDamping / (2.0 * std::sqrt (stiffness * effectiveMass)));
+            const double largestImpulse = (1.0 + restitution) * effectiveMass * approach;
+            // The contact force over one evaluation period, as a share of the largest impulse.
+            const double forceShare = (stiffness * penetration + contactDamping * approach)
+                                      * ((double) fretContactCount / contactRate) * penetration
+                                      / (penetration + config.contactSoftening) / largestImpulse;
+            impulse = (1.0 - std::exp (-forceShare)) * largestImpulse;
         }
     }
 
-    if (J > 0.0)
+    if (impulse > 0.0)
     {
-        maxContactEnergy = std::max (maxContactEnergy, 0.5 * J * J * S / m + J * w);
+        maxContactEnergy = std::max (maxContactEnergy, 0.5 * impulse * impulse * shapeNorm / mass + impulse * velocity);
         for (int i = 0; i < contactExtent[k]; ++i)
-            modes.y[i] -= J * phi[i] / (modes.omega[i] * m);
+            modes.y[i] -= impulse * phi[i] / (modes.omega[i] * mass);
         wakeModes (contactExtent[k]);
         if (! contactActive[k])
         {
@@ -479,7 +483,7 @@ void SlapPopStringModel::updateContact() noexcept
             lastContactSample = (int) sampleCounter;
         }
     }
-    contactActive[k] = J > 0.0;
+    contactActive[k] = impulse > 0.0;
 }
 
 double SlapPopStringModel::tick (double damping) noexcept
@@ -487,25 +491,26 @@ double SlapPopStringModel::tick (double damping) noexcept
     const double fs = sampleRate;
     const std::int64_t n = sampleCounter;
 
-    // 1. Change-over from the model's own damping to the engine's, 25 .. 80 ms.
+    // Change-over from the model's own damping to the engine's, 25 .. 80 ms.
     if (n % 16 == 0 && n >= (std::int64_t) (0.025 * fs))
     {
         const double t = std::clamp (((double) n / fs - 0.025) / 0.055, 0.0, 1.0);
-        const double b = t * t * (3.0 - 2.0 * t);
+        const double eased = t * t * (3.0 - 2.0 * t);
         for (int k = 0; k < modeCount; ++k)
         {
             SlapPopModeRef mode = modes[k];
-            const double d = b >= 1.0 ? mode.targetDecay : mode.initialDecay + (mode.targetDecay - mode.initialDecay) * b;
-            if (d != mode.decay)
+            const double decay = eased >= 1.0 ? mode.targetDecay
+                                              : mode.initialDecay + (mode.targetDecay - mode.initialDecay) * eased;
+            if (decay != mode.decay)
             {
-                mode.y += (mode.decay - d) * mode.x / mode.omega; // the velocity stays continuous
-                mode.decay = d;
-                mode.decayStep = std::exp (-d / fs);
+                mode.y += (mode.decay - decay) * mode.x / mode.omega; // the velocity stays continuous
+                mode.decay = decay;
+                mode.decayStep = std::exp (-decay / fs);
             }
         }
     }
 
-    // 2. Fret contacts, one point per evaluation, contactRate evaluations per second.
+    // Fret contacts, one point per evaluation, contactRate evaluations per second.
     if (fretContactCount > 0 && releaseDecay == 1.0 && fretContactsEnabled)
     {
         if (contactCountdown <= 0.0)
@@ -516,77 +521,80 @@ double SlapPopStringModel::tick (double damping) noexcept
         contactCountdown -= contactRate;
     }
 
-    // 3. The thumb's force this sample.
-    double F = 0.0;
+    // The thumb's force this sample.
+    double force = 0.0;
     if (n < pulseLength)
-        F = (1.0 - std::cos (2.0 * pi * ((double) n + 0.5) / (double) pulseLength)) * -pulseImpulse / pulseDuration;
-    lastForce = F;
+        force = (1.0 - std::cos (2.0 * pi * ((double) n + 0.5) / (double) pulseLength)) * -pulseImpulse / pulseDuration;
+    lastForce = force;
 
-    // 4. Modes: pickups sense the string velocity before the step. While the
+    // Modes: pickups sense the string velocity before the step. While the
     // sensitivities move, the modes at rest move theirs too.
     const int r = sensitivityRampSamples;
     if (n % restCheckInterval == 0)
         restSilentModes();
     const SlapPopModeSums sums = kernel->evolve (modes, roundedModeCount (r > 0 ? modeCount : soundingModes),
                                                  releaseDecay * damping, r > 0 ? 1.0 / (double) r : 0.0);
-    double eb = sums.bridge, en = sums.neck;
+    double bridgeVoltage = sums.bridge, neckVoltage = sums.neck;
     vibrationLevel = sums.level * 100.0;
 
-    // 5. The thumb's force, limited to the energy the blow can give.
-    if (F != 0.0)
+    // The thumb's force, limited to the energy the blow can give: the energy
+    // the force adds scaled by f is f^2 quadratic + f linear.
+    if (force != 0.0)
     {
-        const double m = modalMass;
-        double A = 0.0, Bsum = 0.0;
+        const double mass = modalMass;
+        double quadratic = 0.0, linear = 0.0;
         for (int k = 0; k < modeCount; ++k)
         {
             const SlapPopModeRef mode = modes[k];
-            const double dx = F * mode.slapWeight * mode.forceCos;
-            const double dy = -F * mode.slapWeight * mode.forceSin;
-            const double stiffness = m * mode.omega * mode.omega;
-            A += (dx * dx + dy * dy) * 0.5 * stiffness;
-            Bsum += (dx * mode.x + dy * mode.y) * stiffness;
+            const double dx = force * mode.slapWeight * mode.forceCos;
+            const double dy = -force * mode.slapWeight * mode.forceSin;
+            const double stiffness = mass * mode.omega * mode.omega;
+            quadratic += (dx * dx + dy * dy) * 0.5 * stiffness;
+            linear += (dx * mode.x + dy * mode.y) * stiffness;
         }
-        const double E = std::max (energyLimit - injectedEnergy, 0.0);
-        double f = 1.0;
-        if (A + Bsum > E && A > 0.0)
-            f = std::clamp ((std::sqrt (4.0 * A * E + Bsum * Bsum) - Bsum) / (2.0 * A), 0.0, 1.0);
-        if (f > 0.0)
+        const double energyLeft = std::max (energyLimit - injectedEnergy, 0.0);
+        double share = 1.0;
+        if (quadratic + linear > energyLeft && quadratic > 0.0)
+            share = std::clamp ((std::sqrt (4.0 * quadratic * energyLeft + linear * linear) - linear) / (2.0 * quadratic),
+                                0.0, 1.0);
+        if (share > 0.0)
             for (int k = 0; k < modeCount; ++k)
             {
                 SlapPopModeRef mode = modes[k];
-                mode.x += f * F * mode.slapWeight * mode.forceCos;
-                mode.y += f * -F * mode.slapWeight * mode.forceSin;
+                mode.x += share * force * mode.slapWeight * mode.forceCos;
+                mode.y += share * -force * mode.slapWeight * mode.forceSin;
             }
-        injectedEnergy += std::max (f * f * A + f * Bsum, 0.0);
+        injectedEnergy += std::max (share * share * quadratic + share * linear, 0.0);
         wakeModes (modeCount);
         vibrationLevel = modeLevel();
     }
 
-    // 6.
+    // The pickup sensitivities' move goes one step on.
     if (r > 0)
         --sensitivityRampSamples;
 
-    // 7. Dynamics: a pop thins its low band; a soft-knee peak compressor.
+    // Dynamics: a pop thins its low band; a soft-knee peak compressor.
     const double keep = technique == pop ? 1.0 - config.popLowKeep : 0.0;
-    bridgeLowPass += (eb - bridgeLowPass) * lowPassCoefficient;
-    neckLowPass += (en - neckLowPass) * lowPassCoefficient;
-    eb = (eb - keep * bridgeLowPass) * techniqueGain;
-    en = (en - keep * neckLowPass) * techniqueGain;
+    bridgeLowPass += (bridgeVoltage - bridgeLowPass) * lowPassCoefficient;
+    neckLowPass += (neckVoltage - neckLowPass) * lowPassCoefficient;
+    bridgeVoltage = (bridgeVoltage - keep * bridgeLowPass) * techniqueGain;
+    neckVoltage = (neckVoltage - keep * neckLowPass) * techniqueGain;
     const double blend = config.pickupBlend;
-    const double lv = std::max (std::abs (en) * std::min (2.0 * blend, 1.0), std::abs (eb) * std::min (2.0 * (1.0 - blend), 1.0));
-    levelPeak = std::max (levelPeak * levelRelease, lv);
+    const double level = std::max (std::abs (neckVoltage) * std::min (2.0 * blend, 1.0),
+                                   std::abs (bridgeVoltage) * std::min (2.0 * (1.0 - blend), 1.0));
+    levelPeak = std::max (levelPeak * levelRelease, level);
     double over = std::max (levelPeak - 0.18, 0.0);
     if (over < 0.12)
         over = over * over / 0.24;
     else
         over -= 0.06;
-    const double tr = levelPeak > 0.0 ? config.compression * 0.85 * over / levelPeak : 0.0;
-    gainReduction += (tr - gainReduction) * (tr > gainReduction ? attackCoefficient : releaseCoefficient);
-    eb *= 1.0 - gainReduction;
-    en *= 1.0 - gainReduction;
+    const double reduction = levelPeak > 0.0 ? config.compression * 0.85 * over / levelPeak : 0.0;
+    gainReduction += (reduction - gainReduction) * (reduction > gainReduction ? attackCoefficient : releaseCoefficient);
+    bridgeVoltage *= 1.0 - gainReduction;
+    neckVoltage *= 1.0 - gainReduction;
 
-    // 8, 9.
-    const double y = pickupOutput (eb, en);
+    // The pickup circuit and the output gain.
+    const double y = pickupOutput (bridgeVoltage, neckVoltage);
     ++sampleCounter;
     return y * outputGain;
 }
