@@ -75,6 +75,20 @@ struct Lanes
             return v[0];
         }
     }
+    // The smaller of each pair of lanes, as std::min (b when b < a, else a).
+    PG_LANES_INLINE static V minimum (V a, V b) noexcept { return b < a ? b : a; }
+    PG_LANES_INLINE static double smallest (V v) noexcept
+    {
+        if constexpr (W == 1)
+            return v;
+        else
+        {
+            double least = v[0];
+            for (int i = 1; i < W; ++i)
+                least = v[i] < least ? v[i] : least;
+            return least;
+        }
+    }
     // k, k + 1, ... k + W - 1 as doubles.
     PG_LANES_INLINE static V ramp (int k) noexcept
     {

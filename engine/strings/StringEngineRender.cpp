@@ -14,23 +14,6 @@ namespace
 // A voice whose string may meet the frets: every sample then takes the contact's sums.
 bool inContact (const StringVoice& v) noexcept { return (v.contactWindow > 0 || v.inFretContact) && ! v.released; }
 
-// Smallest per-sample factor by which any mode's vibration can shrink, or 0
-// when the voice can move faster (pick still holding, contact, slap and pop).
-double slowestShrink (const StringVoice& v)
-{
-    if (v.pickReleaseElapsed < v.pickReleaseLength || v.usesSlapPop)
-        return 0.0;
-    const auto& m = v.modes;
-    double least = 1.0;
-    for (int k = 0; k < v.soundingModes; ++k)
-    {
-        const double release = std::min ({ m.releaseDecayA[k], m.releaseDecayATarget[k], m.releaseDecayB[k],
-                                           m.releaseDecayBTarget[k] });
-        least = std::min (least, std::min (m.decayA[k], m.decayB[k]) * m.techniqueDecay[k] * std::min (release, 1.0));
-    }
-    return least * std::min (v.chokeMultiplier, 1.0);
-}
-
 double modalEnergy (const StringModes& m, int count)
 {
     double energy = 0.0;
@@ -599,7 +582,10 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
         // (a sum of absolute values) lies within a factor 2 of the modes'
         // Euclidean size, so while that bound keeps it well above the threshold
         // for the whole span the per-sample sum is skipped and taken once at the end.
-        const double shrink = slowestShrink (v);
+        // Nothing bounds the shrink while the pick still holds, nor in the slap and pop model.
+        const double shrink = v.pickReleaseElapsed < v.pickReleaseLength || v.usesSlapPop
+                                  ? 0.0
+                                  : kernel->slowestShrink (v.modes, v.soundingModes) * std::min (v.chokeMultiplier, 1.0);
         // A contact can take energy away faster.
         levelKnownAbove = ! v.usesSlapPop && ! inContact (v) && shrink > 0.0
                           && 0.5 * v.level * std::pow (shrink, (double) n) > 1e-8;

@@ -241,19 +241,41 @@ PG_LANES_INLINE double levelOf (const StringModes& m, int count) noexcept
     return L::horizontal (level);
 }
 
+template <int W>
+PG_LANES_INLINE double slowestShrinkOf (const StringModes& m, int count) noexcept
+{
+    using L = Lanes<W>;
+    using V = typename L::V;
+    const V one = L::splat (1.0);
+    V least = one;
+    for (int k = 0; k < roundedModeCount (count); k += W)
+    {
+        const V release = L::minimum (L::minimum (L::load (m.releaseDecayA + k), L::load (m.releaseDecayATarget + k)),
+                                      L::minimum (L::load (m.releaseDecayB + k), L::load (m.releaseDecayBTarget + k)));
+        const V shrink = L::minimum (L::load (m.decayA + k), L::load (m.decayB + k)) * L::load (m.techniqueDecay + k)
+                         * L::minimum (release, one);
+        // Modes from count on do not count.
+        least = L::minimum (least, L::ramp (k) < L::splat ((double) count) ? shrink : one);
+    }
+    return L::smallest (least);
+}
+
 ModeSums updateScalar (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<1> (m, count, s, partsOf (s)); }
+double shrinkScalar (const StringModes& m, int count) noexcept { return slowestShrinkOf<1> (m, count); }
 double levelScalar (const StringModes& m, int count) noexcept { return levelOf<1> (m, count); }
 
 PG_TARGET_AVX2 ModeSums updateAvx2 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<4> (m, count, s, partsOf (s)); }
 PG_TARGET_AVX2 double levelAvx2 (const StringModes& m, int count) noexcept { return levelOf<4> (m, count); }
+PG_TARGET_AVX2 double shrinkAvx2 (const StringModes& m, int count) noexcept { return slowestShrinkOf<4> (m, count); }
 
 PG_TARGET_AVX512 ModeSums updateAvx512 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<8> (m, count, s, partsOf (s)); }
 PG_TARGET_AVX512 double levelAvx512 (const StringModes& m, int count) noexcept { return levelOf<8> (m, count); }
+PG_TARGET_AVX512 double shrinkAvx512 (const StringModes& m, int count) noexcept { return slowestShrinkOf<8> (m, count); }
 
 constexpr ModeKernelFunctions kernels[] = {
-    { updateScalar, levelScalar },
-    { updateAvx2, levelAvx2 },
-    { updateAvx512, levelAvx512 },
+    { updateScalar, levelScalar, shrinkScalar },
+    { updateAvx2, levelAvx2, shrinkAvx2 },
+    { updateAvx512, levelAvx512, shrinkAvx512 },
 };
 } // namespace
 

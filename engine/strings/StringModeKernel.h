@@ -44,6 +44,9 @@ struct ModeKernelFunctions
     // The level sum of the update above, taken from the present state in the
     // same lane order, so it equals what the update would have returned.
     double (*level) (const StringModes& modes, int count) noexcept;
+    // Smallest per-sample factor by which any of modes 0 .. count-1 can
+    // shrink outside contact and the pick's hold (any count).
+    double (*slowestShrink) (const StringModes& modes, int count) noexcept;
 };
 
 const ModeKernelFunctions& modeKernelFunctions (ModeKernel kernel) noexcept;
