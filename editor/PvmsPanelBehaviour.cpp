@@ -175,13 +175,19 @@ void PvmsPanel::refreshLanguage()
 
 void PvmsPanel::retranslateTooltips (juce::Component& component)
 {
-    if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&component))
+    // The About panel translates its own texts, tooltips included.
+    if (&component == &aboutPanel)
+        return;
+
+    auto* client = dynamic_cast<juce::SettableTooltipClient*> (&component);
+    auto& properties = component.getProperties();
+
+    // Captured once, while still English; a component without a tooltip yet is left alone.
+    if (client != nullptr && ! properties.contains (tooltipProperty) && client->getTooltip().isNotEmpty())
+        properties.set (tooltipProperty, client->getTooltip());
+
+    if (client != nullptr && properties.contains (tooltipProperty))
     {
-        auto& properties = component.getProperties();
-
-        if (! properties.contains (tooltipProperty))
-            properties.set (tooltipProperty, client->getTooltip());
-
         const juce::String english = properties[tooltipProperty].toString();
         const int marker = english.indexOf (doubleClickMarker);
 
