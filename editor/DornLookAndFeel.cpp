@@ -172,4 +172,15 @@ void DornLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
 
 juce::Font DornLookAndFeel::getPopupMenuFont() { return getFont (2, 12.09f); }
 
+juce::AlertWindow* DornLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                      const juce::String& button1, const juce::String& button2,
+                                                      const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                      int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = Style::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
+                                             associatedComponent);
+    window->setLookAndFeel (this);
+    return window;
+}
+
 } // namespace pg::ui

@@ -36,6 +36,13 @@ public:
 
     juce::Font getPopupMenuFont() override;
 
+    // Alerts made for an editor component draw in this look (the framework
+    // would give them the default look). The window holds the look weakly.
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DornLookAndFeel)
 };

@@ -7,8 +7,41 @@
 #include <functional>
 #include <memory>
 
+namespace juce
+{
+// The Linux message loop's single step; the test binary has no modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace pg::test
 {
+
+// Runs the message loop for a while: posted messages, timers and window events.
+inline void runMessagesFor (double milliseconds)
+{
+    const auto until = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+// The first desktop window of a type, waiting up to a second for it to appear.
+template <typename WindowType>
+WindowType* findDesktopWindow()
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* w = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
+                if (w->isVisible())
+                    return w;
+
+        runMessagesFor (10);
+    }
+
+    return nullptr;
+}
 
 // The first component under root (depth first, root included) that passes the test.
 inline juce::Component* findComponent (juce::Component& root, const std::function<bool (juce::Component&)>& test)
