@@ -1,8 +1,8 @@
 #include "processor/ParameterLayout.h"
 #include "processor/ParameterIds.h"
-#include "engine/CalibrationTable.h"
-#include "engine/EffectSettings.h"
-#include "engine/EngineParameters.h"
+#include "engine/common/CalibrationTable.h"
+#include "engine/common/EffectSettings.h"
+#include "engine/common/EngineParameters.h"
 
 namespace pg
 {

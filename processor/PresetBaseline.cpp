@@ -1,6 +1,6 @@
 #include "processor/PresetBaseline.h"
-#include "engine/CalibrationTable.h"
-#include "engine/EngineParameters.h"
+#include "engine/common/CalibrationTable.h"
+#include "engine/common/EngineParameters.h"
 
 #include <cmath>
 

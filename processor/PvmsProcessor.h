@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/EffectSettings.h"
-#include "engine/EngineParameters.h"
-#include "engine/PerformanceScheduler.h"
-#include "engine/StringEngine.h"
+#include "engine/common/EffectSettings.h"
+#include "engine/common/EngineParameters.h"
+#include "engine/performance/PerformanceScheduler.h"
+#include "engine/strings/StringEngine.h"
 #include "engine/fx/EffectsRack.h"
 #include "processor/KeySwitchSet.h"
 #include "processor/ParameterIds.h"

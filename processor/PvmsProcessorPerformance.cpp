@@ -3,8 +3,8 @@
 // phrase and the key switches.
 
 #include "processor/PvmsProcessor.h"
-#include "engine/Articulation.h"
-#include "engine/StringTuning.h"
+#include "engine/common/Articulation.h"
+#include "engine/common/StringTuning.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "processor/PvmsProcessor.h"
-#include "engine/CalibrationTable.h"
-#include "engine/StringTuning.h"
+#include "engine/common/CalibrationTable.h"
+#include "engine/common/StringTuning.h"
 #include "processor/FactoryPresetNames.h"
 #include "processor/FactoryPresets.h"
 #include "processor/InstrumentProfiles.h"

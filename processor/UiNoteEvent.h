@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PerformanceEvent.h"
+#include "engine/performance/PerformanceEvent.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-#include "engine/SlapPopStringModel.h"
-#include "engine/StringEngine.h"
+#include "engine/slappop/SlapPopStringModel.h"
+#include "engine/strings/StringEngine.h"
 
 #include <benchmark/benchmark.h>
 

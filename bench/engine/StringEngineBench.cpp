@@ -1,4 +1,4 @@
-#include "engine/StringEngine.h"
+#include "engine/strings/StringEngine.h"
 
 #include <benchmark/benchmark.h>
 

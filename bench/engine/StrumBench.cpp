@@ -1,5 +1,5 @@
-#include "engine/ChordShape.h"
-#include "engine/PerformanceScheduler.h"
+#include "engine/performance/ChordShape.h"
+#include "engine/performance/PerformanceScheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "engine/fx/EffectsRack.h"
 
-#include "engine/EngineParameters.h"
+#include "engine/common/EngineParameters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EffectSettings.h"
+#include "engine/common/EffectSettings.h"
 #include "engine/fx/BiquadFilter.h"
 #include "engine/fx/ImpulseResponseNode.h"
 #include "engine/fx/StereoDelayLine.h"

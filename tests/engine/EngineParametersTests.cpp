@@ -1,8 +1,8 @@
-#include "engine/Articulation.h"
-#include "engine/CalibrationTable.h"
-#include "engine/EngineParameters.h"
-#include "engine/StringEngine.h"
-#include "engine/StringTuning.h"
+#include "engine/common/Articulation.h"
+#include "engine/common/CalibrationTable.h"
+#include "engine/common/EngineParameters.h"
+#include "engine/strings/StringEngine.h"
+#include "engine/common/StringTuning.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StringEngine.h"
+#include "engine/strings/StringEngine.h"
 
 #include <gtest/gtest.h>
 

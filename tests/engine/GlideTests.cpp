@@ -1,6 +1,6 @@
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
-#include "engine/RandomHelpers.h"
+#include "engine/common/RandomHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "engine/RandomHelpers.h"
+#include "engine/common/RandomHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/PerformanceScheduler.h"
-#include "engine/Articulation.h"
+#include "engine/performance/PerformanceScheduler.h"
+#include "engine/common/Articulation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SlapPopStringModel.h"
+#include "engine/slappop/SlapPopStringModel.h"
 
 #include <memory>
 

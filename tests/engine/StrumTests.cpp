@@ -1,7 +1,7 @@
-#include "engine/Articulation.h"
-#include "engine/ChordShape.h"
-#include "engine/PerformanceScheduler.h"
-#include "engine/RandomHelpers.h"
+#include "engine/common/Articulation.h"
+#include "engine/performance/ChordShape.h"
+#include "engine/performance/PerformanceScheduler.h"
+#include "engine/common/RandomHelpers.h"
 
 #include "AllocationCounter.h"
 

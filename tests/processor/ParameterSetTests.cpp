@@ -1,5 +1,5 @@
 #include "processor/PvmsProcessor.h"
-#include "engine/CalibrationTable.h"
+#include "engine/common/CalibrationTable.h"
 
 #include <gtest/gtest.h>
 

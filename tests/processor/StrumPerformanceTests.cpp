@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 #include "PerformanceTestSupport.h"
 
-#include "engine/Articulation.h"
+#include "engine/common/Articulation.h"
 
 #include <cmath>
 

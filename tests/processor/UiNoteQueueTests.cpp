@@ -1,6 +1,6 @@
 #include "PerformanceTestSupport.h"
 
-#include "engine/Articulation.h"
+#include "engine/common/Articulation.h"
 
 #include <cmath>
 #include <limits>

@@ -1,0 +1,38 @@
+#include "engine/common/StringTuning.h"
+
+#include <algorithm>
+
+namespace pg
+{
+
+namespace
+{
+constexpr int guitarPool[maxStrings] = { 30, 35, 40, 45, 50, 55, 59, 64 };
+constexpr int bassPool[maxStrings] = { 18, 23, 28, 33, 38, 43, 48, 53 };
+constexpr int baritoneOffset = -5;
+}
+
+int openStringNote (int guitarType, int stringCount, int stringIndex)
+{
+    const int count = std::clamp (stringCount, 1, maxStrings);
+    if (stringIndex < 0 || stringIndex >= count)
+        return -1;
+
+    // Extended-range instruments add strings below the usual lowest one.
+    if (std::clamp (guitarType, 0, 2) == 2)
+    {
+        const int first = count <= 4 ? 2 : (count <= 6 ? 1 : 0);
+        return bassPool[first + stringIndex];
+    }
+
+    const int first = count <= 6 ? 2 : (count == 7 ? 1 : 0);
+    return guitarPool[first + stringIndex] + (guitarType == 1 ? baritoneOffset : 0);
+}
+
+void openStringNotes (int (&notes)[maxStrings], int guitarType, int stringCount)
+{
+    for (int i = 0; i < maxStrings; ++i)
+        notes[i] = openStringNote (guitarType, stringCount, i);
+}
+
+} // namespace pg

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "engine/performance/ChordShape.h"
+#include "engine/performance/PerformanceEvent.h"
+#include "engine/common/StringTuning.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace pg
+{
+
+// The latest strum note scheduled on one string of one channel.
+struct StrumEntry
+{
+    std::uint64_t tag = 0;        // 0 = empty
+    std::uint64_t strikeTime = 0; // due time of its strum strike
+    int note = -1;
+};
+
+// Turns the incoming performance into one time-ordered stream of string
+// events, delayed by the pre-pick lead so that the pick noise can start
+// before its note and a note can still become legato when the previous one
+// is released just after it. Audio thread only.
+//
+// The queue is a fixed array kept as a min-heap on (time, push order), so
+// events due at the same sample run in the order they were pushed. It is
+// allocated once and never grows; a full queue resets the scheduler.
+class PerformanceScheduler
+{
+public:
+    static constexpr int queueCapacity = 8192;
+    static constexpr int numChannels = 16;
+    static constexpr int numNotes = 128;
+    static constexpr int numTechniqueKeys = 10;
+    static constexpr int firstTechniqueKey = 8;
+
+    PerformanceScheduler();
+
+    // Lead in samples for a pre-pick time; a non-finite time counts as 20 ms.
+    int latencyForPrePick (float prePickMs) const;
+    // True when the lead changed; the scheduler has then been reset.
+    bool updateLatency (float prePickMs);
+    // A non-finite rate counts as 44100 Hz; others are clamped to 8000 .. 384000.
+    void setSampleRate (double newSampleRate);
+
+    void setStringLayout (int guitarRange, int stringCount);
+    void setStrumSettings (bool strumMode, float strumTime, std::uint32_t seed, bool seedLock, float strumDynamics);
+    void setArticulationSettings (bool articulationEnabled, int mode, int split, int slapVelocity,
+                                  int popVelocity, bool techniqueKeysEnabled);
+
+    // Articulation for a note: the most recently pressed technique key still held
+    // on the channel, else slap or pop by the articulation settings.
+    int currentArticulation (int channel, int note, float velocity) const;
+    // The articulation of an event that may already ask for one: a requested code
+    // is validated, 0 takes currentArticulation.
+    int articulationFor (int requested, int channel, int note, float velocity) const;
+
+    // Turns one incoming event into queued events. False only when the queue
+    // overflowed (the scheduler has then been reset).
+    bool scheduleEvent (PerformanceEvent& event, int sampleOffset, int allocationMode, float prePickMs,
+                        bool legatoEnabled, const std::array<int, 8>& keySwitchNotes);
+
+    // Queues an event at its own time; stamps its sequence. False on overflow
+    // (the scheduler has then been reset and the event is not queued).
+    bool push (PerformanceEvent& event);
+    bool pushStopEvent (std::uint64_t tag, std::uint64_t time, int channel, int note);
+    // Moves the channel's later stop events (of note, when note >= 0) forward to time.
+    void advanceStopEvents (int channel, std::uint64_t time, int note);
+
+    // The channel's chord shape as frets above the open strings, -1 = no note.
+    std::array<int, maxStrings> getChordFrets (int channel) const;
+
+    void reset();
+
+    // Strum half. In strum mode held notes form a silent chord laid out on the
+    // strings; the strum keys strike it string by string over the strum time.
+    //
+    // Strikes every string of the trigger's channel chord (the open strings muted
+    // when no chord is held), from the last string or from the first. Pending
+    // strikes of an earlier strum still beyond the lookahead are withdrawn. False
+    // only when the queue overflowed (the scheduler has then been reset).
+    bool strumChord (const PerformanceEvent& trigger, std::uint64_t now, bool fromLastString, float prePickMs);
+    // Ends a string's latest strum note: a strike still beyond the lookahead is
+    // withdrawn, otherwise the note is stopped one lookahead from now. False when
+    // the queue was full for the stop.
+    bool finishStrumEntry (StrumEntry& entry, std::uint64_t now, int channel);
+    // Stops every strum note of the channel, pulls its later stops forward to one
+    // lookahead from now and forgets its held chord. False when a stop overflowed.
+    bool cancelChannelStrums (int channelIndex, std::uint64_t now, int channel);
+    void updateChordShape (int channelIndex);
+    const StrumEntry& getStrumEntry (int channel, int stringIndex) const noexcept;
+
+    // Queue access for the processor's block loop and the editor's cancellation.
+    bool isEmpty() const noexcept { return queueSize == 0; }
+    int getQueueSize() const noexcept { return queueSize; }
+    const PerformanceEvent& earliest() const noexcept { return queue[0]; }
+    const PerformanceEvent& eventAt (int index) const noexcept { return queue[(std::size_t) index]; }
+    // Takes the earliest event off the queue.
+    PerformanceEvent popEarliest();
+
+    // Removes every queued event for which remove (event) is true and re-heaps.
+    template <typename Predicate>
+    void removeEventsIf (Predicate remove)
+    {
+        int kept = 0;
+        for (int i = 0; i < queueSize; ++i)
+            if (! remove (queue[(std::size_t) i]))
+                queue[(std::size_t) kept++] = queue[(std::size_t) i];
+        // Compacting without a removal leaves the heap as it was.
+        if (kept == queueSize)
+            return;
+        queueSize = kept;
+        rebuildEventHeap();
+    }
+
+    // Heap order: a comes after b when it is due later, or at the same time and pushed later.
+    static bool eventComesAfter (const PerformanceEvent& a, const PerformanceEvent& b) noexcept;
+    void rebuildEventHeap();
+    // Moves the earliest event just past the end of the used part of the array
+    // (the queue shrinks by one) and re-heaps the rest.
+    void popEventHeap();
+
+    // Sample time of the start of the current block; the processor moves it to the
+    // block end after draining each block.
+    std::uint64_t currentTime = 0;
+    // The lookahead added to every incoming event, in samples.
+    int latency = 960;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getGuitarRange() const noexcept { return guitarRange; }
+    int getStringCount() const noexcept { return stringCount; }
+    int getOpenNote (int stringIndex) const noexcept { return openNotes[stringIndex]; }
+    bool isStrumMode() const noexcept { return strumMode; }
+    float getStrumTime() const noexcept { return strumTime; }
+    float getStrumDynamics() const noexcept { return strumDynamics; }
+    std::uint32_t getSeed() const noexcept { return seed; }
+    bool isSeedLocked() const noexcept { return seedLock; }
+    std::uint32_t getStrumRandom() const noexcept { return strumRandom; }
+    std::uint64_t getNextNoteTag() const noexcept { return nextNoteTag; }
+    std::uint64_t getNextSequence() const noexcept { return nextSequence; }
+    int getHeldCount (int channel, int note) const noexcept;
+    int getNoteOffSuppress (int channel, int note) const noexcept;
+    int getPendingString (int channel) const noexcept;
+
+    // lowbias32 with 0 mapped to a fixed non-zero value (a xorshift state must not be 0).
+    static std::uint32_t reseedHash (std::uint32_t x) noexcept;
+
+private:
+    struct LegatoCandidate
+    {
+        bool active = false;
+        int previousNote = -1;
+        std::uint64_t tag = 0;
+        std::uint64_t startTime = 0;
+        std::uint64_t deadline = 0;
+        std::uint64_t prePickTime = 0;
+        int lead = 0;
+    };
+
+    static int channelIndex (int channel) noexcept;
+    static int noteIndex (int note) noexcept;
+    bool fitsRange (int note, int string) const noexcept;
+    void clearTechniqueKeys (int ch) noexcept;
+    void siftUpEvent (int index);
+    // Withdraws a tag's strikes due at or after strikesFrom and its noises and
+    // stops due at or after othersFrom.
+    void removeStrumEvents (std::uint64_t tag, std::uint64_t strikesFrom, std::uint64_t othersFrom);
+    void siftDownEvent (int index, int size);
+
+    enum class NoteOffOutcome { queue, consumed, overflow };
+    NoteOffOutcome scheduleNoteOff (const PerformanceEvent& event, int ch, int n, std::uint64_t now);
+    bool scheduleNoteOn (PerformanceEvent& event, int ch, int n, std::uint64_t now, int allocationMode,
+                         float prePickMs, bool legatoEnabled, const std::array<int, 8>& keySwitchNotes);
+
+    std::unique_ptr<PerformanceEvent[]> queue;
+    int queueSize = 0;
+
+    double sampleRate = 48000.0;
+    int guitarRange = 0;
+    int stringCount = 6;
+    int openNotes[maxStrings] {};
+
+    bool articulationEnabled = false;
+    bool techniqueKeysEnabled = true;
+    int articulationMode = 0;
+    int articulationSplit = 48;
+    int slapVelocity = 90;
+    int popVelocity = 115;
+
+    std::uint32_t techniqueHold[numChannels][numTechniqueKeys] {};
+    std::uint64_t techniquePressSerial[numChannels][numTechniqueKeys] {};
+    std::uint64_t techniquePressCounter = 0;
+
+    std::uint64_t nextSequence = 0;
+    std::uint64_t nextNoteTag = 0;
+
+    std::uint8_t heldCount[numChannels][numNotes] {};
+    std::uint16_t noteOffSuppress[numChannels][numNotes] {};
+    int pendingString[numChannels] {};
+    std::uint64_t lastNoteOnTime[numChannels] {};
+    bool hasLastNoteOn[numChannels] {};
+    LegatoCandidate legatoCandidate[numChannels] {};
+
+    bool strumMode = false;
+    bool seedLock = true;
+    float strumTime = 40.0f;
+    float strumDynamics = 0.5f;
+    std::uint32_t seed = 4242;
+    std::uint32_t strumRandom = 0;
+    std::uint32_t reseedCounter = 0;
+
+    std::uint64_t heldNoteSerialCounter = 0;
+    int stringOfHeldNote[numChannels][numNotes] {};
+    std::uint64_t heldNoteSerial[numChannels][numNotes] {};
+    ChordShape chordShape[numChannels] {};
+    StrumEntry strumEntries[numChannels][maxStrings] {};
+};
+
+} // namespace pg

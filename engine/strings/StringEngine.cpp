@@ -1,0 +1,832 @@
+#include "engine/strings/StringEngine.h"
+#include "engine/common/Articulation.h"
+#include "engine/common/RandomHelpers.h"
+#include "engine/common/StringTuning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace pg
+{
+using namespace physics;
+
+namespace
+{
+const double ln1000 = std::log (1000.0);
+
+int clampChannelIndex (int channelIndex) noexcept { return std::clamp (channelIndex, 0, 15); }
+
+bool isSlapPopArticulation (int a) noexcept { return a == mutedSlap || a == slap || a == pop; }
+bool isStrumTag (std::uint64_t tag) noexcept { return (tag >> 62) == 1u; }
+// Untagged notes and strum voices follow the channel's sustain, bend and note-offs.
+bool followsChannel (std::uint64_t tag) noexcept { return tag == 0 || isStrumTag (tag); }
+} // namespace
+
+StringEngine::StringEngine()
+{
+    void* block = ::operator new (sizeof (StringVoice) * (std::size_t) numVoiceSlots, std::align_val_t { 32 });
+    voices = static_cast<StringVoice*> (block);
+    for (int i = 0; i < numVoiceSlots; ++i)
+        new (voices + i) StringVoice();
+    scratchVoice = new StringVoice();
+    prepare (44100.0);
+}
+
+StringEngine::~StringEngine()
+{
+    for (int i = 0; i < numVoiceSlots; ++i)
+        voices[i].~StringVoice();
+    ::operator delete (voices, std::align_val_t { 32 });
+    delete scratchVoice;
+}
+
+void StringEngine::prepare (double newSampleRate)
+{
+    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 8000.0, 384000.0) : 44100.0;
+    glideCoefficient = 1.0 - std::exp (-1.0 / (0.012 * sampleRate));
+    residualDecay = std::exp (-1.0 / (0.0025 * sampleRate));
+    designPickupFilter (bridgeFilter, params.pickupTypeBridge);
+    designPickupFilter (neckFilter, params.pickupTypeNeck);
+    reset();
+}
+
+void StringEngine::reseedGenerators()
+{
+    randomA = lowbias32 (params.seed ^ 0x9e3779b9u);
+    randomB = lowbias32 (params.seed ^ 0x735a2d97u);
+}
+
+void StringEngine::reset()
+{
+    for (int i = 0; i < activeCount; ++i)
+        voices[activeList[(std::size_t) i]].reset();
+    activeCount = liveCount = 0;
+    for (auto& t : transients)
+        t = NoiseTransient {};
+    std::memset (noteHeldCount, 0, sizeof (noteHeldCount));
+    std::memset (noteSerial, 0, sizeof (noteSerial));
+    std::memset (noteOnCount, 0, sizeof (noteOnCount));
+    std::memset (noteVelocity, 0, sizeof (noteVelocity));
+    channelSustain.fill (false);
+    channelBend.fill (0.0f);
+    stringTags.fill (0);
+    sampleClock = voiceSerialCounter = noteOnCounter = 0;
+    reseedGenerators();
+    engineGain = std::pow (10.0, (double) params.outputDb / 20.0);
+    bridgeResidual.fill (0.0);
+    neckResidual.fill (0.0);
+    slapResidual.fill (0.0);
+    residualActive = false;
+    dcLevel = 0.0;
+    lastFret = 0.0;
+    bridgeFilter.resetToTargets();
+    neckFilter.resetToTargets();
+    smoothedBlend = (double) params.pickupBlend;
+}
+
+void StringEngine::setParameters (const EngineParameters& newParameters)
+{
+    const EngineParameters p = newParameters.sanitised();
+    const EngineParameters& o = params;
+    const bool seedChanged = p.seed != o.seed;
+    const bool typesChanged = p.pickupTypeBridge != o.pickupTypeBridge || p.pickupTypeNeck != o.pickupTypeNeck;
+    const bool geometryChanged = typesChanged || p.pickup != o.pickup || p.pickupNeck != o.pickupNeck
+                                 || p.pickupBlend != o.pickupBlend;
+    const bool topologyChanged = p.allocationMode != o.allocationMode || p.guitarRange != o.guitarRange
+                                 || p.stringCount != o.stringCount || p.fretless != o.fretless
+                                 || p.gaugeLow != o.gaugeLow || p.gaugeHigh != o.gaugeHigh
+                                 || p.woundMask != o.woundMask || p.scaleLength != o.scaleLength;
+    const bool characterChanged = p.stringCharacter != o.stringCharacter || p.decay != o.decay
+                                  || p.brightness != o.brightness || p.stiffness != o.stiffness
+                                  || p.materialLossAnchor != o.materialLossAnchor
+                                  || p.directLossBlend != o.directLossBlend || p.directLossSqrt != o.directLossSqrt
+                                  || p.directLossSquare != o.directLossSquare;
+    params = p;
+
+    if (seedChanged)
+        reseedGenerators();
+    if (typesChanged)
+    {
+        designPickupFilter (bridgeFilter, params.pickupTypeBridge);
+        designPickupFilter (neckFilter, params.pickupTypeNeck);
+    }
+    if (topologyChanged)
+        allSoundOff (0);
+    else if (geometryChanged)
+        for (int i = 0; i < activeCount; ++i)
+            refreshPickupGains (voices[activeList[(std::size_t) i]]);
+    if (characterChanged)
+        for (int i = 0; i < activeCount; ++i)
+            if (auto& v = voices[activeList[(std::size_t) i]]; v.usesSlapPop)
+                configureSlapPopModel (v);
+
+    while (liveCount > params.polyphony)
+    {
+        const int victim = findVoiceToSteal();
+        if (victim < 0)
+            break;
+        moveVoiceToTail (victim);
+    }
+}
+
+// ---------------------------------------------------------------- notes
+
+void StringEngine::noteOn (int note, float velocity, int channel, int requestedString, bool legato, int technique)
+{
+    if (note < 0 || note > 127)
+        return;
+    velocity = std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f;
+    if (velocity <= 0.0f)
+    {
+        noteOff (note, channel);
+        return;
+    }
+    const int ch = channelIndexFromMidi (channel);
+    const int a = chooseArticulation (technique, note, velocity);
+
+    int source = -1;
+    if ((a == normalPick || a == legatoSlide) && (legato || a == legatoSlide))
+        source = findLegatoSource (note, ch, requestedString, 0, a == legatoSlide);
+
+    int string = -1;
+    if (source < 0 && params.allocationMode != 2)
+    {
+        string = chooseString (note, requestedString);
+        if (string < 0)
+            return;
+    }
+
+    auto& held = noteHeldCount[ch][note];
+    if (held < 255)
+        ++held;
+    noteVelocity[ch][note] = velocity;
+    noteOnCount[ch][note] = ++noteOnCounter;
+
+    if (source < 0)
+    {
+        startVoice ((double) note, velocity, ch, string, 0, a);
+        return;
+    }
+    auto& v = voices[source];
+    noteSerial[ch][note] = v.serial;
+    v.articulation = a;
+    legatoToNote (v, note, velocity, a == legatoSlide);
+    if (a == legatoSlide)
+        v.glideLength = v.gainGlideRemaining = std::max (8, (int) (0.075 * sampleRate));
+}
+
+void StringEngine::noteOff (int note, int channel)
+{
+    if (note < 0 || note > 127)
+        return;
+    const int ch = channelIndexFromMidi (channel);
+    auto& held = noteHeldCount[ch][note];
+    if (held > 0 && --held > 0)
+        return;
+
+    for (int i = 0; i < activeCount; ++i)
+    {
+        auto& v = voices[activeList[(std::size_t) i]];
+        if (v.tag != 0 || v.note != note || v.channel != ch || ! v.keyHeld)
+            continue;
+
+        if (params.legato && v.legatoVoice)
+        {
+            // Pull-off: back to the newest other note of this voice still held.
+            int best = -1;
+            for (int n = 0; n < 128; ++n)
+                if (n != note && noteHeldCount[ch][n] > 0 && noteSerial[ch][n] == v.serial
+                    && isPlayableOnString (n, v.assignedString)
+                    && (best < 0 || noteOnCount[ch][n] > noteOnCount[ch][best]))
+                    best = n;
+            if (best >= 0)
+            {
+                legatoToNote (v, best, noteVelocity[ch][best] * 0.84f, v.articulation == legatoSlide);
+                continue;
+            }
+            // No held note left to fall back to: the voice is released like any other.
+        }
+        v.keyHeld = false;
+        if (! channelSustain[(std::size_t) ch])
+            releaseVoice (v);
+    }
+}
+
+void StringEngine::releaseTag (std::uint64_t tag)
+{
+    if (tag == 0)
+        return;
+    for (int i = 0; i < activeCount; ++i)
+    {
+        auto& v = voices[activeList[(std::size_t) i]];
+        if (v.keyHeld && v.tag == tag)
+        {
+            v.keyHeld = false;
+            releaseVoice (v);
+        }
+    }
+}
+
+void StringEngine::setSustain (bool on, int channel)
+{
+    const int ch = channelIndexFromMidi (channel);
+    const bool was = channelSustain[(std::size_t) ch];
+    channelSustain[(std::size_t) ch] = on;
+    if (on || ! was)
+        return;
+    for (int i = 0; i < activeCount; ++i)
+    {
+        auto& v = voices[activeList[(std::size_t) i]];
+        if (v.channel == ch && followsChannel (v.tag) && ! v.keyHeld)
+            releaseVoice (v);
+    }
+}
+
+bool StringEngine::isSustainOn (int channelIndex) const noexcept
+{
+    return channelIndex >= 0 && channelIndex < numChannels && channelSustain[(std::size_t) channelIndex];
+}
+
+void StringEngine::setPitchBend (float semitones, int channel)
+{
+    const int ch = channelIndexFromMidi (channel);
+    const float bend = std::isfinite (semitones) ? std::clamp (semitones, -24.0f, 24.0f) : 0.0f;
+    if (bend == channelBend[(std::size_t) ch])
+        return;
+    channelBend[(std::size_t) ch] = bend;
+    for (int i = 0; i < activeCount; ++i)
+    {
+        auto& v = voices[activeList[(std::size_t) i]];
+        if (v.channel != ch || ! followsChannel (v.tag))
+            continue;
+        if (v.usesSlapPop)
+            v.slapPop.setPitchBend ((double) bend);
+        const double bendFactor = std::pow (2.0, (double) bend / 12.0);
+        for (int k = 0; k < v.modeCount; ++k)
+            rotateMode (v.modes, k, v.polarisationRatio, bendFactor);
+    }
+}
+
+void StringEngine::allNotesOff (int channel)
+{
+    if (channel == 0)
+    {
+        channelSustain.fill (false);
+        std::memset (noteHeldCount, 0, sizeof (noteHeldCount));
+        std::memset (noteSerial, 0, sizeof (noteSerial));
+        for (int s = 0; s < numVoiceSlots; ++s)
+        {
+            voices[s].keyHeld = false;
+            if (voices[s].active)
+                releaseVoice (voices[s]);
+        }
+        return;
+    }
+    const int ch = channelIndexFromMidi (channel);
+    std::memset (noteHeldCount[ch], 0, sizeof (noteHeldCount[ch]));
+    std::memset (noteSerial[ch], 0, sizeof (noteSerial[ch]));
+    for (int s = 0; s < numVoiceSlots; ++s)
+    {
+        auto& v = voices[s];
+        if (v.channel != ch || ! followsChannel (v.tag))
+            continue;
+        v.keyHeld = false;
+        if (v.active && ! channelSustain[(std::size_t) ch])
+            releaseVoice (v);
+    }
+}
+
+void StringEngine::silenceSlot (int slot)
+{
+    voices[slot].reset();
+}
+
+void StringEngine::allSoundOff (int channel)
+{
+    if (channel == 0)
+    {
+        for (int i = 0; i < activeCount; ++i)
+            silenceSlot (activeList[(std::size_t) i]);
+        activeCount = liveCount = 0;
+        for (auto& t : transients)
+            t = NoiseTransient {};
+        std::memset (noteHeldCount, 0, sizeof (noteHeldCount));
+        std::memset (noteSerial, 0, sizeof (noteSerial));
+        channelSustain.fill (false);
+        bridgeFilter.resetToTargets();
+        neckFilter.resetToTargets();
+        bridgeResidual.fill (0.0);
+        neckResidual.fill (0.0);
+        slapResidual.fill (0.0);
+        residualActive = false;
+        dcLevel = 0.0;
+        return;
+    }
+    const int ch = channelIndexFromMidi (channel);
+    for (int i = activeCount - 1; i >= 0; --i)
+    {
+        const int slot = activeList[(std::size_t) i];
+        if (voices[slot].channel == ch && followsChannel (voices[slot].tag))
+        {
+            removeActiveVoice (slot);
+            silenceSlot (slot);
+        }
+    }
+    for (auto& t : transients)
+        if (t.channel == ch && ! t.exempt)
+            t = NoiseTransient {};
+    std::memset (noteHeldCount[ch], 0, sizeof (noteHeldCount[ch]));
+    std::memset (noteSerial[ch], 0, sizeof (noteSerial[ch]));
+    channelSustain[(std::size_t) ch] = false;
+    bridgeResidual[(std::size_t) ch] = neckResidual[(std::size_t) ch] = slapResidual[(std::size_t) ch] = 0.0;
+}
+
+int StringEngine::chooseArticulation (int technique, int note, float velocity) const
+{
+    return selectArticulation (technique, note, velocity, params.articulationEnabled, params.articulationMode,
+                               params.articulationSplit, params.slapVelocity, params.popVelocity);
+}
+
+double StringEngine::stringGauge (int stringIndex) const
+{
+    const int n = params.stringCount;
+    const double t = n < 2 ? 0.0 : (double) std::clamp (stringIndex, 0, n - 1) / (double) (n - 1);
+    return (double) params.gaugeLow * std::pow ((double) params.gaugeHigh / (double) params.gaugeLow, t);
+}
+
+// ---------------------------------------------------------------- voices
+
+void StringEngine::chokeString (int string)
+{
+    const double choke = std::exp (-ln1000 / (0.014 * sampleRate));
+    for (int i = 0; i < activeCount; ++i)
+    {
+        auto& v = voices[activeList[(std::size_t) i]];
+        if (v.assignedString != string)
+            continue;
+        v.keyHeld = false;
+        v.released = true;
+        v.slapPop.stopContacts();
+        v.chokeMultiplier = choke;
+    }
+}
+
+void StringEngine::insertActive (int slot)
+{
+    int pos = activeCount;
+    while (pos > 0 && activeList[(std::size_t) pos - 1] > slot)
+    {
+        activeList[(std::size_t) pos] = activeList[(std::size_t) pos - 1];
+        --pos;
+    }
+    activeList[(std::size_t) pos] = slot;
+    ++activeCount;
+    if (slot < maxVoices)
+        ++liveCount;
+    voices[slot].active = true;
+}
+
+void StringEngine::removeActiveVoice (int slot)
+{
+    int pos = 0;
+    while (pos < activeCount && activeList[(std::size_t) pos] != slot)
+        ++pos;
+    if (pos == activeCount)
+        return;
+    for (int i = pos; i + 1 < activeCount; ++i)
+        activeList[(std::size_t) i] = activeList[(std::size_t) i + 1];
+    --activeCount;
+    if (slot < maxVoices)
+        --liveCount;
+    voices[slot].active = false;
+}
+
+StringVoice* StringEngine::startVoice (double pitch, float velocity, int channelIndex, int string, std::uint64_t tag,
+                                       int articulation)
+{
+    int note = 0;
+    if (std::isfinite (pitch) && std::abs (pitch) < 1.0e6)
+        note = std::clamp ((int) std::lround (pitch), 0, 127);
+    if (! std::isfinite (pitch))
+        pitch = (double) note;
+    if (string < 0 || string >= params.stringCount)
+        string = -1; // no such string: a free voice
+    const float vel = std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f;
+
+    if (string >= 0)
+        chokeString (string);
+    if (liveCount >= params.polyphony)
+    {
+        const int victim = findVoiceToSteal();
+        if (victim >= 0)
+            moveVoiceToTail (victim);
+    }
+    int slot = 0;
+    while (slot < maxVoices && voices[slot].active)
+        ++slot;
+    if (slot == maxVoices)
+        return nullptr;
+
+    auto& v = voices[slot];
+    v.reset();
+    v.keyHeld = true;
+    insertActive (slot);
+
+    v.tag = tag;
+    v.pitch = pitch;
+    v.note = note;
+    v.articulation = validTechnique (articulation);
+    v.channel = clampChannelIndex (channelIndex);
+    v.assignedString = string;
+    if (string >= 0)
+    {
+        v.string = string;
+        v.fret = v.targetFret = note - openNote (string);
+        v.fretPosition = v.fretPositionTarget = v.requestedFretPosition = pitch - (double) openNote (string);
+    }
+    else
+    {
+        v.string = highestStringForNote (note);
+        v.fret = v.targetFret = -1;
+        v.fretPosition = v.fretPositionTarget = v.requestedFretPosition = -1.0;
+    }
+    v.serial = ++voiceSerialCounter;
+    v.startNoteOnCount = noteOnCounter;
+    v.startTime = v.lastSlideTime = sampleClock;
+    v.velocity = (double) vel;
+    if (tag == 0)
+        noteSerial[v.channel][note] = v.serial;
+
+    exciteModalVoice (v);
+    return &v;
+}
+
+double StringEngine::techniqueDecayFor (int articulation, int n) const
+{
+    double t = 0.0, palm = 0.12;
+    switch (articulation)
+    {
+        case lightMute: t = 0.55; break;
+        case mediumMute: t = 0.18; break;
+        case heavyMute: t = 0.065; break;
+        case mutedSlap: t = 0.025; palm = 0.43; break;
+        default: return 1.0;
+    }
+    const double z = std::sin (palm * (double) n * pi);
+    return std::exp (-(1.1 * z * z + 0.55) * ln1000 / (t * sampleRate));
+}
+
+void StringEngine::exciteModalVoice (StringVoice& v)
+{
+    const double F = sampleRate;
+    const double vel = v.velocity;
+    const int a = v.articulation;
+    const bool bass = params.guitarRange == 2;
+    const double brightness = (double) params.brightness;
+    const double variation = (double) params.variation;
+
+    // 1. Random character.
+    const std::uint32_t r0 = nextRandom (v.note, (float) vel, v.string, 374761393u);
+    const std::uint32_t K = xorshift32 (r0);
+    const std::uint32_t Lr = xorshift32 (K);
+    std::uint32_t S = xorshift32 (Lr);
+    v.random = lowbias32 (S ^ 0xb5297a4du);
+    randomB = xorshift32 (randomB);
+    v.pluckPosition = (double) params.pluckMin + (double) (params.pluckMax - params.pluckMin) * unitFromBits (randomB);
+    v.detuneCents = (2.0 * unitFromBits (K) - 1.0) * variation * 0.55;
+    v.polarisationRatio = 1.0 + (unitFromBits (Lr) * 0.4 + 0.8) * (variation * 2e-4 + 5.5e-5);
+    const double beta = 0.13 + 0.05 * unitFromBits (S);
+
+    if (isSlapPopArticulation (a) && startSlapPopModel (v, S))
+    {
+        if (v.fret > 0)
+            lastFret = (double) v.fret;
+        return;
+    }
+
+    // 2. Hardness of the pick.
+    const double t = std::clamp ((vel - 0.82) / 0.18, 0.0, 1.0);
+    v.hardness = t * t * (3.0 - 2.0 * t);
+    v.compliantContact = a == normalPick && params.ordinaryPassiveContact && v.hardness > 0.0;
+
+    // 3. Onset; slides start with the pick already off the string.
+    const bool preReleased = a == legatoSlide || a == slideIn;
+    v.onsetCoefficient = preReleased ? 1.0 - std::exp (-1.0 / (0.018 * F))
+                                     : 1.0 - std::exp (-1.0 / (((1.0 - brightness) * 1.5e-4 + 7.5e-5) * F));
+
+    // 4. Physics.
+    const StringPhysics p = physicsForPitch (v, v.pitch);
+    const double d = p.outerDiameter;
+    const double E = bass ? ((1.0 - brightness) * 3.0 + 2.8) * std::clamp (d / 0.002667, 0.45, 1.5) : 1.0;
+    const double R = std::clamp (std::sqrt (d / 0.0005), 0.75, 1.4);
+
+    // 5. Pick release.
+    v.pickReleaseLength = std::max (2.0, ((1.0 - brightness) * 4.8e-4 + 1.4e-4) * (1.2 - 0.65 * vel) * R * E * F);
+    v.pickReleaseElapsed = preReleased ? v.pickReleaseLength : 0.5;
+    v.fastReleaseShare = bass ? 0.35 : 0.0;
+    v.fastReleaseLength = std::max (2.0, 1.5e-4 * F);
+
+    // 6.
+    setTensionModulation (v, p);
+
+    // 7. Contact window and threshold.
+    v.contactWindow = 0;
+    if (v.hardness > 0.0 && ! params.fretless)
+    {
+        if (a == normalPick)
+            v.contactWindow = (int) (std::min ((double) params.ordinaryContactCycles / p.fundamental,
+                                               (double) params.ordinaryContactSeconds) * F);
+        else
+            v.contactWindow = (int) ((bass ? 0.18 : 0.35) * F);
+    }
+    v.contactEventLimit = bass ? 24 : 64;
+    const double sp = params.stringCount > 1 ? (double) v.string / (double) (params.stringCount - 1) : 0.5;
+    v.contactThreshold = ((1.0 - sp) * 0.002 + 0.007) / std::max (v.hardness, 0.002);
+
+    // 8.
+    const double G = std::pow (vel, 1.22) * 0.29 * (1.0 + 0.25 * v.hardness);
+
+    // 9. Modes.
+    auto& m = v.modes;
+    const double detune = std::pow (2.0, v.detuneCents / 1200.0);
+    const double pp = v.pluckPosition;
+    const double widthScale = (0.017 * (1.0 - brightness) * (1.0 - brightness) + 0.002) * (1.42 - 0.75 * vel)
+                              * (bass ? 2.0 : 1.0);
+    const double fc = (0.75 * vel * vel + 0.25) * brightness * 11600.0 + 1900.0;
+    double h0 = (1.0 + std::cos (pi / (4.0 * v.pickReleaseLength))) / 2.0;
+    if (bass)
+        h0 = 0.65 * h0 + 0.35 * (1.0 + std::cos (pi / (4.0 * v.fastReleaseLength))) / 2.0;
+    const double bend = bendFor (v);
+    const double contactPoint = std::pow (2.0, -1.0 / 12.0);
+    v.level = 0.0;
+    v.contactNorm = 0.0;
+    int count = 0;
+    for (int k = 0; k < maxModes; ++k)
+    {
+        const int n = modeNumber (k);
+        const double dn = (double) n;
+        const double fk = modeFrequency (n, p.fundamental, p.inharmonicity, detune);
+        if (fk >= modeLimit * F)
+            break;
+        count = k + 1;
+        S = xorshift32 (S);
+        const double uk = 2.0 * unitFromBits (S);
+        m.frequency[k] = m.targetFrequency[k] = fk;
+
+        const double c = 2.0 * std::sin (dn * pi * pp) / (dn * dn * pi * pi * pp * (1.0 - pp));
+        const double g = widthScale * dn * pi;
+        const double rolloff = std::exp (-g * g / 2.0);
+        const double ratio = fk / fc;
+        const double tone = 1.0 / std::sqrt (1.0 + ratio * ratio * ratio * ratio);
+        const double amp = c * rolloff * tone * G * (1.0 + variation * (uk - 1.0) * 0.045);
+        m.heldA[k] = amp;
+
+        const double th = pi * fk / F;
+        m.ax[k] = amp * h0 + amp * (1.0 - h0) * std::cos (th);
+        m.ay[k] = amp * (1.0 - h0) * std::sin (th);
+        m.heldB[k] = amp * beta;
+        m.bx[k] = m.ax[k] * beta;
+        m.by[k] = m.ay[k] * beta;
+
+        const double cw = 0.0022 * dn * pi;
+        m.contactShape[k] = std::exp (-cw * cw / 2.0) * std::sin (dn * pi * contactPoint);
+        v.contactNorm += m.contactShape[k] * m.contactShape[k];
+        m.harmonicRatio[k] = fk / p.fundamental;
+
+        setModePickupGains (m, k, fk, p, v.string, true);
+        computeModeDamping (*this, m, k, p, n, v.string, S);
+        m.techniqueDecay[k] = techniqueDecayFor (a == mutedSlap ? normalPick : a, n);
+        updateModeRotation (m, k, v.polarisationRatio, bend);
+        v.level += std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
+    }
+    v.modeCount = v.soundingModes = count;
+
+    // 10. Contact constants.
+    const double kc = a == normalPick ? (double) params.ordinaryContactStiffness : 12000.0;
+    const double rc = a == normalPick ? (double) params.ordinaryContactResistance : 0.16;
+    const double nc = std::max (v.contactNorm, 1.0);
+    v.contactStiffness = (kc / p.fundamental) * (kc / p.fundamental) / nc;
+    v.contactDamping = (kc / p.fundamental) / nc * rc;
+
+    // 11, 12.
+    v.tensionRise = v.tensionRiseTarget = computeTensionModulation (v);
+    if (v.fret > 0)
+        lastFret = (double) v.fret;
+
+    // 13. Click and pulse of the pick leaving the string.
+    if (! preReleased)
+    {
+        const bool exempt = v.isExemptVoice();
+        allocateTransient (NoiseTransient::pickAttack, v.channel, (int) (0.0035 * F),
+                           (double) params.pickNoise * 0.055 * vel * vel * (1.15 * v.hardness + 1.0),
+                           0.12 * (double) v.string + 0.25, lowbias32 (S ^ 0x68e31da4u), exempt);
+        const int pulseLength = std::max (2, (int) (0.032 * F));
+        const std::uint32_t seed = lowbias32 (S ^ 0xde731bf9u);
+        const int slot = allocateTransient (NoiseTransient::pickAttack, v.channel, pulseLength,
+                                            std::pow (vel, 1.2) * (double) params.pickNoise * 0.03
+                                                * std::clamp (std::sqrt (d / 0.0007), 0.65, 1.5)
+                                                * std::min (1.0, 0.032 * F / (double) pulseLength),
+                                            0.0, seed, exempt);
+        if (slot >= 0)
+        {
+            auto& tr = transients[(std::size_t) slot];
+            tr.pulse = true;
+            tr.tag = v.tag;
+            tr.sign = xorshift32 (seed) < 0x80000000u ? -1.0 : 1.0;
+        }
+    }
+
+    // 14.
+    if (a == slideIn)
+        startGlide (v, -4.0, 0.09, true);
+}
+
+void StringEngine::releaseVoice (StringVoice& v)
+{
+    if (v.released)
+        return;
+    v.released = true;
+    const double F = sampleRate;
+    if (v.usesSlapPop)
+    {
+        v.slapPop.releaseDecay = std::exp (-ln1000 / ((double) params.release * F));
+        v.slapPop.stopContacts();
+    }
+    const bool slidingOut = v.articulation == slideOut;
+    if (slidingOut)
+    {
+        startGlide (v, -5.0, 0.1, false);
+        v.releaseFadeLength = v.releaseFadeRemaining = (int) (0.12 * F);
+    }
+    v.releaseGlideRemaining = std::max (1, (int) (0.002 * F));
+
+    const std::uint32_t r = xorshift32 (lowbias32 (v.random ^ 0x1b56c4e9u));
+    const double c = 0.84 + 0.07 * unitFromBits (r);
+    const double g = slidingOut ? std::max ((double) params.release, 0.25) : (double) params.release;
+    for (int k = 0; k < v.modeCount; ++k)
+    {
+        const double z = std::sin ((double) modeNumber (k) * pi * c);
+        v.modes.releaseDecayATarget[k] = std::exp (-(1.42 * z * z + 0.32) * ln1000 / g / F);
+        v.modes.releaseDecayBTarget[k] = std::exp (-(0.4 * z * z + 0.12) * ln1000 / g / F);
+    }
+
+    if (! slidingOut)
+    {
+        const double lv = std::min (1.0, std::sqrt (std::max (v.level, 0.0)));
+        const int slot = allocateTransient (NoiseTransient::muteNoise, v.channel, (int) (0.015 * F),
+                                            (double) params.muteNoise * 0.095 * lv, 0.08 * (double) v.string + 0.1, r,
+                                            v.isExemptVoice());
+        if (slot >= 0)
+            shapeTransient (slot, physicsForVoice (v, v.pitch), v.string, std::min (1.0, 0.3 + 0.7 * lv), r);
+    }
+}
+
+// ---------------------------------------------------------------- allocation
+
+std::uint32_t StringEngine::nextRandom (int note, float velocity, int string, std::uint32_t salt)
+{
+    if (! params.seedLock)
+    {
+        randomA = xorshift32 (randomA);
+        return randomA;
+    }
+    const double vel = std::isfinite (velocity) ? (double) velocity : 0.0;
+    const std::uint32_t v = (std::uint32_t) (std::int64_t) std::lround (vel * 16383.0);
+    const std::uint32_t h = (0x85ebca6bu * (std::uint32_t) (note + 1)) ^ params.seed ^ (v * 0xc2b2ae35u)
+                            ^ (0x27d4eb2du * (std::uint32_t) (string + 1)) ^ salt;
+    return lowbias32 (h);
+}
+
+bool StringEngine::isPlayableOnString (int note, int string) const
+{
+    if (string < 0 || string >= params.stringCount)
+        return false;
+    const int open = openNote (string);
+    return note >= open && note <= open + 24;
+}
+
+int StringEngine::highestStringForNote (int note) const
+{
+    for (int s = params.stringCount - 1; s >= 0; --s)
+        if (openNote (s) <= note)
+            return s;
+    return 0;
+}
+
+int StringEngine::chooseString (int note, int requestedString) const
+{
+    if (requestedString >= 0)
+        return isPlayableOnString (note, requestedString) ? requestedString : -1;
+    int best = -1;
+    double bestCost = 0.0;
+    for (int s = 0; s < params.stringCount; ++s)
+    {
+        if (! isPlayableOnString (note, s))
+            continue;
+        const double fret = (double) (note - openNote (s));
+        double cost = std::abs (fret - lastFret) * 0.23 + fret * 0.1;
+        for (int i = 0; i < activeCount; ++i)
+        {
+            const auto& v = voices[activeList[(std::size_t) i]];
+            if (v.assignedString == s && ! v.released)
+                cost += v.keyHeld ? 18.0 : 2.5;
+        }
+        if (best < 0 || cost < bestCost)
+        {
+            best = s;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+int StringEngine::findLegatoSource (int note, int ch, int requestedString, int lookahead, bool legatoSlide) const
+{
+    if ((! params.legato && ! legatoSlide) || params.allocationMode == 2 || note < 0 || note > 127)
+        return -1;
+    const std::uint64_t minAge = (std::uint64_t) (0.008 * sampleRate);
+    const std::uint64_t now = sampleClock + (std::uint64_t) std::max (lookahead, 0);
+    int best = -1;
+    for (int i = 0; i < activeCount; ++i)
+    {
+        const int slot = activeList[(std::size_t) i];
+        if (slot >= maxVoices)
+            break;
+        const auto& v = voices[slot];
+        if (v.tag != 0 || ! v.keyHeld || v.released || v.channel != ch || v.note == note
+            || ! isPlayableOnString (note, v.assignedString))
+            continue;
+        if (requestedString >= 0 ? v.assignedString != requestedString : (! legatoSlide && std::abs (v.note - note) > 7))
+            continue;
+        if (now < v.startTime || now - v.startTime < minAge)
+            continue;
+        if (best < 0 || v.startNoteOnCount > voices[best].startNoteOnCount)
+            best = slot;
+    }
+    return best;
+}
+
+int StringEngine::findVoiceToSteal() const
+{
+    int best = -1, bestClass = 3;
+    for (int i = 0; i < activeCount; ++i)
+    {
+        const int slot = activeList[(std::size_t) i];
+        if (slot >= maxVoices)
+            break;
+        const auto& v = voices[slot];
+        const int cls = v.released ? 0 : (v.keyHeld ? 2 : 1);
+        if (cls < bestClass || (cls == bestClass && v.startNoteOnCount < voices[best].startNoteOnCount))
+        {
+            best = slot;
+            bestClass = cls;
+        }
+    }
+    return best;
+}
+
+void StringEngine::moveVoiceToTail (int slot)
+{
+    if (slot < 0 || slot >= numVoiceSlots)
+        return;
+    auto& src = voices[slot];
+    if (src.onsetEnvelope > 0.0 || src.bridgeOutput != 0.0 || src.neckOutput != 0.0)
+    {
+        int tail = maxVoices;
+        while (tail < numVoiceSlots && voices[tail].active)
+            ++tail;
+        if (tail == numVoiceSlots)
+        {
+            // All tails busy: the one nearest the end of its fade leaves its last output to the residuals.
+            tail = maxVoices;
+            for (int t = maxVoices + 1; t < numVoiceSlots; ++t)
+                if (voices[t].fadeRemaining < voices[tail].fadeRemaining)
+                    tail = t;
+            const auto& dropped = voices[tail];
+            const auto index = (std::size_t) residualIndex (dropped);
+            (dropped.usesSlapPop ? slapResidual : bridgeResidual)[index] += dropped.bridgeOutput;
+            neckResidual[index] += dropped.neckOutput;
+            residualActive = true;
+            removeActiveVoice (tail);
+        }
+        auto& copy = voices[tail];
+        copy = src;
+        copy.keyHeld = false;
+        copy.released = true;
+        copy.contactWindow = 0;
+        copy.inFretContact = false;
+        copy.glideLength = 0;
+        copy.slapPop.stopContacts();
+        if (src.fadeRemaining > 0)
+            copy.tailGain = smoothstep (clamp01 ((double) src.fadeRemaining / (double) std::max (src.fadeLength - 1, 1)))
+                            * src.tailGain;
+        copy.fadeLength = copy.fadeRemaining = std::max (2, (int) (0.005 * sampleRate));
+        copy.active = false;
+        insertActive (tail);
+    }
+    removeActiveVoice (slot);
+}
+
+} // namespace pg

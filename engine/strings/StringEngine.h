@@ -1,0 +1,231 @@
+#pragma once
+
+#include "engine/common/EngineParameters.h"
+#include "engine/strings/NoiseTransient.h"
+#include "engine/strings/PickupFilter.h"
+#include "engine/strings/StringPhysics.h"
+#include "engine/strings/StringVoice.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace pg
+{
+
+// The polyphonic plucked-string instrument: 128 playing voices, 128 fading
+// tails, 32 noise voices and the two pickups. Audio thread only; nothing here
+// allocates after construction.
+class StringEngine
+{
+public:
+    static constexpr int maxVoices = 128;
+    static constexpr int numVoiceSlots = 2 * maxVoices;
+    static constexpr int numTransients = 32;
+    static constexpr int numChannels = 16;
+    static constexpr int residualEntries = numChannels + 1; // index 16: editor, audition, tagged non-strum
+
+    // Note operations take MIDI channels 1 .. 16 (clamped); voices, transients
+    // and tables use channel indices 0 .. 15. This is the one conversion.
+    static int channelIndexFromMidi (int midiChannel) noexcept { return (midiChannel < 1 ? 1 : (midiChannel > 16 ? 16 : midiChannel)) - 1; }
+
+    StringEngine();
+    ~StringEngine();
+    StringEngine (const StringEngine&) = delete;
+    StringEngine& operator= (const StringEngine&) = delete;
+
+    void prepare (double sampleRate);
+    void reset();
+    void setParameters (const EngineParameters& newParameters);
+    const EngineParameters& getParameters() const noexcept { return params; }
+
+    // Renders numSamples into both outputs (either may be null).
+    void render (float* left, float* right, int numSamples);
+    // The same sound computed the plain way: strictly sample by sample, voice
+    // after voice, every mode by the scalar update with no mode skipped.
+    // render() must match it up to rounding. Kept for tests.
+    void renderReference (float* left, float* right, int numSamples);
+
+    double stringGauge (int stringIndex) const;
+
+    // Note operations. Channels are MIDI channels 1 .. 16 in these arguments
+    // (0 = all channels for allNotesOff and allSoundOff).
+    void noteOn (int note, float velocity, int channel, int requestedString, bool legato, int technique);
+    void noteOff (int note, int channel);
+    void releaseTag (std::uint64_t tag);
+    void setSustain (bool on, int channel);
+    void setPitchBend (float semitones, int channel);
+    void allNotesOff (int channel);
+    void allSoundOff (int channel);
+    bool isSustainOn (int channelIndex) const noexcept;
+
+    // Starts a voice at a (possibly fractional) MIDI pitch on channel index 0 .. 15.
+    StringVoice* startVoice (double pitch, float velocity, int channelIndex, int string, std::uint64_t tag,
+                             int articulation);
+    void releaseVoice (StringVoice& voice);
+    int chooseArticulation (int technique, int note, float velocity) const;
+
+    // Noises. An exempt noise survives an all-sound-off of a single channel.
+    void triggerPickNoise (int note, float amount, int channel, int lead, int string, bool legato,
+                           std::uint64_t tag, bool exempt, int articulation);
+    void cutPickNoise (std::uint64_t tag);
+
+    // Slides and restrikes of tagged voices.
+    void slideFretless (StringVoice& voice, float fretPosition);
+    void slideFretted (StringVoice& voice, float fretPosition);
+    void restrikeString (std::uint64_t tag, int string, float fretPosition, float amount, int articulation,
+                         int channel);
+    void legatoToNote (StringVoice& voice, int note, float velocity, bool slide);
+    void startGlide (StringVoice& voice, double semitones, double seconds, bool fromOffset);
+    void stepFret (StringVoice& voice, int newFret);
+
+    // The detailed model of slap and pop voices: the engine's damping applied
+    // to its modes, and a retune to a new (MIDI) pitch.
+    void configureSlapPopModel (StringVoice& voice);
+    void retuneSlapPopModel (StringVoice& voice, double pitch);
+
+    // Tag of the latest editor strike on each string.
+    std::array<std::uint64_t, 8> stringTags {};
+    std::uint64_t noteOnCounter = 0;
+
+    StringVoice& voiceAt (int slot) noexcept { return voices[slot]; }
+    int getLiveCount() const noexcept { return liveCount; }
+    int getActiveCount() const noexcept { return activeCount; }
+    const StringVoice& getVoice (int slot) const noexcept { return voices[slot]; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    // String physics and pickups.
+    StringPhysics computeStringPhysics (int stringIndex, double semitoneOffset) const;
+    StringPhysics physicsForPitch (const StringVoice& voice, double pitch) const;
+    StringPhysics physicsForVoice (const StringVoice& voice, double pitch) const;
+    void setTensionModulation (StringVoice& voice, const StringPhysics& p) const;
+    double computeTensionModulation (const StringVoice& voice) const;
+    double pickupModeGain (int modeNumber, double modeFrequency, const StringPhysics& p, int stringIndex,
+                           int pickupType, double pickupPosition) const;
+    static double pickupApertureResponse (int modeNumber, double x, double length, double apertureWidth);
+    static double sinc (double x);
+    void setModePickupGains (StringModes& modes, int modeIndex, double modeFrequency, const StringPhysics& p,
+                             int stringIndex, bool snap) const;
+    void refreshPickupGains (StringVoice& voice);
+    void designPickupFilter (PickupFilter& filter, int pickupType) const { filter.design (pickupType, sampleRate); }
+    void updateModeRotation (StringModes& modes, int modeIndex, double polarisationRatio, double bend) const;
+    // The same with the bend given as a frequency factor, for loops over many modes.
+    void rotateMode (StringModes& modes, int modeIndex, double polarisationRatio, double bendFactor) const;
+    double bendFor (const StringVoice& voice) const;
+
+    // Allocation helpers.
+    std::uint32_t nextRandom (int note, float velocity, int string, std::uint32_t salt);
+    bool isPlayableOnString (int note, int string) const;
+    int highestStringForNote (int note) const;
+    int chooseString (int note, int requestedString) const;
+    int findLegatoSource (int note, int channelIndex, int requestedString, int lookahead, bool legatoSlide) const;
+    int findVoiceToSteal() const;
+    void moveVoiceToTail (int slot);
+    void removeActiveVoice (int slot);
+    int openNote (int string) const;
+    bool isWound (int string) const;
+
+    // Noise voices.
+    int allocateTransient (int type, int channelIndex, int length, double amplitude, double tone, std::uint32_t seed,
+                           bool exempt);
+    void shapeTransient (int slot, const StringPhysics& p, int string, double strength, std::uint32_t seed);
+    double renderTransient (int slot);
+    const NoiseTransient& getTransient (int slot) const noexcept { return transients[(std::size_t) slot]; }
+
+    void resolveFretContact (StringVoice& voice, double freeDisplacement, double displacement, double compliance);
+
+    // Read-only views for tests and displays.
+    const PickupFilter& getBridgeFilter() const noexcept { return bridgeFilter; }
+    const PickupFilter& getNeckFilter() const noexcept { return neckFilter; }
+    std::uint32_t getRandomA() const noexcept { return randomA; }
+    std::uint32_t getRandomB() const noexcept { return randomB; }
+    double getLastFret() const noexcept { return lastFret; }
+    bool isResidualActive() const noexcept { return residualActive; }
+    double getGlideCoefficient() const noexcept { return glideCoefficient; }
+    double getResidualDecay() const noexcept { return residualDecay; }
+    float getChannelBend (int channelIndex) const noexcept { return channelBend[(std::size_t) channelIndex]; }
+    std::uint64_t getSampleClock() const noexcept { return sampleClock; }
+    const double* residualBank (int which) const noexcept
+    {
+        return which == 0 ? bridgeResidual.data() : (which == 1 ? neckResidual.data() : slapResidual.data());
+    }
+
+private:
+    StringVoice* scratchVoice = nullptr;
+    EngineParameters params;
+    double sampleRate = 44100.0;
+    double glideCoefficient = 0.0;
+    double residualDecay = 0.0;
+    double engineGain = 1.0, dcLevel = 0.0, smoothedBlend = 0.5;
+    std::array<double, residualEntries> bridgeResidual {}, neckResidual {}, slapResidual {};
+    bool residualActive = false;
+    double lastFret = 0.0;
+    StringVoice* voices = nullptr; // numVoiceSlots, one 32-byte aligned block
+    std::array<int, numVoiceSlots> activeList {};
+    int activeCount = 0;
+    int liveCount = 0;
+    std::array<NoiseTransient, numTransients> transients {};
+    std::array<bool, numChannels> channelSustain {};
+    std::array<float, numChannels> channelBend {};
+    std::uint8_t noteHeldCount[numChannels][128] {};
+    std::uint64_t noteSerial[numChannels][128] {};
+    std::uint64_t noteOnCount[numChannels][128] {};
+    float noteVelocity[numChannels][128] {};
+    PickupFilter bridgeFilter, neckFilter;
+    std::uint32_t randomA = 4242, randomB = 4242;
+    std::uint64_t voiceSerialCounter = 0;
+    std::uint64_t sampleClock = 0;
+
+    bool strictReference = false;
+    bool levelKnownAbove = false; // the voice being rendered stays audible through this span
+    double dcCoefficient = 0.0, targetGain = 1.0; // output stage constants of the block being rendered
+    void prepareOutputStage() noexcept;
+
+    // Per-span accumulators of the render loop.
+    static constexpr int spanLength = 64;
+    alignas (32) double spanBridge[spanLength] {};
+    alignas (32) double spanNeck[spanLength] {};
+    alignas (32) double spanDirect[spanLength] {};
+
+    void reseedGenerators();
+    void exciteModalVoice (StringVoice& v);
+    // Sets up a slap or pop voice's model; false leaves the voice to the modal model.
+    bool startSlapPopModel (StringVoice& v, std::uint32_t seed);
+    void insertActive (int slot);
+    int slotOf (const StringVoice& v) const noexcept { return (int) (&v - voices); }
+    void chokeString (int string);
+    void silenceSlot (int slot);
+    int residualIndex (const StringVoice& v) const noexcept { return v.isExemptVoice() ? numChannels : v.channel; }
+    double techniqueDecayFor (int articulation, int n) const;
+    // Moves a sounding voice's modes to new physics (legato, slides, fret
+    // steps): every mode below the mode limit targets its new frequency, or
+    // jumps to it; a mode new to the voice starts at rest there, its pickup
+    // gains at once when snapNewGains. The pickup gain targets follow; modes
+    // the new pitch cannot carry stop and fade from the pickups. Returns the
+    // modes carried; those from the previous modeCount on are new.
+    struct RetunedModes
+    {
+        int count, previousCount;
+    };
+    RetunedModes retuneModes (StringVoice& v, const StringPhysics& p, bool jump, bool snapNewGains);
+    // Slides and restrikes: the squeak of a dragged string, and the vibration
+    // a restruck string carries into its new voice.
+    void startSlideSqueak (StringVoice& v, double amount, const StringPhysics& p, std::uint32_t shapeSeed, bool exempt);
+    void carryVibration (StringVoice& to, const StringVoice& from);
+
+    // Steps of the render loop.
+    bool spanNeedsSampleOrder() const noexcept;
+    void renderSpan (float* left, float* right, int offset, int n, bool sampleOrder);
+    void addResiduals (int n);
+    // Advances one voice by one sample; adds its outputs to the sums. Returns false when it died.
+    bool renderVoiceSample (int slot, double& bridge, double& neck, double& direct);
+    void voicePreSample (StringVoice& v);
+    static void trimSilentModes (StringVoice& v) noexcept;
+    void finishSpanSample (int i, float* left, float* right);
+};
+
+// Writes a mode's tensionShare, decayA and decayB by the string character's loss law.
+void computeModeDamping (const StringEngine& engine, StringModes& modes, int modeIndex, const StringPhysics& p,
+                         int modeNumber, int stringIndex, std::uint32_t& random);
+
+} // namespace pg

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/common/Articulation.h"
+#include "engine/slappop/SlapPopStringModel.h"
+#include "engine/strings/StringPhysics.h"
+
+#include <cstdint>
+
+namespace pg
+{
+
+// One mode of a voice: two damped rotating phasors, one per polarisation of
+// the string, with their gains, multipliers and contact terms. The values here
+// are the defaults of a mode at rest.
+struct StringMode
+{
+    double ax = 0.0, ay = 0.0;
+    double frequency = 0.0, targetFrequency = 0.0;
+    double decayA = 1.0, rotationACos = 0.0, rotationASin = 0.0;
+    double bx = 0.0, by = 0.0;
+    double decayB = 1.0, rotationBCos = 0.0, rotationBSin = 0.0;
+    double bridgeGain = 0.0, bridgeGainTarget = 0.0;
+    double tensionPhaseStep = 0.0, tensionShare = 1.0;
+    double neckGain = 0.0, neckGainTarget = 0.0;
+    double heldA = 0.0, heldB = 0.0;
+    double releaseDecayA = 1.0, releaseDecayATarget = 1.0, releaseDecayB = 1.0, releaseDecayBTarget = 1.0;
+    double antiAliasGain = 1.0, contactShape = 0.0, harmonicRatio = 1.0, techniqueDecay = 1.0;
+    double contactTermA = 0.0, contactTermB = 0.0;
+    double stepCos = 1.0, stepSin = 0.0, inverseRatioSquared = 1.0;
+};
+
+// The modes of one voice, as parallel arrays (one per mode field) so the
+// per-sample update streams through contiguous memory. Each mode is a pair of
+// damped rotating phasors, one per polarisation; the pickups read ay and by.
+struct alignas (32) StringModes
+{
+    static constexpr int size = physics::maxModes;
+    using Array = double[size];
+
+    alignas (32) Array ax, ay;              // polarisation A state
+    alignas (32) Array frequency;           // Hz, before bend and tension rise
+    alignas (32) Array targetFrequency;     // glide target; damping and pickups use it
+    alignas (32) Array decayA;              // per-sample decay, polarisation A
+    alignas (32) Array rotationACos, rotationASin; // decayA x (cos, sin) of the step
+    alignas (32) Array bx, by;              // polarisation B state
+    alignas (32) Array decayB;
+    alignas (32) Array rotationBCos, rotationBSin;
+    alignas (32) Array bridgeGain, bridgeGainTarget;
+    alignas (32) Array tensionPhaseStep;    // phase step x tensionShare
+    alignas (32) Array tensionShare;        // 1 / (1 + B n^2)
+    alignas (32) Array neckGain, neckGainTarget;
+    alignas (32) Array heldA, heldB;        // pluck amplitudes the pick holds while releasing
+    alignas (32) Array releaseDecayA, releaseDecayATarget;
+    alignas (32) Array releaseDecayB, releaseDecayBTarget;
+    alignas (32) Array antiAliasGain;
+    alignas (32) Array contactShape;        // mode shape at the fret contact point
+    alignas (32) Array harmonicRatio;       // frequency / fundamental
+    alignas (32) Array techniqueDecay;      // mute techniques; 1 otherwise
+    alignas (32) Array contactTermA, contactTermB;
+    alignas (32) Array stepCos, stepSin;    // undamped step
+    alignas (32) Array inverseRatioSquared;
+
+    // Every field of mode k back to its default.
+    void resetMode (int k) noexcept;
+    void resetAll() noexcept;
+
+    // Mode k as one record, and back.
+    StringMode get (int k) const noexcept;
+    void set (int k, const StringMode& mode) noexcept;
+};
+
+// One sounding note of the engine.
+struct StringVoice
+{
+    StringModes modes;
+    int modeCount = 0;
+    // Modes from this index up are at rest (no vibration); the render loop
+    // skips them. Everything that strikes the string resets it to modeCount.
+    int soundingModes = 0;
+    int note = 0;
+    int channel = 0;            // 0 .. 15
+    int assignedString = -1;    // string owned in allocation modes 0 and 1; -1 for a free voice
+    int string = 0;             // string whose physics the voice uses
+    int fret = -1;
+    int glideLength = 0, glideCountdown = 0, gainGlideRemaining = 0, releaseGlideRemaining = 0;
+    int fadeRemaining = 0, fadeLength = 0;
+    int contactWindow = 0, contactRearm = 0, contactEvents = 0, contactEventLimit = 8;
+    int releaseFadeRemaining = 0, releaseFadeLength = 0;
+    int targetFret = 0, fretStepCountdown = 0, fretStepInterval = 1;
+    std::uint64_t startNoteOnCount = 0, startTime = 0, serial = 0, tag = 0, lastSlideTime = 0;
+    double pitch = 60.0;
+    double fretPosition = -1.0, fretPositionTarget = -1.0, requestedFretPosition = -1.0, slideFretPosition = -1.0;
+    double pluckPosition = 0.15;
+    double detuneCents = 0.0;
+    double polarisationRatio = 1.0001;
+    double velocity = 0.0;
+    double onsetEnvelope = 0.0, onsetCoefficient = 0.0;
+    double level = 0.0;
+    float smoothedLevel = 0.0f;
+    double bridgeOutput = 0.0, tailGain = 1.0, neckOutput = 0.0;
+    bool usesSlapPop = false;
+    SlapPopStringModel slapPop;
+    double tensionRise = 0.0, tensionRiseTarget = 0.0, tensionModulation = 0.0, tensionSmoothing = 0.0;
+    double chokeMultiplier = 1.0;
+    double pickReleaseLength = 0.0, pickReleaseElapsed = 0.0, fastReleaseLength = 0.0, fastReleaseShare = 0.0;
+    bool inFretContact = false, compliantContact = false;
+    double contactStiffness = 0.0, contactDamping = 0.0;
+    int energyCountdown = 0;
+    double hardness = 0.0;
+    double contactThreshold = 0.01;
+    double contactNorm = 0.0;
+    std::uint32_t random = 1;
+    bool active = false, keyHeld = false, released = false, legatoVoice = false, gliding = false;
+    int articulation = normalPick;
+
+    StringVoice() noexcept { modes.resetAll(); }
+
+    // Every field back to its default, the slap and pop model made anew.
+    void reset() noexcept;
+
+    // Drops all fret and pick contact before a pitch change of a sounding voice.
+    void clearContactState() noexcept;
+
+    bool isStrumVoice() const noexcept { return (tag >> 62) == 1u; }
+    // Editor, audition and tagged non-strum voices: never bent, exempt noises.
+    bool isExemptVoice() const noexcept { return tag != 0 && ! isStrumVoice(); }
+};
+
+} // namespace pg
