@@ -6,6 +6,7 @@
 #include "editor/DornReadout.h"
 #include "editor/DrawnButtons.h"
 #include "editor/ResponsePlot.h"
+#include "editor/ScopedDefaultLookAndFeel.h"
 #include "editor/StringArtwork.h"
 #include "processor/PvmsProcessor.h"
 #include "ui/AboutPanel.h"
@@ -108,6 +109,9 @@ public:
 
     PvmsProcessor& processor;
     DornLookAndFeel lookAndFeel;
+    // While the editor is open, windows that belong to no component (the
+    // framework's own file chooser) draw in the editor's look.
+    ScopedDefaultLookAndFeel defaultLook { lookAndFeel };
     StringArtwork fretboard;
     ResponsePlot envelopePlot;
     ModelArrow previousModelButton { 0 };
