@@ -72,24 +72,24 @@ TEST_F (PanelTest, TimerDoesNotRepaintUnderAnOverlay)
     probe.setBounds (0, 0, 10, 10);
     panel().addAndMakeVisible (probe);
     pg::test::runMessagesFor (100);
+    const auto runTicks = [this]
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            panel().timerCallback();
+            pg::test::runMessagesFor (40);
+        }
+    };
 
     probe.paints = 0;
-    for (int i = 0; i < 3; ++i)
-    {
-        panel().timerCallback();
-        pg::test::runMessagesFor (40);
-    }
+    runTicks();
     EXPECT_GT (probe.paints, 0);
 
     panel().onFactoryPresetClicked();
     probe.toFront (false);
     pg::test::runMessagesFor (100);
     probe.paints = 0;
-    for (int i = 0; i < 3; ++i)
-    {
-        panel().timerCallback();
-        pg::test::runMessagesFor (40);
-    }
+    runTicks();
     EXPECT_EQ (probe.paints, 0);
     panel().removeChildComponent (&probe);
 }
