@@ -189,7 +189,7 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     currentSampleRate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
 
     auto e = makeEngineParameters();
-    e.outputDb = -9.0f;
+    e.outputDb = units::headroomDb;
     engine.setParameters (e);
     engine.prepare (sampleRate);
 
@@ -296,7 +296,7 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto e = makeEngineParameters();
     {
         auto engineParams = e;
-        engineParams.outputDb = -9.0f; // the level parameter acts after the rack
+        engineParams.outputDb = units::headroomDb; // the level parameter acts after the rack
         engine.setParameters (engineParams);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/common/Units.h"
+
 #include <cstdint>
 
 namespace pg
@@ -23,7 +25,7 @@ struct EngineParameters
     int material = 0;           // kept for older presets; unused by the engine
     std::uint32_t seed = 4242;
     bool seedLock = true;
-    float outputDb = -9.0f;
+    float outputDb = units::headroomDb;
     int guitarModel = 0;
     int pickupTypeBridge = 0;   // 0 .. 5, 6 = off
     int pickupTypeNeck = 0;

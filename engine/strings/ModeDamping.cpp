@@ -10,7 +10,7 @@ using namespace physics;
 
 namespace
 {
-const double ln1000 = std::log (1000.0);
+using units::ln1000;
 
 // Vintage strings: loss constants of flat, dull strings with a plain T60 for the
 // frequency-independent part.

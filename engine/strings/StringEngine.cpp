@@ -14,7 +14,7 @@ using namespace physics;
 
 namespace
 {
-const double ln1000 = std::log (1000.0);
+using namespace units;
 
 int clampChannelIndex (int channelIndex) noexcept { return std::clamp (channelIndex, 0, 15); }
 
@@ -45,8 +45,8 @@ StringEngine::~StringEngine()
 void StringEngine::prepare (double newSampleRate)
 {
     sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 8000.0, 384000.0) : 44100.0;
-    glideCoefficient = 1.0 - std::exp (-1.0 / (0.012 * sampleRate));
-    residualDecay = std::exp (-1.0 / (0.0025 * sampleRate));
+    glideCoefficient = onePoleCoefficient (0.012, sampleRate);
+    residualDecay = onePoleDecay (0.0025, sampleRate);
     designPickupFilter (bridgeFilter, params.pickupTypeBridge);
     designPickupFilter (neckFilter, params.pickupTypeNeck);
     reset();
@@ -74,7 +74,7 @@ void StringEngine::reset()
     stringTags.fill (0);
     sampleClock = voiceSerialCounter = noteOnCounter = 0;
     reseedGenerators();
-    engineGain = std::pow (10.0, (double) params.outputDb / 20.0);
+    engineGain = decibelsToGain ((double) params.outputDb);
     bridgeResidual.fill (0.0);
     neckResidual.fill (0.0);
     slapResidual.fill (0.0);
@@ -174,7 +174,7 @@ void StringEngine::noteOn (int note, float velocity, int channel, int requestedS
     v.articulation = a;
     legatoToNote (v, note, velocity, a == legatoSlide);
     if (a == legatoSlide)
-        v.glideLength = v.gainGlideRemaining = std::max (8, (int) (0.075 * sampleRate));
+        v.glideLength = v.gainGlideRemaining = std::max (8, secondsToSamples (0.075, sampleRate));
 }
 
 void StringEngine::noteOff (int note, int channel)
@@ -360,7 +360,7 @@ double StringEngine::stringGauge (int stringIndex) const
 
 void StringEngine::chokeString (int string)
 {
-    const double choke = std::exp (-ln1000 / (0.014 * sampleRate));
+    const double choke = decayFactorT60 (0.014, sampleRate);
     for (int i = 0; i < activeCount; ++i)
     {
         auto& v = voices[activeList[(std::size_t) i]];
@@ -513,8 +513,8 @@ void StringEngine::exciteModalVoice (StringVoice& v)
 
     // 3. Onset; slides start with the pick already off the string.
     const bool preReleased = a == legatoSlide || a == slideIn;
-    v.onsetCoefficient = preReleased ? 1.0 - std::exp (-1.0 / (0.018 * F))
-                                     : 1.0 - std::exp (-1.0 / (((1.0 - brightness) * 1.5e-4 + 7.5e-5) * F));
+    v.onsetCoefficient = preReleased ? onePoleCoefficient (0.018, F)
+                                     : onePoleCoefficient ((1.0 - brightness) * 1.5e-4 + 7.5e-5, F);
 
     // 4. Physics.
     const StringPhysics p = physicsForPitch (v, v.pitch);
@@ -619,10 +619,10 @@ void StringEngine::exciteModalVoice (StringVoice& v)
     if (! preReleased)
     {
         const bool exempt = v.isExemptVoice();
-        allocateTransient (NoiseTransient::pickAttack, v.channel, (int) (0.0035 * F),
+        allocateTransient (NoiseTransient::pickAttack, v.channel, secondsToSamples (0.0035, F),
                            (double) params.pickNoise * 0.055 * vel * vel * (1.15 * v.hardness + 1.0),
                            0.12 * (double) v.string + 0.25, lowbias32 (S ^ 0x68e31da4u), exempt);
-        const int pulseLength = std::max (2, (int) (0.032 * F));
+        const int pulseLength = std::max (2, secondsToSamples (0.032, F));
         const std::uint32_t seed = lowbias32 (S ^ 0xde731bf9u);
         const int slot = allocateTransient (NoiseTransient::pickAttack, v.channel, pulseLength,
                                             std::pow (vel, 1.2) * (double) params.pickNoise * 0.03
@@ -651,16 +651,16 @@ void StringEngine::releaseVoice (StringVoice& v)
     const double F = sampleRate;
     if (v.usesSlapPop)
     {
-        v.slapPop.releaseDecay = std::exp (-ln1000 / ((double) params.release * F));
+        v.slapPop.releaseDecay = decayFactorT60 ((double) params.release, F);
         v.slapPop.stopContacts();
     }
     const bool slidingOut = v.articulation == slideOut;
     if (slidingOut)
     {
         startGlide (v, -5.0, 0.1, false);
-        v.releaseFadeLength = v.releaseFadeRemaining = (int) (0.12 * F);
+        v.releaseFadeLength = v.releaseFadeRemaining = secondsToSamples (0.12, F);
     }
-    v.releaseGlideRemaining = std::max (1, (int) (0.002 * F));
+    v.releaseGlideRemaining = std::max (1, secondsToSamples (0.002, F));
 
     const std::uint32_t r = xorshift32 (lowbias32 (v.random ^ 0x1b56c4e9u));
     const double c = 0.84 + 0.07 * unitFromBits (r);
@@ -675,7 +675,7 @@ void StringEngine::releaseVoice (StringVoice& v)
     if (! slidingOut)
     {
         const double lv = std::min (1.0, std::sqrt (std::max (v.level, 0.0)));
-        const int slot = allocateTransient (NoiseTransient::muteNoise, v.channel, (int) (0.015 * F),
+        const int slot = allocateTransient (NoiseTransient::muteNoise, v.channel, secondsToSamples (0.015, F),
                                             (double) params.muteNoise * 0.095 * lv, 0.08 * (double) v.string + 0.1, r,
                                             v.isExemptVoice());
         if (slot >= 0)
@@ -746,7 +746,7 @@ int StringEngine::findLegatoSource (int note, int ch, int requestedString, int l
 {
     if ((! params.legato && ! legatoSlide) || params.allocationMode == 2 || note < 0 || note > 127)
         return -1;
-    const std::uint64_t minAge = (std::uint64_t) (0.008 * sampleRate);
+    const std::uint64_t minAge = (std::uint64_t) secondsToSamples (0.008, sampleRate);
     const std::uint64_t now = sampleClock + (std::uint64_t) std::max (lookahead, 0);
     int best = -1;
     for (int i = 0; i < activeCount; ++i)
@@ -820,9 +820,8 @@ void StringEngine::moveVoiceToTail (int slot)
         copy.glideLength = 0;
         copy.slapPop.stopContacts();
         if (src.fadeRemaining > 0)
-            copy.tailGain = smoothstep (clamp01 ((double) src.fadeRemaining / (double) std::max (src.fadeLength - 1, 1)))
-                            * src.tailGain;
-        copy.fadeLength = copy.fadeRemaining = std::max (2, (int) (0.005 * sampleRate));
+            copy.tailGain = fadeGain (src.fadeRemaining, src.fadeLength) * src.tailGain;
+        copy.fadeLength = copy.fadeRemaining = std::max (2, secondsToSamples (0.005, sampleRate));
         copy.active = false;
         insertActive (tail);
     }

@@ -103,7 +103,6 @@ public:
     double pickupModeGain (int modeNumber, double modeFrequency, const StringPhysics& p, int stringIndex,
                            int pickupType, double pickupPosition) const;
     static double pickupApertureResponse (int modeNumber, double x, double length, double apertureWidth);
-    static double sinc (double x);
     void setModePickupGains (StringModes& modes, int modeIndex, double modeFrequency, const StringPhysics& p,
                              int stringIndex, bool snap) const;
     void refreshPickupGains (StringVoice& voice);

@@ -126,7 +126,7 @@ void StringEngine::setTensionModulation (StringVoice& voice, const StringPhysics
     const double c = p.coreDiameter;
     voice.tensionModulation = (youngsModulus * pi * c * c / 4.0) * pi * pi * a * a
                               / std::max (8.0 * p.tension * p.vibratingLength * p.vibratingLength, 1e-12);
-    voice.tensionSmoothing = 1.0 - std::exp (-1.0 / (0.0015 * sampleRate));
+    voice.tensionSmoothing = units::onePoleCoefficient (0.0015, sampleRate);
 }
 
 double StringEngine::computeTensionModulation (const StringVoice& voice) const
@@ -141,8 +141,6 @@ double StringEngine::computeTensionModulation (const StringVoice& voice) const
     return std::sqrt (1.0 + std::min (sum * voice.tensionModulation, 0.0609)) - 1.0;
 }
 
-double StringEngine::sinc (double x) { return std::abs (x) < 1e-9 ? 1.0 : std::sin (x) / x; }
-
 double StringEngine::pickupApertureResponse (int n, double x, double length, double width)
 {
     if (x <= 0.0 || x >= length)
@@ -150,8 +148,8 @@ double StringEngine::pickupApertureResponse (int n, double x, double length, dou
     const double z = (double) n * pi * width / (2.0 * length);
     // sin (z -+ pi) = -sin z: one sine serves all three sinc terms.
     const double sz = std::sin (z);
-    auto shifted = [sz] (double y) { return std::abs (y) < 1e-9 ? 1.0 : -sz / y; };
-    const double centre = std::abs (z) < 1e-9 ? 1.0 : sz / z;
+    auto shifted = [sz] (double y) { return std::abs (y) < units::sincThreshold ? 1.0 : -sz / y; };
+    const double centre = std::abs (z) < units::sincThreshold ? 1.0 : sz / z;
     return std::sin ((double) n * pi * x / length) * (centre + (0.23 / 0.54) * (shifted (z - pi) + shifted (z + pi)));
 }
 
@@ -212,7 +210,7 @@ void StringEngine::refreshPickupGains (StringVoice& v)
         else
             v.modes.bridgeGainTarget[k] = v.modes.neckGainTarget[k] = 0.0;
     }
-    v.gainGlideRemaining = std::max (1, (int) (0.012 * sampleRate));
+    v.gainGlideRemaining = std::max (1, units::secondsToSamples (0.012, sampleRate));
 }
 
 void StringEngine::updateModeRotation (StringModes& m, int k, double ratio, double bend) const

@@ -61,7 +61,7 @@ void StringEngine::configureSlapPopModel (StringVoice& v)
     std::uint32_t random = v.random;
     const double F = sampleRate;
     const bool muted = v.articulation == mutedSlap;
-    const double ln1000 = std::log (1000.0);
+    using units::ln1000;
     for (int k = 0; k < model.modeCount; ++k)
     {
         const int n = modeNumber (k);

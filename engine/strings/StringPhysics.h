@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/common/Units.h"
+
 namespace pg
 {
 
@@ -16,7 +18,7 @@ struct StringPhysics
 
 namespace physics
 {
-constexpr double pi = 3.14159265358979323846;
+using units::pi;
 constexpr double steelDensity = 7850.0;
 constexpr double youngsModulus = 2.0e11;
 constexpr double metresPerInch = 0.0254;

@@ -48,10 +48,10 @@ inline std::vector<float> renderMono (StringEngine& e, int n)
 inline double magnitudeAt (const std::vector<float>& x, std::size_t start, std::size_t n, double hz, double rate)
 {
     double re = 0.0, im = 0.0;
-    const double w = 2.0 * 3.14159265358979323846 * hz / rate;
+    const double w = units::twoPi * hz / rate;
     for (std::size_t i = 0; i < n; ++i)
     {
-        const double win = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * (double) i / (double) (n - 1));
+        const double win = 0.5 - 0.5 * std::cos (units::twoPi * (double) i / (double) (n - 1));
         const double s = (double) x[start + i] * win;
         re += s * std::cos (w * (double) i);
         im -= s * std::sin (w * (double) i);

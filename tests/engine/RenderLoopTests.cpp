@@ -215,7 +215,7 @@ TEST (RenderLoop, DcIsRemoved)
     double mean = 0.0, weights = 0.0, power = 0.0;
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const double w = 0.5 - 0.5 * std::cos (2.0 * physics::pi * (double) i / (double) (out.size() - 1));
+        const double w = 0.5 - 0.5 * std::cos (2.0 * units::pi * (double) i / (double) (out.size() - 1));
         mean += w * out[i];
         weights += w;
         power += (double) out[i] * out[i];

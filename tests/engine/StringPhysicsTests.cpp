@@ -11,7 +11,7 @@ using namespace pg::test;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using units::pi;
 
 EngineParameters singleString (float gauge, bool wound)
 {
