@@ -237,7 +237,7 @@ void PvmsProcessor::resetPerformance()
         f.exchange (-1);
     // Everything queued by the editor so far is stale; this reset has silenced it already.
     audioEpoch = ++uiEpoch;
-    pendingUiNoteIds.fill (0);
+    executor.forgetEditorNotes();
     auditionActive.store (false);
     auditionProgress.store (0.0f);
     strumDisplayChannel = 1;

@@ -47,6 +47,17 @@ constexpr double sincThreshold = 1e-9;
 
 inline double sinc (double x) noexcept { return std::abs (x) < sincThreshold ? 1.0 : std::sin (x) / x; }
 
+// Rounds half to even; used where a tie must not always go up.
+inline long long roundHalfEven (double x) noexcept
+{
+    const double lower = std::floor (x);
+    const double diff = x - lower;
+    auto result = (long long) lower;
+    if (diff > 0.5 || (diff == 0.5 && (result % 2) != 0))
+        ++result;
+    return result;
+}
+
 inline double smoothstep (double t) noexcept { return t * t * (3.0 - 2.0 * t); }
 inline double clamp01 (double t) noexcept { return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t); }
 

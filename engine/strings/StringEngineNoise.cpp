@@ -160,17 +160,19 @@ double StringEngine::renderTransient (int slot)
     return out;
 }
 
-void StringEngine::triggerPickNoise (int note, float velocity, int channel, int lead, int string, bool legato,
-                                     std::uint64_t tag, bool exempt, int technique)
+void StringEngine::triggerPickNoise (const PickNoiseRequest& request)
 {
+    const int note = request.note, lead = request.lead, string = request.string;
+    const std::uint64_t tag = request.tag;
+    float velocity = request.velocity;
     if (note < 0 || note > 127 || lead < 1 || ! (params.pickNoise > 0.0f) || ! std::isfinite (velocity))
         return;
     velocity = std::clamp (velocity, 0.0f, 1.0f);
     if (! (velocity > 0.0f))
         return;
-    const int ch = channelIndexFromMidi (channel);
-    const int a = chooseArticulation (technique, note, velocity);
-    if (legato && a == normalPick && findLegatoSource (note, ch, string, lead, false) >= 0)
+    const int ch = channelIndexFromMidi (request.channel);
+    const int a = chooseArticulation (request.technique, note, velocity);
+    if (request.legato && a == normalPick && findLegatoSource (note, ch, string, lead, false) >= 0)
         return;
 
     const bool strum = tag != 0 && (tag >> 62) == 1u;
@@ -187,7 +189,7 @@ void StringEngine::triggerPickNoise (int note, float velocity, int channel, int 
     const double amount = std::pow ((double) velocity, 1.1) * (double) params.pickNoise
                           * (a == mutedSlap || a == slap ? 0.045 : 0.115);
     const int slot = allocateTransient (NoiseTransient::pickNoise, ch, length, amount, 0.12 * (double) s + 0.2, seed,
-                                        exempt);
+                                        request.exempt);
     if (slot < 0)
         return;
     transients[(std::size_t) slot].tag = tag;

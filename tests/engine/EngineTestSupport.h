@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/common/Articulation.h"
 #include "engine/strings/StringEngine.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,19 @@ inline std::unique_ptr<StringEngine> makeEngine (const EngineParameters& p, doub
     e->setParameters (p);
     e->prepare (rate);
     return e;
+}
+
+// A normal-pick noise of velocity 0.9 on a string of the engine's choice.
+inline PickNoiseRequest pickNoise (int note, int lead, std::uint64_t tag, int channel = 1)
+{
+    PickNoiseRequest r;
+    r.note = note;
+    r.velocity = 0.9f;
+    r.channel = channel;
+    r.lead = lead;
+    r.tag = tag;
+    r.technique = normalPick;
+    return r;
 }
 
 inline std::vector<float> renderMono (StringEngine& e, int n)

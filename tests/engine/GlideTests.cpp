@@ -406,12 +406,12 @@ TEST (Restrike, SameFretCarriesTheRingingString)
     renderSamples (*fresh, 2400);
 
     const StringVoice old = *voiceWithTag (*carried, 5 | strumBit);
-    const auto counter = carried->noteOnCounter;
+    const auto counter = carried->getNoteOnCounter();
     const float velocity = 0.8f;
     carried->restrikeString (6, 0, 2.0f, velocity, normalPick, 1);
     fresh->restrikeString (6, 0, 2.0f, velocity, normalPick, 1);
 
-    EXPECT_EQ (carried->noteOnCounter, counter + 1);
+    EXPECT_EQ (carried->getNoteOnCounter(), counter + 1);
     EXPECT_EQ (carried->getActiveCount(), 1); // no tail
     EXPECT_EQ (carried->getLiveCount(), 1);
     EXPECT_EQ (voiceWithTag (*carried, 5 | strumBit), nullptr);
@@ -455,7 +455,7 @@ TEST (Restrike, OtherFretChokesAndBadRequestsDoNothing)
     e->restrikeString (5, 0, 2.0f, 0.7f, normalPick, 1);
     renderSamples (*e, 1000);
 
-    const auto counter = e->noteOnCounter;
+    const auto counter = e->getNoteOnCounter();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Request
     {
@@ -469,7 +469,7 @@ TEST (Restrike, OtherFretChokesAndBadRequestsDoNothing)
                              Request { 5, 0, 3.0f, 0.7f } /* its voice is still held */ })
     {
         e->restrikeString (r.tag, r.string, r.fret, r.velocity, normalPick, 1);
-        EXPECT_EQ (e->noteOnCounter, counter);
+        EXPECT_EQ (e->getNoteOnCounter(), counter);
         EXPECT_EQ (e->getActiveCount(), 1);
         EXPECT_FALSE (e->getVoice (0).released);
     }
