@@ -33,27 +33,6 @@ PvmsProcessor::PvmsProcessor()
 PvmsProcessor::~PvmsProcessor() = default;
 
 //==============================================================================
-bool PvmsProcessor::LayoutSnapshot::matches (const EngineParameters& e) const noexcept
-{
-    // Floats compare exactly, so a NaN always counts as a change.
-    return allocationMode == e.allocationMode && guitarRange == e.guitarRange && stringCount == e.stringCount
-        && fretless == e.fretless && gaugeLow == e.gaugeLow && gaugeHigh == e.gaugeHigh
-        && woundMask == (int) e.woundMask && scaleLength == e.scaleLength;
-}
-
-void PvmsProcessor::LayoutSnapshot::store (const EngineParameters& e) noexcept
-{
-    allocationMode = e.allocationMode;
-    guitarRange = e.guitarRange;
-    stringCount = e.stringCount;
-    fretless = e.fretless;
-    gaugeLow = e.gaugeLow;
-    gaugeHigh = e.gaugeHigh;
-    woundMask = (int) e.woundMask;
-    scaleLength = e.scaleLength;
-}
-
-//==============================================================================
 EngineParameters PvmsProcessor::makeEngineParameters() const
 {
     using namespace param;
@@ -212,7 +191,7 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     scheduler.setStringLayout (fresh.guitarRange, fresh.stringCount);
     resetPerformance();
-    layoutSnapshot.store (fresh);
+    layoutSnapshot = fresh.layout();
     wasPlaying = false;
     hadTransportTime = false;
 
@@ -317,11 +296,11 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         setReportedLatency (scheduler.latency + EffectsRack::latencySamples);
     }
 
-    if (! layoutSnapshot.matches (e))
+    if (layoutSnapshot != e.layout())
     {
         resetPerformance();
         scheduler.setStringLayout (e.guitarRange, e.stringCount);
-        layoutSnapshot.store (e);
+        layoutSnapshot = e.layout();
     }
 
     if (resetRequested.exchange (false))

@@ -143,17 +143,6 @@ public:
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
 private:
-    struct LayoutSnapshot
-    {
-        int allocationMode = -1, guitarRange = -1, stringCount = -1;
-        bool fretless = false;
-        float gaugeLow = 0.0f, gaugeHigh = 0.0f, scaleLength = 0.0f;
-        int woundMask = 0;
-
-        bool matches (const EngineParameters& e) const noexcept;
-        void store (const EngineParameters& e) noexcept;
-    };
-
     class LatencyReporter : private juce::Timer
     {
     public:
@@ -192,7 +181,7 @@ private:
     bool wasPlaying = false;
     bool hadTransportTime = false;
     std::int64_t expectedTransportTime = 0;
-    LayoutSnapshot layoutSnapshot;
+    StringLayout layoutSnapshot; // the layout the scheduler and the engine's voices were set up for
     bool strumModeOn = false;
     int strumDisplayChannel = 1;
     double currentSampleRate = 48000.0;

@@ -90,7 +90,7 @@ bool PvmsProcessor::handleMidiMessage (const juce::MidiMessage& message, int sam
         const int ch = message.getChannel();
         const int played = std::clamp (e.stringCount, 0, maxStrings);
 
-        if (e.allocationMode == 1)
+        if (e.allocationMode == AllocationMode::manual)
             for (int i = 0; i < played; ++i)
                 if (keySwitchNotes[(size_t) i] == n)
                     return result;

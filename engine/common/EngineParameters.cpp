@@ -153,7 +153,7 @@ void EngineParameters::applyProfileCalibration (int profile)
     pickupTypeNeck = p;
 
     // The same clamped test as the tunings: any type of 2 or more is a bass.
-    const bool bass = std::clamp (guitarRange, 0, 2) == 2;
+    const bool bass = std::clamp (guitarRange, GuitarRange::standard, GuitarRange::bass) == GuitarRange::bass;
 
     ordinaryPassiveContact = ! bass && p == 0;
     if (! ordinaryPassiveContact)

@@ -1,4 +1,5 @@
 #include "engine/performance/PerformanceScheduler.h"
+#include "engine/common/StringLayout.h"
 #include "engine/common/RandomHelpers.h"
 #include "engine/common/Articulation.h"
 
@@ -299,8 +300,8 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
                                            int allocationMode, float prePickMs, bool legatoEnabled,
                                            const std::array<int, 8>& keySwitchNotes)
 {
-    const bool manual = allocationMode == 1;
-    const bool free = allocationMode == 2;
+    const bool manual = allocationMode == AllocationMode::manual;
+    const bool free = allocationMode == AllocationMode::freeVoices;
 
     // Key switches come before technique keys.
     if (manual)

@@ -34,11 +34,11 @@ void brightDamping (const StringEngine& engine, StringModes& m, int k, const Str
     const double dn = (double) n;
     const double scale = (double) e.scaleLength * metresPerInch;
     const double length = p.vibratingLength;
-    const bool bass = e.guitarRange == 2;
+    const bool bass = e.guitarRange == GuitarRange::bass;
 
     // 1. The loss follows the pitch the fret alone would give a free voice.
     double fl = fk;
-    if (e.allocationMode == 2)
+    if (e.allocationMode == AllocationMode::freeVoices)
     {
         const double open = midiNoteFrequency ((double) engine.openNote (s));
         const double q = scale * open / (length * p.fundamental);

@@ -18,7 +18,7 @@ using namespace units;
 
 int clampChannelIndex (int channelIndex) noexcept { return std::clamp (channelIndex, 0, 15); }
 
-bool isSlapPopArticulation (int a) noexcept { return a == mutedSlap || a == slap || a == pop; }
+bool isSlapPopArticulation (int a) noexcept { return slapPopStrokeFor (a) != 0; }
 bool isStrumTag (std::uint64_t tag) noexcept { return (tag >> 62) == 1u; }
 // Untagged notes and strum voices follow the channel's sustain, bend and note-offs.
 bool followsChannel (std::uint64_t tag) noexcept { return tag == 0 || isStrumTag (tag); }
@@ -94,10 +94,7 @@ void StringEngine::setParameters (const EngineParameters& newParameters)
     const bool typesChanged = p.pickupTypeBridge != o.pickupTypeBridge || p.pickupTypeNeck != o.pickupTypeNeck;
     const bool geometryChanged = typesChanged || p.pickup != o.pickup || p.pickupNeck != o.pickupNeck
                                  || p.pickupBlend != o.pickupBlend;
-    const bool topologyChanged = p.allocationMode != o.allocationMode || p.guitarRange != o.guitarRange
-                                 || p.stringCount != o.stringCount || p.fretless != o.fretless
-                                 || p.gaugeLow != o.gaugeLow || p.gaugeHigh != o.gaugeHigh
-                                 || p.woundMask != o.woundMask || p.scaleLength != o.scaleLength;
+    const bool topologyChanged = p.layout() != o.layout();
     const bool characterChanged = p.stringCharacter != o.stringCharacter || p.decay != o.decay
                                   || p.brightness != o.brightness || p.stiffness != o.stiffness
                                   || p.materialLossAnchor != o.materialLossAnchor
@@ -151,7 +148,7 @@ void StringEngine::noteOn (int note, float velocity, int channel, int requestedS
         source = findLegatoSource (note, ch, requestedString, 0, a == legatoSlide);
 
     int string = -1;
-    if (source < 0 && params.allocationMode != 2)
+    if (source < 0 && params.allocationMode != AllocationMode::freeVoices)
     {
         string = chooseString (note, requestedString);
         if (string < 0)
@@ -483,7 +480,7 @@ void StringEngine::exciteModalVoice (StringVoice& v)
     const double F = sampleRate;
     const double vel = v.velocity;
     const int a = v.articulation;
-    const bool bass = params.guitarRange == 2;
+    const bool bass = params.guitarRange == GuitarRange::bass;
     const double brightness = (double) params.brightness;
     const double variation = (double) params.variation;
 
@@ -744,7 +741,7 @@ int StringEngine::chooseString (int note, int requestedString) const
 
 int StringEngine::findLegatoSource (int note, int ch, int requestedString, int lookahead, bool legatoSlide) const
 {
-    if ((! params.legato && ! legatoSlide) || params.allocationMode == 2 || note < 0 || note > 127)
+    if ((! params.legato && ! legatoSlide) || params.allocationMode == AllocationMode::freeVoices || note < 0 || note > 127)
         return -1;
     const std::uint64_t minAge = (std::uint64_t) secondsToSamples (0.008, sampleRate);
     const std::uint64_t now = sampleClock + (std::uint64_t) std::max (lookahead, 0);

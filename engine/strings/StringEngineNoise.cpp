@@ -180,7 +180,7 @@ void StringEngine::triggerPickNoise (const PickNoiseRequest& request)
     if (strum && string >= 0 && string < params.stringCount)
         s = string;
     else
-        s = params.allocationMode == 2 ? highestStringForNote (note) : chooseString (note, string);
+        s = params.allocationMode == AllocationMode::freeVoices ? highestStringForNote (note) : chooseString (note, string);
     if (s < 0 || a == legatoSlide || a == slideIn)
         return;
 

@@ -102,7 +102,7 @@ StringPhysics StringEngine::physicsForVoice (const StringVoice& voice, double pi
 {
     StringPhysics p = physicsForPitch (voice, pitch);
     const int s = voice.string;
-    if (params.guitarRange != 2 || s < 0 || s >= params.stringCount || ! isWound (s))
+    if (params.guitarRange != GuitarRange::bass || s < 0 || s >= params.stringCount || ! isWound (s))
         return p;
 
     const double c = (double) openNote (s);
@@ -122,7 +122,7 @@ StringPhysics StringEngine::physicsForVoice (const StringVoice& voice, double pi
 void StringEngine::setTensionModulation (StringVoice& voice, const StringPhysics& p) const
 {
     const double scale = (double) params.scaleLength * metresPerInch;
-    const double a = p.vibratingLength * (params.guitarRange == 2 ? 0.011 : 0.008) / scale;
+    const double a = p.vibratingLength * (params.guitarRange == GuitarRange::bass ? 0.011 : 0.008) / scale;
     const double c = p.coreDiameter;
     voice.tensionModulation = (youngsModulus * pi * c * c / 4.0) * pi * pi * a * a
                               / std::max (8.0 * p.tension * p.vibratingLength * p.vibratingLength, 1e-12);
@@ -155,26 +155,19 @@ double StringEngine::pickupApertureResponse (int n, double x, double length, dou
 
 double StringEngine::pickupModeGain (int n, double fk, const StringPhysics& p, int s, int type, double position) const
 {
-    if (type < 0 || type > 5)
+    if (! PickupType::hasCoil (type))
         return 0.0;
-    const int count = params.stringCount;
     const double scale = (double) params.scaleLength * metresPerInch;
     double x0 = position * scale;
-    if (type == 1)
-        x0 += 0.006 * (1.0 - (count == 1 ? 0.5 : (double) s / (double) (count - 1)));
-    else if (type == 3)
-        x0 += s < (count + 1) / 2 ? -0.006 : 0.006;
+    x0 += pickupCoilOffset (type, s, params.stringCount);
 
     const double w = pickupTypeData (type).apertureWidth;
-    const double L = p.vibratingLength;
+    const double length = p.vibratingLength;
     double response;
-    if (type == 2 || type == 5)
-    {
-        const double d = type == 2 ? 0.009 : 0.012;
-        response = (pickupApertureResponse (n, x0 - d, L, w) + pickupApertureResponse (n, x0 + d, L, w)) / 2.0;
-    }
+    if (const double d = twinCoilOffset (type); d > 0.0)
+        response = (pickupApertureResponse (n, x0 - d, length, w) + pickupApertureResponse (n, x0 + d, length, w)) / 2.0;
     else
-        response = pickupApertureResponse (n, x0, L, w);
+        response = pickupApertureResponse (n, x0, length, w);
     return 0.73 * response * fk / p.fundamental;
 }
 
