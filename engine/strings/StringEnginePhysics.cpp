@@ -105,17 +105,20 @@ StringPhysics StringEngine::physicsForVoice (const StringVoice& voice, double pi
     if (params.guitarRange != GuitarRange::bass || s < 0 || s >= params.stringCount || ! isWound (s))
         return p;
 
-    const double c = (double) openNote (s);
+    // The table's tension and stiffness at the open note, scaled by how much
+    // thicker this string is than the table's and by its length and pitch.
+    const double open = (double) openNote (s);
     int k = 0;
-    while (k < 6 && bassTable[k + 1].note < c)
+    while (k < 6 && bassTable[k + 1].note < open)
         ++k;
-    const double u = std::clamp ((c - bassTable[k].note) / 5.0, 0.0, 1.0);
+    const double u = std::clamp ((open - bassTable[k].note) / 5.0, 0.0, 1.0);
     const double tableGauge = bassTable[k].gauge * std::pow (bassTable[k + 1].gauge / bassTable[k].gauge, u);
-    const double h = stringGauge (s) / tableGauge;
-    const double ratio = 2.0 * p.vibratingLength * p.fundamental / (1.7272 * midiNoteFrequency (c));
-    p.tension = 180.0 * h * h * ratio * ratio;
-    const double lr = 0.8636 / p.vibratingLength;
-    p.inharmonicity = h * h * 1e-4 * lr * lr * ((double) params.stiffness * 2.9 + 0.65) / 0.94;
+    const double gaugeRatio = stringGauge (s) / tableGauge;
+    const double ratio = 2.0 * p.vibratingLength * p.fundamental / (1.7272 * midiNoteFrequency (open));
+    p.tension = 180.0 * gaugeRatio * gaugeRatio * ratio * ratio;
+    const double lengthRatio = 0.8636 / p.vibratingLength; // the table's 34-inch length over this one
+    p.inharmonicity = gaugeRatio * gaugeRatio * 1e-4 * lengthRatio * lengthRatio
+                      * ((double) params.stiffness * 2.9 + 0.65) / 0.94;
     return p;
 }
 
