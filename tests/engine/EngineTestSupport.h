@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FlushDenormals.h"
 #include "engine/common/Articulation.h"
 #include "engine/strings/StringEngine.h"
 
@@ -9,18 +10,9 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace pg::test
 {
-
-// Denormals flushed as the processor's audio callback does, for the life of a test.
-struct ScopedFlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    ScopedFlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-};
 
 // Defaults with the noises off, so that spectra hold only the string.
 inline EngineParameters quietParameters()

@@ -66,7 +66,7 @@ void renderSamples (StringEngine& e, int n)
 // Kick a legato move adds to ay of mode k: the finger strikes (or leaves) the fret.
 double legatoKick (double f, int n, double velocity, double strength, double levelBefore)
 {
-    return std::exp (-f / 7300.0) * std::sin (0.86 * n * 3.14159265358979323846) / std::sqrt ((double) n)
+    return std::exp (-f / 7300.0) * std::sin (0.86 * n * units::pi) / std::sqrt ((double) n)
            * std::pow (velocity, 1.1) * strength * std::min (1.0, std::sqrt (levelBefore + 0.003));
 }
 } // namespace
@@ -436,7 +436,7 @@ TEST (Restrike, SameFretCarriesTheRingingString)
     for (int k = 0; k < count; ++k)
     {
         const double n = k + 1.0;
-        const double shape = std::sin (n * 3.14159265358979323846 * v->pluckPosition) * std::exp (-0.0004 * n * n);
+        const double shape = std::sin (n * units::pi * v->pluckPosition) * std::exp (-0.0004 * n * n);
         const auto& m = v->modes;
         EXPECT_NEAR (m.ax[k] - f->modes.ax[k], old.modes.ax[k], 1e-12);
         EXPECT_NEAR (m.bx[k] - f->modes.bx[k], old.modes.bx[k], 1e-12);
