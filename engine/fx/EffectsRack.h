@@ -58,6 +58,8 @@ public:
     int getLatencyCompensation() const noexcept { return latencyCompensation; }
     float getOversamplingLatency() const noexcept { return oversampling.getLatencyInSamples(); }
     const EffectSettings& getSettings() const noexcept { return settings; }
+    // Length of the response the convolution plays now, at the processing rate.
+    int getCabinetResponseLength() const noexcept { return convolution.getCurrentIRSize(); }
 
 private:
     using Ramp = juce::SmoothedValue<float>;
