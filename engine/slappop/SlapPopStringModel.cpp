@@ -360,8 +360,10 @@ void SlapPopStringModel::retune (double L, double f0, double B, double mass, dou
         mode.neckTarget = pickupSensitivity (n, true);
     }
     applyPitchBend (pitchBend);
-    sensitivityRampSamples = std::max (1, (int) (sampleRate * 0.003));
+    restartRetuneRamp();
 }
+
+void SlapPopStringModel::restartRetuneRamp() noexcept { sensitivityRampSamples = std::max (1, (int) (sampleRate * 0.003)); }
 
 void SlapPopStringModel::carryOver (const SlapPopStringModel& previous) noexcept
 {
