@@ -50,14 +50,6 @@ Onset playNote (int technique, float velocity = 0.9f)
         o.late = std::max (o.late, (double) std::abs (x));
     return o;
 }
-
-const StringVoice* firstActive (const StringEngine& e)
-{
-    for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
-        if (e.getVoice (s).active)
-            return &e.getVoice (s);
-    return nullptr;
-}
 } // namespace
 
 TEST (SlapPopEngine, SlapAndPopNotesRenderThroughTheirModel)
@@ -66,7 +58,7 @@ TEST (SlapPopEngine, SlapAndPopNotesRenderThroughTheirModel)
     {
         auto e = makeEngine (bassParameters());
         e->noteOn (33, 0.8f, 1, -1, false, technique);
-        const StringVoice* v = firstActive (*e);
+        const StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         EXPECT_TRUE (v->usesSlapPop) << technique;
         EXPECT_EQ (v->pluckPosition, v->slapPop.contactPoint);
@@ -78,7 +70,7 @@ TEST (SlapPopEngine, SlapAndPopNotesRenderThroughTheirModel)
     }
     auto e = makeEngine (bassParameters());
     e->noteOn (33, 0.8f, 1, -1, false, normalPick);
-    EXPECT_FALSE (firstActive (*e)->usesSlapPop);
+    EXPECT_FALSE (firstActiveVoice (*e)->usesSlapPop);
 }
 
 TEST (SlapPopEngine, SlapHitsHarderPopSnapsAndMutedSlapDies)
@@ -101,7 +93,7 @@ TEST (SlapPopEngine, PickupAndStringChangesReachSoundingModels)
     auto e = makeEngine (p);
     e->noteOn (33, 0.8f, 1, -1, false, pop);
     renderMono (*e, 256);
-    const StringVoice* v = firstActive (*e);
+    const StringVoice* v = firstActiveVoice (*e);
     ASSERT_NE (v, nullptr);
 
     p.pickupBlend = 0.9f;
@@ -225,7 +217,7 @@ TEST (SlapPopEngine, NewVoicesFillTheModelsConfiguration)
             e->restrikeString (3, c.string, 3.0f, 0.8f, c.articulation, 2);
         else
             e->startVoice (pitch, 0.8f, 1, c.string, (std::uint64_t { 1 } << 63) | 4u, c.articulation);
-        const StringVoice* v = firstActive (*e);
+        const StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         ASSERT_TRUE (v->usesSlapPop);
         ASSERT_EQ (v->string, c.string);

@@ -276,14 +276,6 @@ std::vector<double> modeDecays (const StringVoice& v)
         }
     return d;
 }
-
-StringVoice* firstVoice (StringEngine& e)
-{
-    for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
-        if (e.getVoice (s).active)
-            return &e.voiceAt (s);
-    return nullptr;
-}
 } // namespace
 
 TEST (SlapPopGlide, DampingAfterAPitchChangeIsTheTargetNotes)
@@ -329,14 +321,14 @@ TEST (SlapPopGlide, DampingAfterAPitchChangeIsTheTargetNotes)
             moved->noteOn (from, 0.8f, 1, 0, false, c.articulation);
             renderSamples (*moved, 4800);
             moved->noteOn (c.to, 0.8f, 1, 0, true, c.move == legatoSlideMove ? legatoSlide : 0);
-            v = firstVoice (*moved);
+            v = firstActiveVoice (*moved);
             fresh->noteOn (c.to, 0.8f, 1, 0, false, c.articulation);
         }
         ASSERT_NE (v, nullptr);
         // Past the glide and the model's change-over to the engine's damping.
         renderSamples (*moved, 9600);
         renderSamples (*fresh, 9600);
-        const StringVoice* f = firstVoice (*fresh);
+        const StringVoice* f = firstActiveVoice (*fresh);
         ASSERT_NE (f, nullptr);
         ASSERT_EQ (v->usesSlapPop, c.articulation != normalPick);
         ASSERT_EQ (f->usesSlapPop, v->usesSlapPop);
@@ -363,7 +355,7 @@ TEST (SlapPopGlide, SkippedRetunesAtAnUnchangedPitchLeaveTheOutputAsItWas)
         e->noteOn (28, 0.9f, 1, 0, false, slap);
         renderSamples (*e, 960);
         e->noteOn (40, 0.8f, 1, 0, true, legatoSlide);
-        StringVoice* v = firstVoice (*e);
+        StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         ASSERT_TRUE (v->usesSlapPop);
         float x = 0.0f;
@@ -397,8 +389,8 @@ TEST (SlapPopGlide, LegatoTakesTheNewNotesVelocityStartAndTechnique)
         const std::uint64_t clock = e->getSampleClock();
         e->noteOn (33, 0.9f, 1, 0, true, c.to);
         fresh->noteOn (33, 0.9f, 1, 0, false, c.to);
-        const StringVoice* v = firstVoice (*e);
-        const StringVoice* f = firstVoice (*fresh);
+        const StringVoice* v = firstActiveVoice (*e);
+        const StringVoice* f = firstActiveVoice (*fresh);
         ASSERT_TRUE (v != nullptr && f != nullptr);
         ASSERT_EQ (v->articulation, f->articulation);
         EXPECT_EQ (v->velocity, (double) 0.9f);
@@ -456,7 +448,7 @@ TEST (SlapPopGlide, GlidePickupGainsComeFromTheEndTheModesGlideTo)
         SCOPED_TRACE (slideIn ? "slide in" : "slide out");
         auto e = makeEngine (bassParameters(), rate);
         e->noteOn (40, 0.8f, 1, 0, false, slideIn ? pg::slideIn : pg::slideOut);
-        StringVoice* v = firstVoice (*e);
+        StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         if (! slideIn)
         {
