@@ -73,7 +73,7 @@ double levelAt (const std::vector<float>& x, std::size_t start, std::size_t n, d
 double strongestNear (const std::vector<float>& x, std::size_t start, std::size_t n, double guess, double span)
 {
     double best = guess, bestLevel = -1.0;
-    for (double f = guess - span; f <= guess + span; f += span / 200.0)
+    for (double f = guess - span; f <= guess + span; f += span / 40.0)
         if (const double l = levelAt (x, start, n, f); l > bestLevel)
             bestLevel = l, best = f;
     return best;
