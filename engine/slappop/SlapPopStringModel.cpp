@@ -363,7 +363,11 @@ void SlapPopStringModel::retune (double L, double f0, double B, double mass, dou
     restartRetuneRamp();
 }
 
-void SlapPopStringModel::restartRetuneRamp() noexcept { sensitivityRampSamples = std::max (1, (int) (sampleRate * 0.003)); }
+void SlapPopStringModel::restartRetuneRamp() noexcept
+{
+    constexpr double retuneRampSeconds = 0.003;
+    sensitivityRampSamples = std::max (1, (int) (sampleRate * retuneRampSeconds));
+}
 
 void SlapPopStringModel::carryOver (const SlapPopStringModel& previous) noexcept
 {
