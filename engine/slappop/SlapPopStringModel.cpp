@@ -1,5 +1,5 @@
 #include "engine/slappop/SlapPopStringModel.h"
-#include "engine/strings/StringPhysics.h"
+#include "engine/common/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +13,13 @@ namespace pg
 
 namespace
 {
-using physics::pi;
-const double ln1000 = std::log (1000.0); // -60 dB as a natural log
+using units::ln1000;
+using units::pi;
+using units::sinc;
 // A mode whose |x| + |y| falls below this is set to rest: far below anything
 // the output can carry. Checked every restCheckInterval samples.
 constexpr double restingSize = 1e-30;
 constexpr int restCheckInterval = 16;
-
-double sinc (double z) noexcept { return std::abs (z) < 1e-10 ? 1.0 : std::sin (z) / z; }
 
 bool within (double x, double lo, double hi) noexcept { return std::isfinite (x) && x >= lo && x <= hi; }
 
@@ -81,7 +80,7 @@ bool SlapPopStringModel::tryInit (const SlapPopConfig& c, double rate, int /*not
 double SlapPopStringModel::fretGain (double m) const noexcept
 {
     const double t = std::clamp (m, 0.0, 24.0) / 24.0;
-    return std::pow (10.0, t * t * config.highFretGainDb / 20.0);
+    return units::decibelsToGain (t * t * config.highFretGainDb);
 }
 
 SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c, double rate, int stringIndex,
@@ -137,10 +136,10 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
     // Output gains and the dynamics stage's coefficients.
     outputGain = fretGain (fret);
     lowPassCoefficient = 1.0 - std::exp (-2.0 * pi * c.dynamicsLowPassHz / rate);
-    levelRelease = std::exp (-1.0 / (0.04 * rate));
-    attackCoefficient = 1.0 - std::exp (-1.0 / (0.00015 * rate));
-    releaseCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));
-    techniqueGain = std::pow (10.0, (isPop ? c.popGainDb : c.slapGainDb) / 20.0);
+    levelRelease = units::onePoleDecay (0.04, rate);
+    attackCoefficient = units::onePoleCoefficient (0.00015, rate);
+    releaseCoefficient = units::onePoleCoefficient (0.005, rate);
+    techniqueGain = units::decibelsToGain (isPop ? c.popGainDb : c.slapGainDb);
 
     // Where the thumb or finger meets the string.
     double position = c.contactPosition + (isPop ? -0.5 : 0.5) * c.techniqueOffset;
@@ -263,7 +262,7 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
         {
             const double f = modes.omega[j] / (2.0 * pi);
             const double t = std::clamp ((top - f) / band, 0.0, 1.0);
-            const double shape = std::sin (lengthRatio * pi * (double) (j + 1)) * t * t * (3.0 - 2.0 * t);
+            const double shape = std::sin (lengthRatio * pi * (double) (j + 1)) * smoothstep (t);
             contactShape[i][j] = shape;
             contactNorm[i] += shape * shape;
             if (shape != 0.0)
@@ -374,7 +373,13 @@ void SlapPopStringModel::retune (double L, double f0, double B, double mass, dou
         mode.neckTarget = pickupSensitivity (n, true);
     }
     applyPitchBend (pitchBend);
-    sensitivityRampSamples = std::max (1, (int) (sampleRate * 0.003));
+    restartRetuneRamp();
+}
+
+void SlapPopStringModel::restartRetuneRamp() noexcept
+{
+    constexpr double retuneRampSeconds = 0.003;
+    sensitivityRampSamples = std::max (1, (int) (sampleRate * retuneRampSeconds));
 }
 
 void SlapPopStringModel::carryOver (const SlapPopStringModel& previous) noexcept
@@ -495,7 +500,7 @@ double SlapPopStringModel::tick (double damping) noexcept
     if (n % 16 == 0 && n >= (std::int64_t) (0.025 * fs))
     {
         const double t = std::clamp (((double) n / fs - 0.025) / 0.055, 0.0, 1.0);
-        const double eased = t * t * (3.0 - 2.0 * t);
+        const double eased = smoothstep (t);
         for (int k = 0; k < modeCount; ++k)
         {
             SlapPopModeRef mode = modes[k];
