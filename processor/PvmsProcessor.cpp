@@ -1,4 +1,6 @@
 #include "processor/PvmsProcessor.h"
+
+#include "editor/PvmsEditor.h"
 #include "processor/FactoryPresetNames.h"
 #include "processor/ParameterLayout.h"
 #include "engine/common/CalibrationTable.h"
@@ -410,8 +412,7 @@ void PvmsProcessor::publishDisplays (const float* left, const float* right, int 
 //==============================================================================
 juce::AudioProcessorEditor* PvmsProcessor::createEditor()
 {
-    // The instrument's own editor is not built yet; the generic one edits every parameter.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ui::PvmsEditor (*this);
 }
 
 int PvmsProcessor::getNumPrograms() { return numFactoryPresets; }
