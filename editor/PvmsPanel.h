@@ -3,6 +3,7 @@
 #include "editor/DornChoice.h"
 #include "editor/DornKnob.h"
 #include "editor/DornLookAndFeel.h"
+#include "editor/ScopedDefaultLookAndFeel.h"
 #include "editor/DornReadout.h"
 #include "editor/DrawnButtons.h"
 #include "editor/ResponsePlot.h"
@@ -108,6 +109,9 @@ public:
 
     PvmsProcessor& processor;
     DornLookAndFeel lookAndFeel;
+    // The framework's own file chooser window opens on the desktop in the
+    // default look: while the panel lives that is the panel's look.
+    ScopedDefaultLookAndFeel defaultLook { lookAndFeel };
     StringArtwork fretboard;
     ResponsePlot envelopePlot;
     ModelArrow previousModelButton { 0 };
