@@ -109,8 +109,8 @@ public:
 
     PvmsProcessor& processor;
     DornLookAndFeel lookAndFeel;
-    // The framework's own file chooser window opens on the desktop in the
-    // default look: while the panel lives that is the panel's look.
+    // While the editor is open, windows that belong to no component (the
+    // framework's own file chooser) draw in the editor's look.
     ScopedDefaultLookAndFeel defaultLook { lookAndFeel };
     StringArtwork fretboard;
     ResponsePlot envelopePlot;
@@ -176,7 +176,11 @@ private:
     void setUpTextEditor (juce::TextEditor& editor, const juce::String& name, int maxLength, const juce::String& tooltip);
     void disconnectHandlers();
 
-    float parameter (const char* id) const { return processor.getParameterValue (id); }
+    // A parameter's current value in its own units, 0 for an unknown ID. Read
+    // from the parameter itself: an attachment calls its handler before the
+    // processor's raw value follows, so the raw value would still be the old one.
+    float parameter (const char* id) const;
+    int stringCount() const { return juce::jlimit (1, 8, (int) parameter ("stringCount")); }
     void layOut() { resized(); }
     bool strumOn() const { return parameter ("strumMode") >= 0.5f; }
 

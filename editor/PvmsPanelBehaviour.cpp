@@ -22,6 +22,12 @@ int leadingInteger (const juce::String& text)
 
 } // namespace
 
+float PvmsPanel::parameter (const char* id) const
+{
+    auto* p = processor.parameters.getParameter (id);
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+}
+
 bool PvmsPanel::isOverlayShown() const { return presetBrowser.isVisible() || aboutPanel.isVisible(); }
 
 void PvmsPanel::timerCallback()
@@ -79,7 +85,7 @@ void PvmsPanel::timerCallback()
 
 void PvmsPanel::refreshFromParameters()
 {
-    const int n = processor.getStringCount();
+    const int n = stringCount();
     const int range = (int) parameter ("guitarRange");
     const int fretless = (int) parameter ("fretless");
     const float gaugeLow = parameter ("gaugeLow"), gaugeHigh = parameter ("gaugeHigh");
@@ -120,7 +126,7 @@ void PvmsPanel::refreshFromParameters()
 
 void PvmsPanel::refreshWoundCaptions()
 {
-    const int n = processor.getStringCount();
+    const int n = stringCount();
 
     for (int i = 0; i < 8; ++i)
     {

@@ -61,7 +61,7 @@ void PvmsPanel::resized()
     const bool strum = strumOn();
     lastArticulationMode = articulationMode;
     lastStrumMode = strum;
-    const int n = juce::jlimit (1, 8, (int) parameter ("stringCount"));
+    const int n = stringCount();
 
     for (auto* c : std::initializer_list<juce::Component*> { &seedEditor, &newSeedButton, &seedLockToggle,
                                                              &articulationToggle, &articulationModeChoice })

@@ -150,7 +150,7 @@ void PvmsPanel::paint (juce::Graphics& g)
         {
             g.setColour (lineColour);
             g.fillRect (659, 343, 1, 132);
-            const int n = processor.getStringCount();
+            const int n = stringCount();
             const float d = 940.0f / (float) juce::jmax (4, n);
 
             for (int i = 0; i < n; ++i)
@@ -177,7 +177,7 @@ void PvmsPanel::paint (juce::Graphics& g)
 
         case PaintedPage::keys:
         {
-            const int n = processor.getStringCount();
+            const int n = stringCount();
             const float r = 940.0f / (float) n;
             const int range = (int) parameter ("guitarRange");
             const bool keyswitchMode = (int) parameter ("allocationMode") == 1;

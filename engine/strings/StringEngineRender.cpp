@@ -753,7 +753,7 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
 void StringEngine::prepareOutputStage() noexcept
 {
     dcCoefficient = 1.0 - std::exp (-2.0 * pi * 8.0 / sampleRate);
-    targetGain = std::pow (10.0, (double) params.outputDb / 20.0);
+    targetGain = units::decibelsToGain ((double) params.outputDb);
 }
 
 void StringEngine::render (float* left, float* right, int numSamples)
