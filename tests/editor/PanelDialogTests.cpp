@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "editor/PanelTables.h"
+#include "VisibleTextGlyphCheck.h"
 #include "../processor/WavBytes.h"
 
 namespace
@@ -146,6 +147,34 @@ TEST_F (PanelDialogs, AlertsUseTheEditorLook)
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (&alert->getLookAndFeel(), &panel().lookAndFeel);
     takeAlert();
+}
+
+// JUCE's own chooser window draws in the editor's look, so a Chinese title,
+// buttons and file names show real glyphs.
+TEST_F (PanelDialogs, TheChooserWindowDrawsInTheEditorLook)
+{
+    panel().lookAndFeel.setLanguage (pg::ui::UiLanguage::simplifiedChinese);
+    panel().onAboutLanguageChanged (pg::ui::UiLanguage::simplifiedChinese);
+    folder.getChildFile (juce::String (juce::CharPointer_UTF8 ("\xe5\xbc\xa6.pvg"))).replaceWithText ("x"); // 弦.pvg
+
+    panel().launchPresetChooser (false);
+    auto* box = findDesktopWindow<juce::FileChooserDialogBox>();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (&box->getLookAndFeel(), &panel().lookAndFeel);
+
+    auto* browser = dynamic_cast<juce::FileBrowserComponent*> (
+        findComponent (*box, [] (juce::Component& c) { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
+    ASSERT_NE (browser, nullptr);
+    browser->setRoot (folder);
+    runMessagesFor (200);
+
+    // The Chinese file name is among the rows checked.
+    auto* list = dynamic_cast<juce::DirectoryContentsDisplayComponent*> (findComponent (*box, [] (juce::Component& c)
+    { return dynamic_cast<juce::DirectoryContentsDisplayComponent*> (&c) != nullptr; }));
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->directoryContentsList.getNumFiles(), 1);
+
+    EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (panel().lookAndFeel.getTextFaces()).joinIntoString ("\n"), "");
 }
 
 // Closing the editor with a dialog open drops the dialog and its choice.
