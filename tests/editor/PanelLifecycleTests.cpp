@@ -130,16 +130,20 @@ TEST_F (PanelTest, OpenAndCloseWhileRendering)
     for (int i = 0; i < 200; ++i)
     {
         openEditor();
-        // A fretboard note held as the window closes.
+        panel().timerCallback();
+        // A fretboard note held as the window closes (the timer would end it, as no real button is down).
         auto& fretboard = panel().fretboard;
         fretboard.setBounds (30, 150, 940, 180);
         const juce::Point<float> onString (400.0f, 90.0f);
-        fretboard.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onString, {}, 1.0f,
+        fretboard.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onString, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
                                                0.0f, 0.0f, 0.0f, 0.0f, &fretboard, &fretboard, juce::Time::getCurrentTime(),
                                                onString, juce::Time::getCurrentTime(), 1, false));
-        if (i % 3 == 0)
+        ASSERT_NE (fretboard.getNoteId(), 0u);
+        // Closing mid-preview too, with the browser open or not (the last round previews).
+        if (i % 4 == 1)
             panel().onFactoryPresetClicked();
-        panel().timerCallback();
+        if (i % 2 == 1)
+            panel().onBrowserPreview (2);
         closeEditor();
     }
 
@@ -147,14 +151,15 @@ TEST_F (PanelTest, OpenAndCloseWhileRendering)
     running = false;
     audio.join();
 
-    // Let the last releases through, then no editor note sounds.
+    // Past the pick lead and the latency of the last strike: no editor note is still held.
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 100; ++i)
         processor->processBlock (buffer, midi);
 
     for (const auto& voice : processor->voiceDisplays)
         EXPECT_FALSE (voice.held.load());
+    EXPECT_FALSE (processor->auditionActive.load());
 }
 
 } // namespace
