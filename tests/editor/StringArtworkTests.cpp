@@ -7,6 +7,9 @@
 #include <limits>
 #include <memory>
 #include <vector>
+#include <thread>
+#include <atomic>
+#include <algorithm>
 
 namespace
 {
@@ -286,6 +289,65 @@ TEST_F (StringArtworkTest, HidingLosingFocusOrATickWithoutAButtonReleasesTheNote
 
     run();
     EXPECT_EQ (recorder.ofType (PerformanceEvent::releaseTag).size(), endings.size());
+}
+
+TEST_F (StringArtworkTest, PlaysAndPaintsWhileTheProcessorRendersOnAnotherThread)
+{
+    // The audio thread renders blocks on its own, as in a host, while the
+    // message thread strikes, slides, releases, paints and moves pickups.
+    processor->setEventListener (nullptr);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    float peak = 0.0f;   // the audio thread's own until it is joined
+    bool finite = true;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        while (! stop.load())
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    const float v = buffer.getSample (c, i);
+                    finite = finite && std::isfinite (v);
+                    peak = std::max (peak, std::abs (v));
+                }
+
+            ++blocks;
+        }
+    });
+
+    auto waitForBlocks = [&blocks] (int count)
+    {
+        const int target = blocks.load() + count;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    };
+
+    for (int i = 0; i < 24; ++i)
+    {
+        const float y = 28.0f + 16.0f * (float) (i % 6);
+        press (StringArtwork::fretX ((float) (1 + i % 9)) - 4.0f, y);
+        waitForBlocks (2);
+        drag (StringArtwork::fretX ((float) (3 + i % 9)) - 4.0f, y);
+        processor->setParameterValue ("pickup", 0.1f + 0.03f * (float) i);
+        paint();
+        waitForBlocks (2);
+        release (StringArtwork::fretX ((float) (3 + i % 9)) - 4.0f, y);
+    }
+
+    waitForBlocks (8);
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (finite);
+    EXPECT_GT (peak, 1.0e-4f);
 }
 
 TEST_F (StringArtworkTest, DestroyingTheFretboardReleasesItsNote)
