@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "editor/PanelTables.h"
+#include "VisibleTextGlyphCheck.h"
 #include "../processor/WavBytes.h"
 
 namespace
@@ -146,6 +147,29 @@ TEST_F (PanelDialogs, AlertsUseTheEditorLook)
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (&alert->getLookAndFeel(), &panel().lookAndFeel);
     takeAlert();
+}
+
+// The chooser window and the alerts draw every character in Chinese and Japanese too.
+TEST_F (PanelDialogs, DialogTextsHaveTheirGlyphs)
+{
+    const auto& faces = panel().lookAndFeel.getTextFaces();
+
+    for (const auto language : { pg::ui::UiLanguage::simplifiedChinese, pg::ui::UiLanguage::japanese })
+    {
+        panel().lookAndFeel.setLanguage (language);
+        panel().onAboutLanguageChanged (language);
+
+        panel().onLoadIrClicked();
+        ASSERT_NE (findDesktopWindow<juce::FileChooserDialogBox>(), nullptr);
+        EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (faces).joinIntoString ("\n"), "") << (int) language;
+        findDesktopWindow<juce::FileChooserDialogBox>()->exitModalState (0);
+        runMessagesFor (100);
+
+        panel().showFailure ("Cabinet IR", "IR must be a WAV or AIFF file under 8 MiB.");
+        ASSERT_NE (findDesktopWindow<juce::AlertWindow>(), nullptr);
+        EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (faces).joinIntoString ("\n"), "") << (int) language;
+        EXPECT_TRUE (takeAlert().startsWith (pg::ui::translate ("Cabinet IR", language)));
+    }
 }
 
 // Closing the editor with a dialog open drops the dialog and its choice.

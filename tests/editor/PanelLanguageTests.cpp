@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "editor/PanelTables.h"
+#include "VisibleTextGlyphCheck.h"
 
 #include <map>
 
@@ -86,6 +87,32 @@ TEST_F (PanelLanguage, EveryVisibleTextIsTranslated)
                 EXPECT_FALSE (pg::test::sameImage (image, pg::test::snapshot (*component)))
                     << component->getName() << " still shows " << englishTextOf (*component);
         }
+}
+
+// Every character of every visible text and tooltip, on every page and with
+// the overlays open, has a glyph in the face that draws it, in all three languages.
+TEST_F (PanelLanguage, EveryVisibleTextHasItsGlyphs)
+{
+    const auto& faces = panel().lookAndFeel.getTextFaces();
+
+    for (const auto language : { UiLanguage::english, UiLanguage::simplifiedChinese, UiLanguage::japanese })
+    {
+        switchLanguage (language);
+
+        for (const auto& page : allPages)
+        {
+            showPage (page.tab, page.subTab, page.section);
+            EXPECT_EQ (pg::test::findTextsWithoutGlyphs (panel(), faces).joinIntoString ("\n"), "")
+                << (int) language << " page " << page.tab << "/" << page.subTab << "/" << page.section;
+        }
+
+        panel().onFactoryPresetClicked();
+        EXPECT_EQ (pg::test::findTextsWithoutGlyphs (panel(), faces).joinIntoString ("\n"), "") << (int) language;
+        panel().onBrowserClosed();
+        panel().onAboutClicked();
+        EXPECT_EQ (pg::test::findTextsWithoutGlyphs (panel(), faces).joinIntoString ("\n"), "") << (int) language;
+        panel().aboutPanel.hide();
+    }
 }
 
 // Every tooltip keeps its English text in "pgTooltipEnglish"; a language
