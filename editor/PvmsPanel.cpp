@@ -248,8 +248,8 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
 
 PvmsPanel::~PvmsPanel()
 {
-    tearingDown = true;
     stopTimer();
+    // The state restore below sets off attachment callbacks; they reach no handler now.
     disconnectHandlers();
     fretboard.cancelGesture();
     processor.stopAudition();

@@ -184,10 +184,6 @@ private:
     void layOut() { resized(); }
     bool strumOn() const { return parameter ("strumMode") >= 0.5f; }
 
-    // Set from the destructor's start: attachment callbacks that a state
-    // restore sets off then reach no handler.
-    bool tearingDown = false;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PvmsPanel)
 };
 

@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "editor/EditorPalette.h"
+#include "ScreenPointer.h"
 
 namespace
 {
@@ -100,11 +101,32 @@ TEST_F (PanelTest, KeySwitchEntrySwapsSlots)
     EXPECT_EQ (textEditor (control ("pg-keyswitch-0")).getText(), juce::String (processor->getKeySwitch (0)));
 }
 
-// The editor being typed into is never rewritten by the timer or the host.
-TEST_F (PanelTest, FocusedEditorsKeepWhatIsTyped)
+using DesktopPanel = pg::test::DesktopPanelTest;
+
+// A control's tooltip appears once the pointer rests on it, not before.
+TEST_F (DesktopPanel, TooltipsAppearAfterThePointerRests)
 {
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    pg::test::ScreenPointer pointer ([] (int ms) { pg::test::runMessagesFor (ms); });
+    if (! pointer.isAvailable())
+        GTEST_SKIP() << "no X server with the test extension";
+
+    // Tips show only while the program is in front.
+    editor->toFront (true);
+    pg::test::runMessagesFor (100);
+    ASSERT_TRUE (juce::Process::isForegroundProcess());
+    const auto centre = control ("pg-strumMode-control").getScreenBounds().getCentre();
+    pointer.move (centre - juce::Point<int> (30, 0));
+    pointer.move (centre);
+    pg::test::runMessagesFor (350);
+    EXPECT_FALSE (panel().tooltipWindow.isVisible());
+    pg::test::runMessagesFor (700);
+    EXPECT_TRUE (panel().tooltipWindow.isVisible());
+    pointer.move ({ 5, 5 });
+}
+
+// The editor being typed into is never rewritten by the timer or the host.
+TEST_F (DesktopPanel, FocusedEditorsKeepWhatIsTyped)
+{
     panel().onMainTabClicked (2);
     panel().onPerformanceSubTabClicked (1);
     pg::test::runMessagesFor (100);

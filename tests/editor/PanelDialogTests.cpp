@@ -14,15 +14,13 @@ using pg::test::runMessagesFor;
 // The preset and impulse-response dialogs, driven through JUCE's own chooser
 // window (no desktop dialog helper is installed here), and the alerts their
 // refusals show.
-class PanelDialogs : public pg::test::PanelTest
+class PanelDialogs : public pg::test::DesktopPanelTest
 {
 protected:
     void SetUp() override
     {
-        PanelTest::SetUp();
+        DesktopPanelTest::SetUp();
         folder.createDirectory();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
     }
 
     // Chooses a file in the open JUCE chooser window and confirms it.

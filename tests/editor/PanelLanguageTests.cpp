@@ -157,9 +157,15 @@ TEST_F (PanelLanguage, TooltipsTranslateAndComeBackExactly)
 
     // The boxes' labels carry their box's tooltip (the label takes the pointer first).
     for (auto& [box, items] : panel().registeredChoices)
+    {
         for (auto* child : box->getChildren())
+        {
             if (auto* label = dynamic_cast<juce::Label*> (child))
+            {
                 EXPECT_EQ (label->getTooltip(), box->getTooltip()) << box->getName();
+            }
+        }
+    }
 }
 
 // Re-adding the translated items keeps every box's selection and every parameter.

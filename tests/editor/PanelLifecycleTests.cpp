@@ -6,6 +6,7 @@
 namespace
 {
 
+using pg::test::DesktopPanelTest;
 using pg::test::PanelTest;
 
 // Opening the browser takes a snapshot; selections apply at once; closing the
@@ -58,7 +59,7 @@ TEST_F (PanelTest, ConfirmKeepsTheSelectionAndCancelRestores)
 
 // While an overlay covers the page the timer leaves the page (and so the
 // full-size overlay over it) unpainted; the browser repaints its own parts.
-TEST_F (PanelTest, TimerDoesNotRepaintUnderAnOverlay)
+TEST_F (DesktopPanelTest, TimerDoesNotRepaintUnderAnOverlay)
 {
     struct Counter : juce::Component
     {
@@ -66,8 +67,6 @@ TEST_F (PanelTest, TimerDoesNotRepaintUnderAnOverlay)
         int paints = 0;
     };
 
-    editor->addToDesktop (0);
-    editor->setVisible (true);
     Counter probe;
     probe.setBounds (0, 0, 10, 10);
     panel().addAndMakeVisible (probe);
