@@ -30,6 +30,15 @@ TEST_F (PanelTest, NewEditorShowsTheCurrentValues)
                    juce::String (processor->getKeySwitch (i)));
 }
 
+// The About panel's build lines: the version, the build time and this system with the wrapper.
+TEST_F (PanelTest, AboutPanelShowsTheBuild)
+{
+    const auto& content = panel().aboutPanel.getContent();
+    EXPECT_EQ (content.versionText, "0.12.0");
+    EXPECT_EQ (content.buildText, pg::ui::getBuildTimeText());
+    EXPECT_EQ (content.platformText, "Linux / " + pg::ui::getWrapperName (processor->wrapperType));
+}
+
 TEST_F (PanelTest, WoundCaptionsNumberTheStringsFromTheThickest)
 {
     const char* expected[] { "6 / Wound", "5 / Wound", "4 / Wound", "3 / Plain", "2 / Plain", "1 / Plain" };
