@@ -128,7 +128,9 @@ TEST_F (DesktopPanel, TooltipsAppearAfterThePointerRests)
     pointer.move (centre);
     pg::test::runMessagesFor (350);
     EXPECT_FALSE (panel().tooltipWindow.isVisible());
-    pg::test::runMessagesFor (700);
+    // It comes after its delay, on the tooltip window's own timer (slower under a sanitizer).
+    for (int i = 0; i < 60 && ! panel().tooltipWindow.isVisible(); ++i)
+        pg::test::runMessagesFor (50);
     EXPECT_TRUE (panel().tooltipWindow.isVisible());
     pointer.move ({ 5, 5 });
 }
