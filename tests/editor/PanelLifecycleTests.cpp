@@ -57,9 +57,10 @@ TEST_F (PanelTest, ConfirmKeepsTheSelectionAndCancelRestores)
     EXPECT_EQ (after, confirmed);
 }
 
-// While an overlay covers the page the timer leaves the page (and so the
-// full-size overlay over it) unpainted; the browser repaints its own parts.
-TEST_F (DesktopPanelTest, TimerDoesNotRepaintUnderAnOverlay)
+// The timer repaints the page when something it paints changed, not on
+// every tick, and never while an overlay covers it (that would repaint the
+// full-size overlay too); the browser repaints its own parts.
+TEST_F (DesktopPanelTest, TimerRepaintsThePageOnlyForChanges)
 {
     struct Counter : juce::Component
     {
@@ -67,29 +68,32 @@ TEST_F (DesktopPanelTest, TimerDoesNotRepaintUnderAnOverlay)
         int paints = 0;
     };
 
-    Counter probe;
+    Counter probe; // a child away from the fretboard and the plot
     probe.setBounds (0, 0, 10, 10);
     panel().addAndMakeVisible (probe);
-    pg::test::runMessagesFor (100);
-    const auto runTicks = [this]
+    const auto ticksPaint = [this, &probe] (const std::function<void()>& change)
     {
+        panel().timerCallback();
+        pg::test::runMessagesFor (60);
+        probe.paints = 0;
+        change();
         for (int i = 0; i < 3; ++i)
         {
             panel().timerCallback();
             pg::test::runMessagesFor (40);
         }
+        return probe.paints;
     };
 
-    probe.paints = 0;
-    runTicks();
-    EXPECT_GT (probe.paints, 0);
+    EXPECT_EQ (ticksPaint ([] {}), 0);
+    EXPECT_GT (ticksPaint ([this] { processor->setKeySwitch (0, 30); }), 0);
+    panel().onMainTabClicked (3);
+    panel().onFxSectionClicked (5);
+    EXPECT_GT (ticksPaint ([this] { processor->peakLevel = 0.5f; }), 0);
 
     panel().onFactoryPresetClicked();
     probe.toFront (false);
-    pg::test::runMessagesFor (100);
-    probe.paints = 0;
-    runTicks();
-    EXPECT_EQ (probe.paints, 0);
+    EXPECT_EQ (ticksPaint ([this] { processor->peakLevel = 0.25f; }), 0);
     panel().removeChildComponent (&probe);
 }
 
