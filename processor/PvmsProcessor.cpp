@@ -172,7 +172,7 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     auto e = makeEngineParameters();
     e.outputDb = units::headroomDb;
     engine.setParameters (e);
-    engine.prepare (sampleRate);
+    engine.prepare (currentSampleRate);
 
     effectsRack.prepare (currentSampleRate, std::max (1, samplesPerBlock));
     effectsRack.setSettings (makeEffectSettings());
@@ -181,7 +181,7 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     outputGain.reset ((int) std::floor (0.02 * currentSampleRate));
     outputGain.setCurrentAndTargetValue (outputGainFor (fresh.outputDb));
 
-    scheduler.setSampleRate (sampleRate);
+    scheduler.setSampleRate (currentSampleRate);
     scheduler.latency = scheduler.latencyForPrePick (fresh.prePickMs);
     scheduler.reset();
 
@@ -319,6 +319,11 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     for (const auto metadata : midi)
     {
+        // Only channel messages (at most 3 bytes) are played; looking at the raw
+        // bytes first keeps a long sysex from being copied into a message.
+        if (metadata.numBytes < 1 || metadata.numBytes > 3 || metadata.data[0] >= 0xf0)
+            continue;
+
         const int offset = metadata.samplePosition < 0 ? 0 : std::min (metadata.samplePosition, n);
         if (! handleMidiMessage (metadata.getMessage(), offset, e, keySwitchNotes))
         {

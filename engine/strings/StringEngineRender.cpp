@@ -394,9 +394,17 @@ void StringEngine::voicePreSample (StringVoice& v)
         v.fret = (int) std::lround (v.fretPosition);
         v.note = v.fret + openNote (v.assignedString);
     }
-    // A slap or pop voice sounds from its model, which follows the glide.
+    // A slap or pop voice sounds from its model, which follows the glide. A
+    // fretted glide holds each fret for many steps: at an unchanged pitch a
+    // retune would only restart the sensitivity ramp.
     if (v.usesSlapPop && v.assignedString >= 0)
-        retuneSlapPopModel (v, (double) openNote (v.assignedString) + v.fretPosition);
+    {
+        const double pitch = (double) openNote (v.assignedString) + v.fretPosition;
+        if (pitch != v.slapPopPitch)
+            retuneSlapPopModel (v, pitch);
+        else
+            v.slapPop.restartRetuneRamp();
+    }
     v.glideLength -= s;
     v.glideCountdown = s - 1;
     if (v.glideLength <= 0)

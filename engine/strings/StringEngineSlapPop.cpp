@@ -45,6 +45,7 @@ bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
     if (! v.slapPop.tryInit (c, sampleRate, v.note, v.string, v.velocity, slapPopStrokeFor (v.articulation)))
         return false;
     v.usesSlapPop = true;
+    v.slapPopPitch = v.pitch;
     v.pluckPosition = v.slapPop.contactPoint;
     v.level = std::max (100.0 * v.slapPop.pluckAmplitude, 0.001);
     configureSlapPopModel (v);
@@ -81,6 +82,7 @@ void StringEngine::configureSlapPopModel (StringVoice& v)
 
 void StringEngine::retuneSlapPopModel (StringVoice& v, double pitch)
 {
+    v.slapPopPitch = pitch;
     const StringPhysics p = physicsForVoice (v, pitch);
     const double scale = (double) params.scaleLength * metresPerInch;
     v.slapPop.retune (p.vibratingLength, p.fundamental, p.inharmonicity, modalMassOf (p),

@@ -43,6 +43,15 @@ inline PickNoiseRequest pickNoise (int note, int lead, std::uint64_t tag, int ch
     return r;
 }
 
+// The voice in the lowest active slot, or null when none sounds.
+inline StringVoice* firstActiveVoice (StringEngine& e)
+{
+    for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
+        if (e.getVoice (s).active)
+            return &e.voiceAt (s);
+    return nullptr;
+}
+
 inline std::vector<float> renderMono (StringEngine& e, int n)
 {
     std::vector<float> out ((std::size_t) n);

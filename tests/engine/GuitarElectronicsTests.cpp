@@ -235,3 +235,21 @@ TEST (PickupNetwork, NonFiniteSettingsKeepTheStoredOnes)
     for (int i = 0; i < 2000; ++i)
         ASSERT_TRUE (std::isfinite (m->tick (1.0)));
 }
+
+TEST (PickupNetwork, TypeOnlyChangeRebuildsTheCircuit)
+{
+    const SlapPopConfig c = test::bassStringConfig();
+    for (bool neck : { false, true })
+    {
+        SCOPED_TRACE (neck ? "neck" : "bridge");
+        auto m = test::makeModel (c, SlapPopStringModel::pop);
+        SlapPopConfig changed = c;
+        (neck ? changed.pickupTypeNeck : changed.pickupTypeBridge) = 2;
+        m->setPickups (c.bridgePickupPosition, c.neckPickupPosition, c.pickupBlend, changed.pickupTypeBridge,
+                       changed.pickupTypeNeck);
+        EXPECT_EQ (m->networkFadeSamples, m->networkFadeLength());
+        const PickupNetwork expected = built (changed);
+        EXPECT_EQ (std::memcmp (m->currentNetwork.inverse, expected.inverse, sizeof (expected.inverse)), 0);
+        EXPECT_EQ (m->currentNetwork.coilInductance[neck ? 1 : 0], expected.coilInductance[neck ? 1 : 0]);
+    }
+}
