@@ -1,10 +1,12 @@
 #include "engine/strings/StringEngine.h"
 
+#include "FlushDenormals.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
-#include <xmmintrin.h>
 
 using namespace pg;
 
@@ -14,12 +16,7 @@ constexpr double rate = 48000.0;
 constexpr int block = 512;
 constexpr std::uint64_t editorTag = (std::uint64_t { 1 } << 63) | 1u;
 
-struct FlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-};
+using FlushDenormals = test::ScopedFlushDenormals;
 
 void setRealTimeCounter (benchmark::State& state)
 {
@@ -27,11 +24,9 @@ void setRealTimeCounter (benchmark::State& state)
 }
 
 // Eight free low voices ringing under the moving one.
-std::unique_ptr<StringEngine> engineWithBackground (bool fretless)
+std::unique_ptr<StringEngine> engineWithBackground (EngineParameters p)
 {
     auto e = std::make_unique<StringEngine>();
-    EngineParameters p;
-    p.fretless = fretless;
     e->setParameters (p);
     e->prepare (rate);
     for (int i = 0; i < 8; ++i)
@@ -44,7 +39,9 @@ std::unique_ptr<StringEngine> engineWithBackground (bool fretless)
 void dragString (benchmark::State& state, bool fretless, int articulation = normalPick)
 {
     FlushDenormals ftz;
-    auto e = engineWithBackground (fretless);
+    EngineParameters p;
+    p.fretless = fretless;
+    auto e = engineWithBackground (p);
     std::vector<float> out (block);
     int step = 0;
     StringVoice* v = nullptr;
@@ -81,7 +78,7 @@ BENCHMARK (BM_FretlessPopDrag)->Unit (benchmark::kMicrosecond);
 void BM_LegatoTrill (benchmark::State& state)
 {
     FlushDenormals ftz;
-    auto e = engineWithBackground (false);
+    auto e = engineWithBackground ({});
     std::vector<float> out (block);
     e->noteOn (40, 0.8f, 16, 0, false, normalPick);
     e->render (out.data(), nullptr, block);
@@ -101,4 +98,47 @@ void BM_LegatoTrill (benchmark::State& state)
     setRealTimeCounter (state);
 }
 BENCHMARK (BM_LegatoTrill)->Unit (benchmark::kMicrosecond);
+
+void render (StringEngine& e, std::vector<float>& out, int samples)
+{
+    for (int i = 0; i < samples; i += block)
+        e.render (out.data(), nullptr, std::min (block, samples - i));
+    benchmark::DoNotOptimize (out.data());
+}
+
+// A slapped low E on a fretted bass slides up an octave (a 75 ms legato slide
+// that crosses a fret every 6 ms) and is pulled back. Each iteration is 4096 samples.
+void BM_FrettedSlapSlide (benchmark::State& state)
+{
+    FlushDenormals ftz;
+    constexpr int channel = 16;
+    EngineParameters p;
+    p.guitarRange = 2;
+    p.stringCount = 4;
+    p.legato = true;
+    auto e = engineWithBackground (p);
+    std::vector<float> out (block);
+    const auto strike = [&]
+    {
+        e->noteOn (28, 0.9f, channel, 0, false, slap);
+        render (*e, out, block);
+    };
+    strike();
+    for (auto _ : state)
+    {
+        e->noteOn (40, 0.8f, channel, 0, true, legatoSlide);
+        render (*e, out, 7 * block);
+        e->noteOff (40, channel); // back to the held 28
+        render (*e, out, block);
+        if (e->getLiveCount() < 9)
+        {
+            state.PauseTiming();
+            e->noteOff (28, channel);
+            strike();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["realtime_x"] = benchmark::Counter (8 * block / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (BM_FrettedSlapSlide)->Unit (benchmark::kMicrosecond);
 } // namespace

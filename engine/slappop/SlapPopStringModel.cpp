@@ -360,7 +360,13 @@ void SlapPopStringModel::retune (double L, double f0, double B, double mass, dou
         mode.neckTarget = pickupSensitivity (n, true);
     }
     applyPitchBend (pitchBend);
-    sensitivityRampSamples = std::max (1, (int) (sampleRate * 0.003));
+    restartRetuneRamp();
+}
+
+void SlapPopStringModel::restartRetuneRamp() noexcept
+{
+    constexpr double retuneRampSeconds = 0.003;
+    sensitivityRampSamples = std::max (1, (int) (sampleRate * retuneRampSeconds));
 }
 
 void SlapPopStringModel::carryOver (const SlapPopStringModel& previous) noexcept

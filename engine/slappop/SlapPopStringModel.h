@@ -117,6 +117,10 @@ public:
     void setPitchBend (double semitones) noexcept;
     void retune (double vibratingLength, double fundamental, double inharmonicity, double modalMass,
                  double fretPosition) noexcept;
+    // All that a retune to the geometry the model already has changes: the
+    // pickup sensitivities' ramp starts again. For callers that know the pitch
+    // is unchanged, without the per-mode work.
+    void restartRetuneRamp() noexcept;
     double pickupSensitivity (double n, bool neck) const noexcept;
     double apertureIntegral (double width, double centre, double n) const noexcept;
     void setPickups (double bridgePosition, double neckPosition, double blend, int bridgeType, int neckType) noexcept;

@@ -105,8 +105,11 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     if (v.usesSlapPop)
     {
         // The finger holds the string again: no release damping on the model,
-        // and the engine's damping for the new length. The glide retunes it.
+        // and the engine's damping for the new length, taken at the new
+        // partials (retuned first, as a fret step does). The glide then moves
+        // the model's pitch from where it was.
         v.slapPop.releaseDecay = 1.0;
+        retuneSlapPopModel (v, v.pitch);
         configureSlapPopModel (v);
         lastFret = (double) v.fret;
         return;
@@ -187,10 +190,14 @@ void StringEngine::slideFretless (StringVoice& v, float position)
 
     const StringPhysics p = physicsForPitch (v, v.pitch);
     setTensionModulation (v, p);
-    // The model takes the engine's damping for the new length now and its
-    // pitch from the glide; the modal modes and the squeak are not its own.
+    // The model takes the engine's damping for the new length now, at the
+    // new partials, and its pitch from the glide; the modal modes and the
+    // squeak are not its own.
     if (v.usesSlapPop)
+    {
+        retuneSlapPopModel (v, v.pitch);
         configureSlapPopModel (v);
+    }
     else
     {
         const std::uint32_t z = lowbias32 (v.random ^ 0x8d71f2b3u);

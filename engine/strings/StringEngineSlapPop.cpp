@@ -42,9 +42,10 @@ bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
     c.widthVariation *= variation / 0.13;
 
     // A configuration the model refuses leaves the note to the modal voice.
-    if (! v.slapPop.tryInit (c, sampleRate, v.note, v.string, v.velocity, v.articulation == pop ? 2 : 1))
+    if (! v.slapPop.tryInit (c, sampleRate, v.note, v.string, v.velocity, slapPopStrokeFor (v.articulation)))
         return false;
     v.usesSlapPop = true;
+    v.slapPopPitch = v.pitch;
     v.pluckPosition = v.slapPop.contactPoint;
     v.level = std::max (100.0 * v.slapPop.pluckAmplitude, 0.001);
     configureSlapPopModel (v);
@@ -61,7 +62,7 @@ void StringEngine::configureSlapPopModel (StringVoice& v)
     std::uint32_t random = v.random;
     const double F = sampleRate;
     const bool muted = v.articulation == mutedSlap;
-    const double ln1000 = std::log (1000.0);
+    using units::ln1000;
     for (int k = 0; k < model.modeCount; ++k)
     {
         const int n = modeNumber (k);
@@ -81,6 +82,7 @@ void StringEngine::configureSlapPopModel (StringVoice& v)
 
 void StringEngine::retuneSlapPopModel (StringVoice& v, double pitch)
 {
+    v.slapPopPitch = pitch;
     const StringPhysics p = physicsForVoice (v, pitch);
     const double scale = (double) params.scaleLength * metresPerInch;
     v.slapPop.retune (p.vibratingLength, p.fundamental, p.inharmonicity, modalMassOf (p),

@@ -100,6 +100,9 @@ struct StringVoice
     double bridgeOutput = 0.0, tailGain = 1.0, neckOutput = 0.0;
     bool usesSlapPop = false;
     SlapPopStringModel slapPop;
+    // The pitch the model was last set up or retuned to; the string's geometry
+    // never changes under a sounding voice (such changes silence every voice).
+    double slapPopPitch = 0.0;
     double tensionRise = 0.0, tensionRiseTarget = 0.0, tensionModulation = 0.0, tensionSmoothing = 0.0;
     double chokeMultiplier = 1.0;
     double pickReleaseLength = 0.0, pickReleaseElapsed = 0.0, fastReleaseLength = 0.0, fastReleaseShare = 0.0;

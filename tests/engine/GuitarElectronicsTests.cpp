@@ -1,4 +1,5 @@
 #include "SlapPopTestSupport.h"
+#include "engine/common/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using namespace pg;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using units::pi;
 
 SlapPopConfig circuit (double blend, int bridgeType = 0, int neckType = 0)
 {
@@ -233,4 +234,22 @@ TEST (PickupNetwork, NonFiniteSettingsKeepTheStoredOnes)
     EXPECT_EQ (m->config.bridgePickupPosition, 0.07);
     for (int i = 0; i < 2000; ++i)
         ASSERT_TRUE (std::isfinite (m->tick (1.0)));
+}
+
+TEST (PickupNetwork, TypeOnlyChangeRebuildsTheCircuit)
+{
+    const SlapPopConfig c = test::bassStringConfig();
+    for (bool neck : { false, true })
+    {
+        SCOPED_TRACE (neck ? "neck" : "bridge");
+        auto m = test::makeModel (c, SlapPopStringModel::pop);
+        SlapPopConfig changed = c;
+        (neck ? changed.pickupTypeNeck : changed.pickupTypeBridge) = 2;
+        m->setPickups (c.bridgePickupPosition, c.neckPickupPosition, c.pickupBlend, changed.pickupTypeBridge,
+                       changed.pickupTypeNeck);
+        EXPECT_EQ (m->networkFadeSamples, m->networkFadeLength());
+        const PickupNetwork expected = built (changed);
+        EXPECT_EQ (std::memcmp (m->currentNetwork.inverse, expected.inverse, sizeof (expected.inverse)), 0);
+        EXPECT_EQ (m->currentNetwork.coilInductance[neck ? 1 : 0], expected.coilInductance[neck ? 1 : 0]);
+    }
 }

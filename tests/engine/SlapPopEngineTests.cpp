@@ -50,14 +50,6 @@ Onset playNote (int technique, float velocity = 0.9f)
         o.late = std::max (o.late, (double) std::abs (x));
     return o;
 }
-
-const StringVoice* firstActive (const StringEngine& e)
-{
-    for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
-        if (e.getVoice (s).active)
-            return &e.getVoice (s);
-    return nullptr;
-}
 } // namespace
 
 TEST (SlapPopEngine, SlapAndPopNotesRenderThroughTheirModel)
@@ -66,7 +58,7 @@ TEST (SlapPopEngine, SlapAndPopNotesRenderThroughTheirModel)
     {
         auto e = makeEngine (bassParameters());
         e->noteOn (33, 0.8f, 1, -1, false, technique);
-        const StringVoice* v = firstActive (*e);
+        const StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         EXPECT_TRUE (v->usesSlapPop) << technique;
         EXPECT_EQ (v->pluckPosition, v->slapPop.contactPoint);
@@ -78,7 +70,7 @@ TEST (SlapPopEngine, SlapAndPopNotesRenderThroughTheirModel)
     }
     auto e = makeEngine (bassParameters());
     e->noteOn (33, 0.8f, 1, -1, false, normalPick);
-    EXPECT_FALSE (firstActive (*e)->usesSlapPop);
+    EXPECT_FALSE (firstActiveVoice (*e)->usesSlapPop);
 }
 
 TEST (SlapPopEngine, SlapHitsHarderPopSnapsAndMutedSlapDies)
@@ -101,7 +93,7 @@ TEST (SlapPopEngine, PickupAndStringChangesReachSoundingModels)
     auto e = makeEngine (p);
     e->noteOn (33, 0.8f, 1, -1, false, pop);
     renderMono (*e, 256);
-    const StringVoice* v = firstActive (*e);
+    const StringVoice* v = firstActiveVoice (*e);
     ASSERT_NE (v, nullptr);
 
     p.pickupBlend = 0.9f;
@@ -156,7 +148,9 @@ TEST (SlapPopEngine, ManySlapsAndPopsStayInsideTheClipAndAllocateNothing)
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (finite);
-    EXPECT_LT (peak, 1.0f);
+    // Below the knee of the engine's soft clip (0.88): the models themselves
+    // stay bounded, the clip never shapes them. Any peak is below 1 after the clip.
+    EXPECT_LT (peak, 0.88f);
     EXPECT_GT (peak, 0.01f);
 }
 
@@ -178,4 +172,89 @@ TEST (SlapPopEngine, FretStepRetunesTheModel)
     EXPECT_NEAR (v.slapPop.modes[0].baseOmega, expected, 1e-3 * expected);
     EXPECT_FALSE (v.slapPop.fretContactsEnabled);
     EXPECT_EQ (v.slapPop.modes[0].x, x); // the string keeps vibrating
+}
+
+TEST (SlapPopEngine, NewVoicesFillTheModelsConfiguration)
+{
+    enum Kind { keyNote, strumNote, editorNote };
+    struct Case
+    {
+        const char* name;
+        int articulation;
+        Kind kind;
+        int string, strings;
+        float pickup, pickupNeck, blend;
+        int bridgeType, neckType;
+        bool fretless;
+        float variation;
+    };
+    const Case cases[] = {
+        { "slap key note", slap, keyNote, 1, 5, 0.06f, 0.21f, 0.3f, 2, 5, false, 0.26f },
+        { "muted slap strum", mutedSlap, strumNote, 3, 4, 0.12f, 0.17f, 0.8f, 3, 1, true, 0.0f },
+        { "pop editor note", pop, editorNote, 2, 6, 0.09f, 0.235f, 0.55f, 6, 0, false, 0.13f },
+    };
+    constexpr float bend = 1.5f;
+    constexpr float pluck = 0.14f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineParameters p = bassParameters();
+        p.stringCount = c.strings;
+        p.pickup = c.pickup;
+        p.pickupNeck = c.pickupNeck;
+        p.pickupBlend = c.blend;
+        p.pickupTypeBridge = c.bridgeType;
+        p.pickupTypeNeck = c.neckType;
+        p.fretless = c.fretless;
+        p.variation = c.variation;
+        p.pluckMin = p.pluckMax = pluck;
+        auto e = makeEngine (p);
+        e->setPitchBend (bend, 2);
+        const double pitch = (double) e->openNote (c.string) + 3.0;
+        if (c.kind == keyNote)
+            e->noteOn ((int) pitch, 0.8f, 2, c.string, false, c.articulation);
+        else if (c.kind == strumNote)
+            e->restrikeString (3, c.string, 3.0f, 0.8f, c.articulation, 2);
+        else
+            e->startVoice (pitch, 0.8f, 1, c.string, (std::uint64_t { 1 } << 63) | 4u, c.articulation);
+        const StringVoice* v = firstActiveVoice (*e);
+        ASSERT_NE (v, nullptr);
+        ASSERT_TRUE (v->usesSlapPop);
+        ASSERT_EQ (v->string, c.string);
+        const SlapPopConfig& k = v->slapPop.config;
+
+        const double scale = (double) p.scaleLength * 0.0254;
+        const StringPhysics s = e->physicsForVoice (*v, pitch);
+        EXPECT_EQ (k.vibratingLength, s.vibratingLength);
+        EXPECT_EQ (k.fundamental, s.fundamental);
+        EXPECT_DOUBLE_EQ (k.modalMass, s.tension / (8.0 * s.vibratingLength * s.fundamental * s.fundamental));
+        EXPECT_EQ (k.inharmonicity, s.inharmonicity);
+        EXPECT_NEAR (k.fretPosition, 3.0, 1e-9);
+        EXPECT_EQ (k.pickupTypeBridge, c.bridgeType);
+        EXPECT_EQ (k.pickupTypeNeck, c.neckType);
+        EXPECT_EQ (k.stringCount, c.strings);
+        EXPECT_EQ (k.stringIndex, c.string);
+        EXPECT_DOUBLE_EQ (k.contactPosition, scale * (double) pluck);
+        EXPECT_DOUBLE_EQ (k.bridgePickupPosition, scale * (double) c.pickup);
+        EXPECT_DOUBLE_EQ (k.neckPickupPosition, scale * (double) c.pickupNeck);
+        EXPECT_EQ (k.pickupBlend, (double) c.blend);
+        EXPECT_EQ (k.fretContacts, ! c.fretless);
+        // Key and strum notes start at the channel's bend; editor notes ignore it.
+        EXPECT_EQ (k.pitchBend, c.kind == editorNote ? 0.0 : (double) bend);
+        EXPECT_EQ (k.variationSeed != 0u, c.variation > 0.0f);
+        EXPECT_EQ (k.positionVariation, 0.0);
+        const double spread = (double) c.variation / 0.13;
+        EXPECT_DOUBLE_EQ (k.amplitudeVariation, 0.05 * spread);
+        EXPECT_DOUBLE_EQ (k.timeVariation, 0.1 * spread);
+        EXPECT_DOUBLE_EQ (k.widthVariation, 0.05 * spread);
+        EXPECT_EQ (v->slapPop.technique, c.articulation == pop ? SlapPopStringModel::pop : SlapPopStringModel::slap);
+    }
+
+    // Each note draws its own variation seed.
+    EngineParameters p = bassParameters();
+    auto e = makeEngine (p);
+    const StringVoice* a = e->startVoice (30.0, 0.8f, 0, 0, 0, slap);
+    const StringVoice* b = e->startVoice (40.0, 0.8f, 0, 2, 0, slap);
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    EXPECT_NE (a->slapPop.config.variationSeed, b->slapPop.config.variationSeed);
 }

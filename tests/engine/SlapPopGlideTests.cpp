@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "SlapPopTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -255,4 +256,263 @@ TEST (SlapPopGlide, MovesAllocateNothingAndSpansEqualSampleOrder)
     EXPECT_EQ (allocations, 0u);
     playSlapPopScript (*b, buffer, [&] (float* x, int n) { b->renderReference (x, nullptr, n); slow.insert (slow.end(), x, x + n); });
     expectSameUpToRounding (fast, slow);
+}
+
+namespace
+{
+// Decay rate (1/s) of each mode a voice sounds with: the model's modes for a
+// slap or pop voice, polarisation A and B of the modal modes otherwise.
+std::vector<double> modeDecays (const StringVoice& v)
+{
+    std::vector<double> d;
+    if (v.usesSlapPop)
+        for (int k = 0; k < v.slapPop.modeCount; ++k)
+            d.push_back (modeDecay (v.slapPop, k));
+    else
+        for (int k = 0; k < v.modeCount; ++k)
+        {
+            d.push_back (-std::log (v.modes.decayA[k]) * rate);
+            d.push_back (-std::log (v.modes.decayB[k]) * rate);
+        }
+    return d;
+}
+} // namespace
+
+TEST (SlapPopGlide, DampingAfterAPitchChangeIsTheTargetNotes)
+{
+    ScopedFlushDenormals ftz;
+    enum Move { hammerOn, legatoSlideMove, drag };
+    struct Case
+    {
+        const char* name;
+        bool fretless;
+        int articulation;
+        Move move;
+        int to;
+    };
+    const Case cases[] = {
+        { "slap hammer-on", false, slap, hammerOn, 33 },
+        { "pop hammer-on", false, pop, hammerOn, 35 },
+        { "slap fretless legato slide", true, slap, legatoSlideMove, 40 },
+        { "slap fretless drag", true, slap, drag, 40 },
+        { "pop fretless drag down", true, pop, drag, 26 },
+        { "pick hammer-on", false, normalPick, hammerOn, 33 },
+        { "pick fretless drag", true, normalPick, drag, 40 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineParameters p = bassParameters();
+        p.fretless = c.fretless;
+        p.variation = 0.0f; // no random spread in the damping laws
+        auto moved = makeEngine (p, rate);
+        auto fresh = makeEngine (p, rate);
+        const int from = c.to == 26 ? 31 : 28;
+        StringVoice* v = nullptr;
+        if (c.move == drag)
+        {
+            v = moved->startVoice ((double) from, 0.8f, 0, 0, editorTag, c.articulation);
+            renderSamples (*moved, 4800);
+            moved->slideFretless (*v, (float) (c.to - 28));
+            fresh->startVoice ((double) c.to, 0.8f, 0, 0, editorTag, c.articulation);
+        }
+        else
+        {
+            moved->noteOn (from, 0.8f, 1, 0, false, c.articulation);
+            renderSamples (*moved, 4800);
+            moved->noteOn (c.to, 0.8f, 1, 0, true, c.move == legatoSlideMove ? legatoSlide : 0);
+            v = firstActiveVoice (*moved);
+            fresh->noteOn (c.to, 0.8f, 1, 0, false, c.articulation);
+        }
+        ASSERT_NE (v, nullptr);
+        // Past the glide and the model's change-over to the engine's damping.
+        renderSamples (*moved, 9600);
+        renderSamples (*fresh, 9600);
+        const StringVoice* f = firstActiveVoice (*fresh);
+        ASSERT_NE (f, nullptr);
+        ASSERT_EQ (v->usesSlapPop, c.articulation != normalPick);
+        ASSERT_EQ (f->usesSlapPop, v->usesSlapPop);
+        // Modes the old note had above the new one's count fade away; the rest compare.
+        const auto a = modeDecays (*v), b = modeDecays (*f);
+        ASSERT_GE (a.size(), b.size());
+        ASSERT_FALSE (b.empty());
+        for (std::size_t k = 0; k < b.size(); ++k)
+            ASSERT_NEAR (a[k], b[k], 0.05 * b[k]) << "mode " << k;
+    }
+}
+
+TEST (SlapPopGlide, SkippedRetunesAtAnUnchangedPitchLeaveTheOutputAsItWas)
+{
+    ScopedFlushDenormals ftz;
+    // A fretted legato slide an octave up holds each fret for many glide
+    // steps; one engine forces the model's retune at every step.
+    auto skipping = makeEngine (bassParameters(), rate);
+    auto retuning = makeEngine (bassParameters(), rate);
+    std::vector<float> a, b;
+    for (auto* e : { skipping.get(), retuning.get() })
+    {
+        auto& out = e == skipping.get() ? a : b;
+        e->noteOn (28, 0.9f, 1, 0, false, slap);
+        renderSamples (*e, 960);
+        e->noteOn (40, 0.8f, 1, 0, true, legatoSlide);
+        StringVoice* v = firstActiveVoice (*e);
+        ASSERT_NE (v, nullptr);
+        ASSERT_TRUE (v->usesSlapPop);
+        float x = 0.0f;
+        for (int i = 0; i < 4800; ++i)
+        {
+            if (e == retuning.get())
+                v->slapPopPitch = std::nan (""); // never equal to the pitch: no skip
+            e->render (&x, nullptr, 1);
+            out.push_back (x);
+        }
+        EXPECT_NEAR (v->slapPop.fundamental, e->physicsForVoice (*v, 40.0).fundamental, 1e-9);
+    }
+    ASSERT_EQ (a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ (a[i], b[i]) << "sample " << i;
+}
+
+TEST (SlapPopGlide, LegatoTakesTheNewNotesVelocityStartAndTechnique)
+{
+    struct Case
+    {
+        int from, to;
+    };
+    for (const auto& c : { Case { lightMute, 0 }, Case { heavyMute, normalPick } })
+    {
+        SCOPED_TRACE (testing::Message() << c.from << " to " << c.to);
+        auto e = makeEngine (bassParameters(), rate);
+        auto fresh = makeEngine (bassParameters(), rate);
+        e->noteOn (28, 0.4f, 1, 0, false, c.from);
+        renderSamples (*e, 2400);
+        const std::uint64_t clock = e->getSampleClock();
+        e->noteOn (33, 0.9f, 1, 0, true, c.to);
+        fresh->noteOn (33, 0.9f, 1, 0, false, c.to);
+        const StringVoice* v = firstActiveVoice (*e);
+        const StringVoice* f = firstActiveVoice (*fresh);
+        ASSERT_TRUE (v != nullptr && f != nullptr);
+        ASSERT_EQ (v->articulation, f->articulation);
+        EXPECT_EQ (v->velocity, (double) 0.9f);
+        EXPECT_EQ (v->startTime, clock);
+        ASSERT_GE (v->modeCount, f->modeCount);
+        for (int k = 0; k < f->modeCount; ++k)
+            ASSERT_EQ (v->modes.techniqueDecay[k], f->modes.techniqueDecay[k]) << k;
+    }
+}
+
+TEST (SlapPopGlide, SlideSqueaksFollowTheDragSpeed)
+{
+    // A strum voice is not exempt; only a fretted slide's squeak always is.
+    for (bool fretless : { false, true })
+    {
+        SCOPED_TRACE (fretless ? "fretless" : "fretted");
+        EngineParameters p = bassParameters();
+        p.fretless = fretless;
+        p.fretNoise = 1.0f;
+        double amplitude[2] {};
+        for (int i = 0; i < 2; ++i)
+        {
+            auto e = makeEngine (p, rate);
+            e->restrikeString (9, 0, 3.0f, 0.9f, normalPick, 1);
+            const int slot = activeSlot (*e, 9 | strumBit);
+            ASSERT_GE (slot, 0);
+            StringVoice& v = e->voiceAt (slot);
+            renderSamples (*e, 4800); // 0.1 s after the strike
+            const float to = 3.0f + (i == 0 ? 0.5f : 1.0f); // 5 and 10 frets per second
+            if (fretless)
+                e->slideFretless (v, to);
+            else
+                e->slideFretted (v, to);
+            const NoiseTransient* squeak = nullptr;
+            for (int t = 0; t < StringEngine::numTransients; ++t)
+            {
+                const auto& n = e->getTransient (t);
+                if (n.sounding() && n.type == NoiseTransient::slideSqueak && n.tag == v.tag)
+                    squeak = &n;
+            }
+            ASSERT_NE (squeak, nullptr);
+            EXPECT_EQ (squeak->exempt, ! fretless);
+            amplitude[i] = squeak->amplitude;
+        }
+        ASSERT_GT (amplitude[0], 0.0);
+        EXPECT_NEAR (amplitude[1] / amplitude[0], 2.0, 1e-9);
+    }
+}
+
+TEST (SlapPopGlide, GlidePickupGainsComeFromTheEndTheModesGlideTo)
+{
+    auto work = std::make_unique<StringModes>();
+    for (bool slideIn : { true, false })
+    {
+        SCOPED_TRACE (slideIn ? "slide in" : "slide out");
+        auto e = makeEngine (bassParameters(), rate);
+        e->noteOn (40, 0.8f, 1, 0, false, slideIn ? pg::slideIn : pg::slideOut);
+        StringVoice* v = firstActiveVoice (*e);
+        ASSERT_NE (v, nullptr);
+        if (! slideIn)
+        {
+            renderSamples (*e, 480);
+            e->noteOff (40, 1);
+        }
+        ASSERT_GT (v->glideLength, 0);
+        // A slide in glides back to the note; a slide out away from it.
+        const StringPhysics end = e->physicsForPitch (*v, slideIn ? 40.0 : 35.0);
+        ASSERT_GT (v->modeCount, 10);
+        for (int k = 0; k < v->modeCount; ++k)
+        {
+            e->setModePickupGains (*work, k, v->modes.targetFrequency[k], end, v->string, false);
+            ASSERT_EQ (v->modes.bridgeGainTarget[k], work->bridgeGainTarget[k]) << k;
+            ASSERT_EQ (v->modes.neckGainTarget[k], work->neckGainTarget[k]) << k;
+        }
+    }
+}
+
+TEST (SlapPopGlide, RestrikeCarriesOnlyItsOwnRingingStrumVoice)
+{
+    ScopedFlushDenormals ftz;
+    struct Case
+    {
+        const char* name;
+        bool carries;
+        std::function<void (StringEngine&)> before; // after the first stroke
+        int channel, articulation;
+    };
+    const Case cases[] = {
+        { "same string, channel and technique", true, [] (StringEngine&) {}, 1, slap },
+        { "released", false, [] (StringEngine& e) { e.releaseTag (5 | strumBit); }, 1, slap },
+        { "another channel", false, [] (StringEngine&) {}, 2, slap },
+        { "another technique", false, [] (StringEngine&) {}, 1, pop },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto e = makeEngine (bassParameters(), rate);
+        e->restrikeString (5, 0, 2.0f, 1.0f, slap, 1);
+        renderSamples (*e, 2400);
+        const int old = activeSlot (*e, 5 | strumBit);
+        ASSERT_GE (old, 0);
+        c.before (*e);
+        const std::uint64_t serial = e->getVoice (old).serial;
+        e->restrikeString (6, 0, 2.0f, 0.8f, c.articulation, c.channel);
+        ASSERT_GE (activeSlot (*e, 6 | strumBit), 0);
+        // A carried voice goes on in the new stroke; any other keeps sounding
+        // (playing or as a tail) beside it.
+        bool oldSounds = false;
+        for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
+            oldSounds = oldSounds || (e->getVoice (s).active && e->getVoice (s).serial == serial);
+        EXPECT_EQ (oldSounds, ! c.carries);
+    }
+
+    // A voice of the same string and pitch under a tag that is not a strum's is not carried.
+    auto e = makeEngine (bassParameters(), rate);
+    StringVoice* held = e->startVoice (30.0, 1.0f, 0, 0, 77, slap);
+    ASSERT_NE (held, nullptr);
+    const std::uint64_t serial = held->serial;
+    renderSamples (*e, 2400);
+    e->restrikeString (6, 0, 2.0f, 0.8f, slap, 1);
+    bool oldSounds = false;
+    for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
+        oldSounds = oldSounds || (e->getVoice (s).active && e->getVoice (s).serial == serial);
+    EXPECT_TRUE (oldSounds);
 }

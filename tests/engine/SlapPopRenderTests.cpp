@@ -164,3 +164,196 @@ TEST (SlapPopRender, StaysFiniteForEveryPickupPairAndFallsSilentAfterRelease)
         tail = std::abs (m->tick (1.0));
     EXPECT_LT (tail, 1e-9);
 }
+
+// ---------------------------------------------------------------- fret contact law
+
+namespace
+{
+// A held pop at full strength on a brighter string, so that the top modes lie
+// in the band fade of the contact shapes. The string's motion is placed in
+// mode 1 alone, so that at the first contact point (one fret above) it has a
+// chosen penetration past the fret top and approach speed.
+class SlapPopContactLaw : public testing::Test
+{
+protected:
+    static constexpr double rate = 48000.0;
+    static constexpr int contacts = 3;
+
+    void SetUp() override
+    {
+        config = bassStringConfig();
+        config.fundamental = 100.0;
+        model = makeModel (config, pop, 1.0, rate);
+        ASSERT_EQ (model->fretContactCount, contacts);
+    }
+
+    // Shape of the first contact (one fret above the fretting point) at mode j.
+    double shape (int j) const
+    {
+        const double r = std::pow (2.0, -1.0 / 12.0);
+        const double f = test::modeOmega (*model, j) / (2.0 * pi);
+        const double top = 0.48 * rate / contacts, band = 0.12 * rate / contacts;
+        const double t = std::clamp ((top - f) / band, 0.0, 1.0);
+        return std::sin (r * pi * (double) (j + 1)) * t * t * (3.0 - 2.0 * t);
+    }
+
+    void place (double penetration, double approach)
+    {
+        test::stillAllModes (*model);
+        const double clearance = 2.0 * config.fretClearance * (1.0 - std::pow (2.0, -1.0 / 12.0));
+        test::setModeMotion (*model, 0, (-clearance - penetration) / shape (0), -approach / shape (0));
+    }
+
+    // The impulse of one contact evaluation: the string's effective mass at the
+    // point meets a spring-damper fret with restitution from the damping; the
+    // softening keeps a grazing touch gentle.
+    double expectedImpulse (double p, double a) const
+    {
+        if (! (p > 0.0 && a > 0.0))
+            return 0.0;
+        double S = 0.0;
+        for (int j = 0; j < model->modeCount; ++j)
+            S += shape (j) * shape (j);
+        const double me = config.modalMass / S;
+        const double K = config.techniqueStiffnessScale * config.fretStiffness * config.fretContactScale
+                         * config.popContactScale * config.popContactScale;
+        const double D = std::sqrt (config.techniqueStiffnessScale) * config.fretDamping * config.fretContactScale
+                         * config.popContactScale;
+        const double e = 1.0 / (1.0 + D / (2.0 * std::sqrt (K * me)));
+        const double jMax = (1.0 + e) * me * a;
+        const double X = (K * p + D * a) * (contacts / rate) * p / (p + config.contactSoftening) / jMax;
+        return (1.0 - std::exp (-X)) * jMax;
+    }
+
+    SlapPopConfig config;
+    std::unique_ptr<SlapPopStringModel> model;
+};
+} // namespace
+
+TEST_F (SlapPopContactLaw, ImpulseFollowsTheLawAndTheContactShape)
+{
+    struct Case
+    {
+        const char* name;
+        double penetration, approach;
+    };
+    const Case cases[] = {
+        { "grazing, stiffness and damping alike", 1e-6, 3.0 },  // softened to 2 %, X small
+        { "half softened", 5e-5, 1.0 },
+        { "deep: the full bounce", 1e-3, 0.5 },                 // X large: J = jMax
+        { "above the fret", -1e-5, 3.0 },
+        { "leaving the fret", 1e-4, -1.0 },
+    };
+    int fading = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        place (c.penetration, c.approach);
+        std::vector<double> before;
+        for (int j = 0; j < model->modeCount; ++j)
+            before.push_back (test::modeVelocity (*model, j));
+        model->updateContact();
+        // Each mode's velocity changes by J x its shape at the point / modal mass.
+        const double J = expectedImpulse (c.penetration, c.approach);
+        const double scale = std::max (J, 1e-12) / config.modalMass;
+        for (int j = 0; j < model->modeCount; ++j)
+        {
+            ASSERT_NEAR (test::modeVelocity (*model, j) - before[(std::size_t) j], J * shape (j) / config.modalMass,
+                         1e-9 * scale)
+                << "mode " << j;
+            fading += shape (j) != 0.0 && std::abs (shape (j)) < 0.9 * std::abs (std::sin (std::pow (2.0, -1.0 / 12.0) * pi * (j + 1)));
+        }
+    }
+    EXPECT_GT (fading, 0); // the string reaches into the band fade
+}
+
+TEST_F (SlapPopContactLaw, OnlyContactOnsetsCountAsEvents)
+{
+    // One round evaluates every contact point once.
+    const auto round = [this] (double penetration, double approach)
+    {
+        for (int i = 0; i < contacts; ++i)
+        {
+            place (penetration, approach);
+            model->updateContact();
+        }
+        return model->contactEvents;
+    };
+    const int first = round (1e-4, 1.0);
+    ASSERT_GE (first, 1);
+    EXPECT_EQ (round (1e-4, 1.0), first); // still touching: no new contact
+    EXPECT_EQ (round (-1e-3, -1.0), first); // away from every fret
+    EXPECT_EQ (round (1e-4, 1.0), 2 * first); // and back
+}
+
+// ---------------------------------------------------------------- dynamics stage
+
+TEST (SlapPopRender, DynamicsStageCompressesByTheMeasuredLevel)
+{
+    // A slap string without losses or contacts, its thumb's blow ended by a
+    // retune to the same string, sounds one mode (1650 Hz) with a chosen
+    // bridge voltage. Each case compares two such models; the second never
+    // compresses.
+    struct Side
+    {
+        double compression = 0.25, slapGainDb = -6.0, blend = 0.0, retuneFret = 0.0;
+        int neckType = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        double level; // peak bridge voltage after the technique gain of the first model
+        Side tested, reference;
+        double expectedRatio;
+    };
+    // Gain reduction at a measured level: a peak compressor from 0.18 with a
+    // soft knee 0.12 wide.
+    const auto reduction = [] (double level)
+    {
+        double over = std::max (level - 0.18, 0.0);
+        over = over < 0.12 ? over * over / 0.24 : over - 0.06;
+        return 0.25 * 0.85 * over / level;
+    };
+    const Side plain { 0.0 };
+    const Case cases[] = {
+        { "below the threshold", 0.1, {}, plain, 1.0 },
+        { "in the soft knee", 0.27, {}, plain, 1.0 - reduction (0.27) },
+        { "above the knee", 0.5, {}, plain, 1.0 - reduction (0.5) },
+        // With the blend at 0.75 the bridge counts at half its level.
+        { "level measured through the blend", 0.54, { 0.25, -6.0, 0.75, 0.0, 6 }, { 0.0, -6.0, 0.75, 0.0, 6 },
+          1.0 - reduction (0.27) },
+        { "technique gain", 0.1, { 0.0, 0.0 }, plain, std::pow (10.0, 6.0 / 20.0) },
+        { "output gain after a retune to fret 24", 0.1, { 0.0, -6.0, 0.0, 24.0 }, plain, std::pow (10.0, -6.0 / 20.0) },
+    };
+    constexpr int mode = 39;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        double peak[2] {};
+        const double drive = c.level / std::pow (10.0, c.tested.slapGainDb / 20.0); // before the technique gain
+        for (int side = 0; side < 2; ++side)
+        {
+            const Side& s = side == 0 ? c.tested : c.reference;
+            SlapPopConfig k = bassStringConfig();
+            k.highLoss = k.brightnessLoss = 0.0;
+            k.decayTime = 60.0;
+            k.fretContacts = false;
+            k.compression = s.compression;
+            k.slapGainDb = s.slapGainDb;
+            k.pickupBlend = s.blend;
+            k.pickupTypeNeck = s.neckType;
+            auto m = makeModel (k, slap);
+            m->retune (k.vibratingLength, k.fundamental, k.inharmonicity, k.modalMass, s.retuneFret);
+            ASSERT_EQ (m->pulseLength, 0);
+            test::stillAllModes (*m);
+            test::setModeMotion (*m, mode, 0.0, drive / m->pickupSensitivity (mode + 1, false));
+            for (int i = 0; i < 1440; ++i)
+                m->tick (1.0);
+            for (int i = 0; i < 480; ++i)
+                peak[side] = std::max (peak[side], std::abs (m->tick (1.0)));
+        }
+        ASSERT_GT (peak[1], 0.0);
+        EXPECT_NEAR (peak[0] / peak[1], c.expectedRatio, 0.1 * std::abs (1.0 - c.expectedRatio) + 1e-9);
+    }
+}

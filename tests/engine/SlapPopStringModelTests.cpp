@@ -84,6 +84,11 @@ TEST (SlapPopModel, ThumbBlowAndFretContactsFromTheConfiguration)
     EXPECT_NEAR (p->contactClearance[1], 2.0 * 0.002 * (1.0 - std::pow (2.0, -4.0 / 12.0)), 1e-15);
     EXPECT_NEAR (p->fretContactStiffness, 1e7, 1e-6);
 
+    // The thumb's blow lasts at least 4 samples, however short the contact.
+    SlapPopConfig light = bassStringConfig();
+    light.handMass = 1e-6;
+    EXPECT_EQ (makeModel (light, slap, 1.0, 8000.0)->pulseLength, 4);
+
     // No contacts on a fretless neck.
     SlapPopConfig fretless = bassStringConfig();
     fretless.fretContacts = false;
@@ -158,10 +163,13 @@ TEST (SlapPopModel, InvalidConfigurationsAreRefused)
 
 TEST (SlapPopModel, VariationIsReproducibleAndSeeded)
 {
+    // Seed 0 turns every variation off: the same notes as any seed with no spread.
     SlapPopConfig c = bassStringConfig();
     auto a = makeModel (c, pop, 0.9);
-    auto b = makeModel (c, pop, 0.9);
-    EXPECT_TRUE (sameModes (*a, *b));
+    SlapPopConfig unspread = c;
+    unspread.variationSeed = 7;
+    unspread.positionVariation = unspread.amplitudeVariation = unspread.timeVariation = unspread.widthVariation = 0.0;
+    EXPECT_TRUE (sameModes (*a, *makeModel (unspread, pop, 0.9)));
 
     // Seed 1: the first uniform of the generator is 0.9943696164605309 (two
     // words, the first giving the low bits), which moves the contact point.
@@ -227,4 +235,57 @@ TEST (SlapPopModel, RetuneKeepsTheVibrationAndEndsContacts)
                      1e-12 * std::abs (before->modes[k].omega * before->modes[k].y));
     }
     EXPECT_NEAR (m->modes[0].omega, 2.0 * pi * 41.2034 * std::pow (2.0, 2.0 / 12.0), 1e-6);
+}
+
+TEST (SlapPopModel, PickupSensitivityFollowsTheCoilsPlaceAndApertures)
+{
+    // The mode shape sin(n pi s / L) averaged over an aperture of width w at c.
+    const double L = 0.8636;
+    const auto aperture = [L] (double w, double c, double n)
+    {
+        const double lo = std::max (c - 0.5 * w, 0.0), hi = std::min (c + 0.5 * w, L);
+        return (std::cos (n * pi * lo / L) - std::cos (n * pi * hi / L)) * L / (n * pi * w);
+    };
+    struct Case
+    {
+        const char* name;
+        int type, string, strings;
+        double offset, width, apart; // apart: distance of the two apertures' centres, 0 for one
+    };
+    const Case cases[] = {
+        { "single coil", 0, 1, 4, 0.0, 0.012, 0.0 },
+        { "slanted, lowest string", 1, 0, 4, 0.006, 0.012, 0.0 },
+        { "slanted, third of four", 1, 2, 4, 0.002, 0.012, 0.0 },
+        { "slanted, highest string", 1, 3, 4, 0.0, 0.012, 0.0 },
+        { "humbucker", 2, 1, 4, 0.0, 0.0065, 0.018 },
+        { "split coil, low half", 3, 1, 4, -0.006, 0.01, 0.0 },
+        { "split coil, high half", 3, 2, 4, 0.006, 0.01, 0.0 },
+        { "split coil, middle of five", 3, 2, 5, -0.006, 0.01, 0.0 },
+        { "wide single coil", 4, 0, 4, 0.0, 0.012, 0.0 },
+        { "MM", 5, 3, 4, 0.0, 0.0085, 0.024 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SlapPopConfig k = bassStringConfig();
+        k.pickupTypeBridge = k.pickupTypeNeck = c.type;
+        k.stringIndex = c.string;
+        k.stringCount = c.strings;
+        auto m = std::make_unique<SlapPopStringModel>();
+        m->init (k, 48000.0, 28, c.string, 1.0, pop);
+        for (bool neck : { false, true })
+        {
+            const double centre = (neck ? k.neckPickupPosition : k.bridgePickupPosition) + c.offset;
+            for (int n = 1; n <= 40; ++n)
+            {
+                const double expected = c.apart == 0.0 ? aperture (c.width, centre, n)
+                                                       : 0.5 * (aperture (c.width, centre - 0.5 * c.apart, n)
+                                                                + aperture (c.width, centre + 0.5 * c.apart, n));
+                ASSERT_NEAR (m->pickupSensitivity (n, neck), expected, 1e-12) << "mode " << n << (neck ? " neck" : " bridge");
+            }
+        }
+    }
+    SlapPopConfig off = bassStringConfig();
+    off.pickupTypeBridge = 6;
+    EXPECT_EQ (makeModel (off, pop)->pickupSensitivity (3, false), 0.0);
 }

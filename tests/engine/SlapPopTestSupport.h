@@ -31,4 +31,25 @@ inline std::unique_ptr<SlapPopStringModel> makeModel (const SlapPopConfig& c, in
     return m;
 }
 
+// The model's per-mode state, read and written in one place so that tests do
+// not depend on how the model stores its modes.
+inline double modeDecay (const SlapPopStringModel& m, int k) { return m.modes[k].decay; }
+inline double modeOmega (const SlapPopStringModel& m, int k) { return m.modes[k].omega; }
+// Displacement x and velocity -decay x - omega y of mode k.
+inline double modeDisplacement (const SlapPopStringModel& m, int k) { return m.modes[k].x; }
+inline double modeVelocity (const SlapPopStringModel& m, int k)
+{
+    return -m.modes[k].decay * m.modes[k].x - m.modes[k].omega * m.modes[k].y;
+}
+inline void setModeMotion (SlapPopStringModel& m, int k, double displacement, double velocity)
+{
+    m.modes[k].x = displacement;
+    m.modes[k].y = (-velocity - m.modes[k].decay * displacement) / m.modes[k].omega;
+}
+inline void stillAllModes (SlapPopStringModel& m)
+{
+    for (int k = 0; k < m.modeCount; ++k)
+        setModeMotion (m, k, 0.0, 0.0);
+}
+
 } // namespace pg::test

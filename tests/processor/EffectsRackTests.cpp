@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "WavBytes.h"
 
+#include "engine/common/Units.h"
 #include "engine/fx/EffectsRack.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -39,7 +40,7 @@ Signal impulse (int length, float amplitude = 1.0f)
 
 Signal sine (int length, double hz, float amplitude)
 {
-    return makeSignal (2, length, [=] (int, int i) { return amplitude * (float) std::sin (2.0 * M_PI * hz * i / rate); });
+    return makeSignal (2, length, [=] (int, int i) { return amplitude * (float) std::sin (units::twoPi * hz * i / rate); });
 }
 
 // Runs the signal through the rack in host blocks of blockSize; each block may
@@ -272,7 +273,7 @@ TEST (EffectsRack, PhaserIsAnAllPassChain)
         energy += (double) v * v;
     EXPECT_NEAR (energy, 1.0, 1e-3);
 
-    const double t = std::tan (M_PI * 500.0 * std::sqrt (6.0) / rate);
+    const double t = std::tan (units::pi * 500.0 * std::sqrt (6.0) / rate);
     const double a = (1.0 - t) / (1.0 + t);
     EXPECT_NEAR (y[(size_t) latency], std::pow (a, 6.0), 1e-5); // each stage passes -a at once, six times
     EXPECT_EQ (y[(size_t) latency - 1], 0.0f);
