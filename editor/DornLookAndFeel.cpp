@@ -3,6 +3,8 @@
 #include "editor/EditorPalette.h"
 #include "editor/EditorText.h"
 
+#include <cmath>
+
 namespace pg::ui
 {
 namespace
@@ -12,6 +14,18 @@ namespace
 const juce::String guitarModelBoxName ("Guitar model");
 
 bool isGuitarModelBox (const juce::Component& box) { return box.getName() == guitarModelBoxName; }
+
+// Tooltips: the framework's text size and widest line.
+constexpr float tooltipFontSize = 13.0f;
+constexpr float tooltipMaxWidth = 400.0f;
+
+// Alert text: the framework puts it 30 px down, beside an 80 px icon, with
+// 40 px of margins plus the 50 px its newer look adds; it keeps the text
+// 8 px clear of the buttons here.
+constexpr int alertTextTop = 30;
+constexpr int alertIconWidth = 80;
+constexpr int alertTextMargin = 90;
+constexpr int alertTextGap = 8;
 
 // Rounded field with a 1 px outline, inset 2 px from the component's edges.
 void drawField (juce::Graphics& g, int width, int height, juce::Colour fill)
@@ -127,7 +141,7 @@ void DornLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     if (box == nullptr)
     {
-        Style::drawLabel (g, label);
+        drawPlainLabel (g, label);
         return;
     }
 
@@ -148,6 +162,37 @@ void DornLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
                                        (float) juce::jmax (0, label.getHeight() - 4));
     drawFittedLineOfText (g, label.getText(), area, getComboBoxFont (*box), textColour, juce::Justification::centred,
                           0.72f);
+}
+
+void DornLookAndFeel::drawPlainLabel (juce::Graphics& g, juce::Label& label)
+{
+    // The framework's label drawing, with the text drawn run by run.
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+
+    if (! label.isBeingEdited())
+    {
+        const juce::Font font = getLabelFont (label);
+        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+        const auto colour = label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha);
+        const int maxLines = juce::jmax (1, (int) (area.getHeight() / font.getHeight()));
+        const float minimumScale = label.getMinimumHorizontalScale() > 0.0f
+                                       ? label.getMinimumHorizontalScale()
+                                       : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+
+        if (maxLines == 1)
+            drawFittedLineOfText (g, label.getText(), area, font, colour, label.getJustificationType(), minimumScale);
+        else
+            drawWrappedText (g, label.getText(), area, font, colour, label.getJustificationType());
+
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
 }
 
 juce::Font DornLookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
@@ -171,5 +216,226 @@ void DornLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
 }
 
 juce::Font DornLookAndFeel::getPopupMenuFont() { return getFont (2, 12.09f); }
+
+void DornLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                         bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                         const juce::String& text, const juce::String& shortcutKeyText,
+                                         const juce::Drawable* icon, const juce::Colour* textColourToUse)
+{
+    // The framework draws the row without its text, then the text goes where it would have put it.
+    Style::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, {},
+                              shortcutKeyText, icon, textColourToUse);
+
+    if (isSeparator || text.isEmpty())
+        return;
+
+    auto r = area.reduced (1);
+    r.reduce (juce::jmin (5, area.getWidth() / 20), 0);
+
+    const float maxFontHeight = (float) r.getHeight() / 1.3f;
+    juce::Font font = getPopupMenuFont();
+
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight (maxFontHeight);
+
+    r.removeFromLeft (juce::roundToInt (maxFontHeight));
+
+    if (icon != nullptr)
+        r.removeFromLeft (juce::roundToInt (maxFontHeight * 0.5f));
+
+    if (hasSubMenu)
+        r.removeFromRight ((int) (0.6f * getPopupMenuFont().getAscent()));
+
+    r.removeFromRight (3);
+
+    const juce::Colour colour = isHighlighted && isActive
+                                    ? findColour (juce::PopupMenu::highlightedTextColourId)
+                                    : (textColourToUse != nullptr ? *textColourToUse
+                                                                  : findColour (juce::PopupMenu::textColourId))
+                                          .withMultipliedAlpha (isActive ? 1.0f : 0.5f);
+
+    drawFittedLineOfText (g, text, r.toFloat(), font, colour, juce::Justification::centredLeft,
+                          juce::Font::getDefaultMinimumHorizontalScaleFactor());
+}
+
+//==============================================================================
+juce::TextLayout DornLookAndFeel::layOutTooltip (const juce::String& text) const
+{
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::centred);
+    appendTextRuns (attributed, text, getFont (2, tooltipFontSize), findColour (juce::TooltipWindow::textColourId));
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (attributed, tooltipMaxWidth);
+    return layout;
+}
+
+juce::Rectangle<int> DornLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                        juce::Rectangle<int> parentArea)
+{
+    // The framework's placement: beside the pointer, away from the nearer edges.
+    const auto layout = layOutTooltip (tipText);
+    const int w = (int) (layout.getWidth() + 14.0f);
+    const int h = (int) (layout.getHeight() + 6.0f);
+
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void DornLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<float> bounds ((float) width, (float) height);
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 5.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
+
+    layOutTooltip (text).draw (g, bounds);
+}
+
+//==============================================================================
+juce::Font DornLookAndFeel::getAlertWindowTitleFont() { return getFont (0, 18.0f); }
+juce::Font DornLookAndFeel::getAlertWindowMessageFont() { return getFont (2, 16.0f); }
+juce::Font DornLookAndFeel::getAlertWindowFont() { return getFont (2, 12.0f); }
+
+juce::TextLayout DornLookAndFeel::layOutAlertText (juce::AlertWindow& alert)
+{
+    // The window keeps its message only as its accessible description, "title. message".
+    const juce::String title = alert.getName();
+    const juce::String description = alert.getDescription();
+    const juce::String message = description.startsWith (title + ". ") ? description.substring (title.length() + 2).trim()
+                                                                       : juce::String();
+    const auto colour = alert.findColour (juce::AlertWindow::textColourId);
+
+    juce::AttributedString attributed;
+    appendTextRuns (attributed, title, getAlertWindowTitleFont(), colour);
+
+    if (message.isNotEmpty())
+        appendTextRuns (attributed, "\n\n" + message, getAlertWindowMessageFont(), colour);
+
+    const bool hasIcon = alert.getAlertType() != juce::MessageBoxIconType::NoIcon;
+    attributed.setJustification (hasIcon ? juce::Justification::topLeft : juce::Justification::centredTop);
+
+    // The width the framework gave its own layout of the same text.
+    const int iconSpace = hasIcon ? alertIconWidth : 0;
+    const float width = (float) juce::jmax (100, alert.getWidth() - iconSpace - alertTextMargin);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (attributed, width);
+    return layout;
+}
+
+juce::AlertWindow* DornLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                       const juce::String& button1, const juce::String& button2,
+                                                       const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                       int numButtons, juce::Component* associatedComponent)
+{
+    auto* alert = Style::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
+                                            associatedComponent);
+
+    // An alert opened for a component in this look, while another look is
+    // the default, is drawn in this look too (which lays it out again).
+    if (&alert->getLookAndFeel() != this)
+        alert->setLookAndFeel (this);
+
+    // The framework sized the window for its own layout; texts in the
+    // fallback faces may take more lines, so the window grows to keep them
+    // clear of the buttons.
+    int buttonsTop = alert->getHeight();
+
+    for (auto* child : alert->getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            buttonsTop = juce::jmin (buttonsTop, child->getY());
+
+    const int needed = alertTextTop + (int) std::ceil (layOutAlertText (*alert).getHeight()) + alertTextGap;
+
+    if (needed > buttonsTop && ! alert->containsAnyExtraComponents())
+    {
+        const int extra = needed - buttonsTop;
+        alert->setBounds (alert->getBounds().withSizeKeepingCentre (alert->getWidth(), alert->getHeight() + extra));
+
+        for (auto* child : alert->getChildren())
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+                child->setTopLeftPosition (child->getX(), child->getY() + extra);
+    }
+
+    return alert;
+}
+
+void DornLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                    juce::TextLayout&)
+{
+    // The framework's frame and icon, with the text laid out run by run.
+    auto layout = layOutAlertText (alert);
+    Style::drawAlertBox (g, alert, textArea, layout);
+}
+
+//==============================================================================
+juce::Font DornLookAndFeel::getAnyTextFont (float height) const
+{
+    const auto face = getTypeface (4);
+    return face != nullptr ? juce::Font (face).withHeight (height) : getFont (2, height);
+}
+
+juce::AttributedString DornLookAndFeel::createFileChooserHeaderText (const juce::String& title,
+                                                                     const juce::String& instructions)
+{
+    const auto colour = findColour (juce::FileChooserDialogBox::titleTextColourId);
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::centred);
+    appendTextRuns (text, title + "\n\n", getFont (0, 17.0f), colour);
+    appendTextRuns (text, instructions, getFont (2, 14.0f), colour);
+    return text;
+}
+
+void DornLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                          const juce::String& filename, juce::Image* icon,
+                                          const juce::String& fileSizeDescription,
+                                          const juce::String& fileTimeDescription, bool isDirectory,
+                                          bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent& list)
+{
+    // The framework draws the highlight and the icon; the texts are drawn here where it would put them.
+    Style::drawFileBrowserRow (g, width, height, file, {}, icon, {}, {}, isDirectory, isItemSelected, itemIndex, list);
+
+    auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const int colourId = isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                        : juce::DirectoryContentsDisplayComponent::textColourId;
+    const auto colour = listComponent != nullptr ? listComponent->findColour (colourId) : findColour (colourId);
+    const float minimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    const float h = (float) height;
+    constexpr float nameX = 32.0f;
+
+    if (width > 450 && ! isDirectory)
+    {
+        const float sizeX = (float) juce::roundToInt ((float) width * 0.7f);
+        const float dateX = (float) juce::roundToInt ((float) width * 0.8f);
+
+        drawFittedLineOfText (g, filename, { nameX, 0.0f, sizeX - nameX, h }, getFont (2, h * 0.7f), colour,
+                              juce::Justification::centredLeft, minimumScale);
+
+        const auto detailFont = getFont (2, h * 0.5f);
+        drawFittedLineOfText (g, fileSizeDescription, { sizeX, 0.0f, dateX - sizeX - 8.0f, h }, detailFont,
+                              juce::Colours::darkgrey, juce::Justification::centredRight, minimumScale);
+        drawFittedLineOfText (g, fileTimeDescription, { dateX, 0.0f, (float) width - 8.0f - dateX, h }, detailFont,
+                              juce::Colours::darkgrey, juce::Justification::centredRight, minimumScale);
+        return;
+    }
+
+    drawFittedLineOfText (g, filename, { nameX, 0.0f, (float) width - nameX, h }, getFont (2, h * 0.7f), colour,
+                          juce::Justification::centredLeft, minimumScale);
+}
+
+void DornLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser,
+                                                  juce::DirectoryContentsDisplayComponent* fileList,
+                                                  juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                                  juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    Style::layoutFileBrowserComponent (browser, fileList, preview, currentPathBox, filenameBox, goUpButton);
+
+    // The typed file name may hold any character.
+    if (filenameBox != nullptr && filenameBox->getFont().getTypefacePtr() != getTypeface (4))
+        filenameBox->applyFontToAllText (getAnyTextFont (filenameBox->getFont().getHeight()));
+}
 
 } // namespace pg::ui

@@ -21,6 +21,9 @@ juce::String translated (const Style* style, const juce::String& text)
 
 } // namespace
 
+const char* const DornReadout::offTooltip = "MIDI velocity 1-127. 128 turns this articulation off.";
+const char* const DornReadout::splitTooltip = "MIDI split note: lower notes slap, upper notes pop.";
+
 DornReadout::DornReadout (PvmsProcessor& p, const Style* s, const juce::String& id, const juce::String& captionText,
                           bool offAllowed, const juce::String& unitText, const juce::String& tooltip)
     : processor (p), style (s), parameterId (id), caption (captionText), unit (unitText), allowOff (offAllowed)
@@ -40,8 +43,8 @@ DornReadout::DornReadout (PvmsProcessor& p, const Style* s, const juce::String& 
     valueLabel.setColour (juce::Label::backgroundWhenEditingColourId, fieldColour);
 
     const juce::String english = tooltip.isNotEmpty() ? tooltip
-                                 : allowOff           ? juce::String ("MIDI velocity 1-127. 128 turns this articulation off.")
-                                                      : juce::String ("MIDI split note: lower notes slap, upper notes pop.");
+                                 : allowOff           ? juce::String (offTooltip)
+                                                      : juce::String (splitTooltip);
     valueLabel.setTooltip (english);
     valueLabel.getProperties().set ("pgTooltipEnglish", english);
     valueLabel.onTextChange = [this] { onValueTextEdited(); };

@@ -20,6 +20,10 @@ public:
                  const juce::String& caption, bool allowOff, const juce::String& unit, const juce::String& tooltip);
     ~DornReadout() override;
 
+    // The tooltips a readout takes when given none: with Off, and without.
+    static const char* const offTooltip;
+    static const char* const splitTooltip;
+
     // Rewrites the value text from the parameter, unless it is being edited.
     void refreshValueText();
 

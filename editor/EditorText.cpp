@@ -104,6 +104,21 @@ void drawFittedLineOfText (juce::Graphics& g, const juce::String& text, juce::Re
     glyphs.draw (g);
 }
 
+void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+                      juce::Colour colour, juce::Justification justification)
+{
+    if (text.isEmpty() || area.isEmpty())
+        return;
+
+    juce::AttributedString attributed;
+    attributed.setJustification (justification);
+    appendTextRuns (attributed, text, font, colour);
+
+    juce::TextLayout layout;
+    layout.createLayout (attributed, area.getWidth());
+    layout.draw (g, area);
+}
+
 void drawUiText (juce::Graphics& g, const Style& style, const juce::String& text, juce::Rectangle<float> area,
                  float fontHeight, juce::Colour colour, juce::Justification justification)
 {

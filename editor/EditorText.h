@@ -30,6 +30,12 @@ void drawFittedLineOfText (juce::Graphics& g, const juce::String& text, juce::Re
                            const juce::Font& font, juce::Colour colour, juce::Justification justification,
                            float minimumHorizontalScale);
 
+// Already translated text wrapped into lines within the area's width and
+// placed by the justification, like a juce::TextLayout, drawn run by run;
+// lines of Chinese and Japanese text may break between characters.
+void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+                      juce::Colour colour, juce::Justification justification);
+
 // An English text translated into the style's language and drawn in one line
 // in the regular face (font kind 2) at fontHeight, cut without an ellipsis.
 void drawUiText (juce::Graphics& g, const Style& style, const juce::String& text, juce::Rectangle<float> area,

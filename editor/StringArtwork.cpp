@@ -114,16 +114,7 @@ int StringArtwork::pickupType (int pickup) const
 
 float StringArtwork::polePieceX (int pickup, int stringIndex) const
 {
-    const int n = stringCount();
-    float offset = 0.0f;
-
-    switch (pickupType (pickup))
-    {
-        case 1: offset = n == 1 ? 0.5f * 0.006f : (1.0f - (float) stringIndex / (float) (n - 1)) * 0.006f; break;
-        case 3: offset = stringIndex < (n + 1) / 2 ? -0.006f : 0.006f; break;
-        default: break;
-    }
-
+    const auto offset = (float) pickupCoilOffset (pickupType (pickup), stringIndex, stringCount());
     return pickupX (pickup) - metresToDesign (offset);
 }
 
@@ -330,8 +321,8 @@ void StringArtwork::paintPickup (juce::Graphics& g, int p)
     g.strokePath (outline, juce::PathStrokeType (highlighted ? 1.7f : 1.1f, juce::PathStrokeType::mitered,
                                                  juce::PathStrokeType::butt));
 
-    const bool humbucker = type == 2 || type == 5;
-    const float coilOffset = humbucker ? metresToDesign (type == 2 ? 0.009f : 0.012f) : 0.0f;
+    const bool humbucker = twinCoilOffset (type) > 0.0;
+    const float coilOffset = metresToDesign ((float) twinCoilOffset (type));
 
     if (humbucker)
     {

@@ -26,7 +26,7 @@ public:
     static constexpr float designWidth = 940.0f, designHeight = 180.0f;
     static constexpr float nutX = 44.0f, bridgeX = 920.0f, scaleUnits = 876.0f;
     static constexpr int maxFretCount = 24;
-    static constexpr int offType = 6;
+    static constexpr int offType = PickupType::off;
 
     explicit StringArtwork (PvmsProcessor& processorToUse);
     ~StringArtwork() override;

@@ -41,8 +41,5 @@ inline constexpr GuitarType guitarTypes[numGuitarTypes] = {
     { 4, 34.0f, 0.105f, 0.045f, 3, 0xffu, 3 }, // Bass
 };
 
-constexpr int baritoneType = 1;
-constexpr int bassType = 2;
-constexpr int pickupOff = 6;
 
 } // namespace pg

@@ -109,7 +109,7 @@ float gaugeHighForSet (int gaugeSet) noexcept { return gaugeHighs[juce::jlimit (
 
 float scaleLengthFor (int guitarRange, int guitarModel) noexcept
 {
-    if (guitarRange == 2)
+    if (guitarRange == GuitarRange::bass)
         return 34.0f;
     return guitarModel == 2 ? 24.75f : 25.5f;
 }
@@ -162,8 +162,8 @@ juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool 
     // Older trees fill their calibration from the profile they were saved with.
     EngineParameters profile;
     profile.guitarRange = storedInt (tree, "guitarRange", 0);
-    if (oldRange && profile.guitarRange != 2)
-        profile.guitarRange = 0;
+    if (oldRange && profile.guitarRange != GuitarRange::bass)
+        profile.guitarRange = GuitarRange::standard;
     profile.applyProfileCalibration (storedInt (tree, "guitarModel", 0));
 
     juce::ValueTree result (stateIds::stateType);

@@ -49,8 +49,8 @@ bool PresetBaseline::restoreFrom (const juce::ValueTree& stored, int version, co
 
     EngineParameters profile;
     profile.guitarRange = storedInt (param::guitarRange, 0);
-    if (version < 7 && profile.guitarRange != 2)
-        profile.guitarRange = 0;
+    if (version < 7 && profile.guitarRange != GuitarRange::bass)
+        profile.guitarRange = GuitarRange::standard;
     profile.applyProfileCalibration (storedInt (param::guitarModel, 0));
 
     if (version <= 6 && lacks (param::scaleLength))

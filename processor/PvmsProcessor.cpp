@@ -1,4 +1,6 @@
 #include "processor/PvmsProcessor.h"
+
+#include "editor/PvmsEditor.h"
 #include "processor/FactoryPresetNames.h"
 #include "processor/ParameterLayout.h"
 #include "engine/common/CalibrationTable.h"
@@ -31,27 +33,6 @@ PvmsProcessor::PvmsProcessor()
 }
 
 PvmsProcessor::~PvmsProcessor() = default;
-
-//==============================================================================
-bool PvmsProcessor::LayoutSnapshot::matches (const EngineParameters& e) const noexcept
-{
-    // Floats compare exactly, so a NaN always counts as a change.
-    return allocationMode == e.allocationMode && guitarRange == e.guitarRange && stringCount == e.stringCount
-        && fretless == e.fretless && gaugeLow == e.gaugeLow && gaugeHigh == e.gaugeHigh
-        && woundMask == (int) e.woundMask && scaleLength == e.scaleLength;
-}
-
-void PvmsProcessor::LayoutSnapshot::store (const EngineParameters& e) noexcept
-{
-    allocationMode = e.allocationMode;
-    guitarRange = e.guitarRange;
-    stringCount = e.stringCount;
-    fretless = e.fretless;
-    gaugeLow = e.gaugeLow;
-    gaugeHigh = e.gaugeHigh;
-    woundMask = (int) e.woundMask;
-    scaleLength = e.scaleLength;
-}
 
 //==============================================================================
 EngineParameters PvmsProcessor::makeEngineParameters() const
@@ -189,9 +170,9 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     currentSampleRate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
 
     auto e = makeEngineParameters();
-    e.outputDb = -9.0f;
+    e.outputDb = units::headroomDb;
     engine.setParameters (e);
-    engine.prepare (sampleRate);
+    engine.prepare (currentSampleRate);
 
     effectsRack.prepare (currentSampleRate, std::max (1, samplesPerBlock));
     effectsRack.setSettings (makeEffectSettings());
@@ -200,7 +181,7 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     outputGain.reset ((int) std::floor (0.02 * currentSampleRate));
     outputGain.setCurrentAndTargetValue (outputGainFor (fresh.outputDb));
 
-    scheduler.setSampleRate (sampleRate);
+    scheduler.setSampleRate (currentSampleRate);
     scheduler.latency = scheduler.latencyForPrePick (fresh.prePickMs);
     scheduler.reset();
 
@@ -212,7 +193,7 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     scheduler.setStringLayout (fresh.guitarRange, fresh.stringCount);
     resetPerformance();
-    layoutSnapshot.store (fresh);
+    layoutSnapshot = fresh.layout();
     wasPlaying = false;
     hadTransportTime = false;
 
@@ -237,7 +218,7 @@ void PvmsProcessor::resetPerformance()
         f.exchange (-1);
     // Everything queued by the editor so far is stale; this reset has silenced it already.
     audioEpoch = ++uiEpoch;
-    pendingUiNoteIds.fill (0);
+    executor.forgetEditorNotes();
     auditionActive.store (false);
     auditionProgress.store (0.0f);
     strumDisplayChannel = 1;
@@ -296,7 +277,7 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto e = makeEngineParameters();
     {
         auto engineParams = e;
-        engineParams.outputDb = -9.0f; // the level parameter acts after the rack
+        engineParams.outputDb = units::headroomDb; // the level parameter acts after the rack
         engine.setParameters (engineParams);
     }
 
@@ -317,11 +298,11 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         setReportedLatency (scheduler.latency + EffectsRack::latencySamples);
     }
 
-    if (! layoutSnapshot.matches (e))
+    if (layoutSnapshot != e.layout())
     {
         resetPerformance();
         scheduler.setStringLayout (e.guitarRange, e.stringCount);
-        layoutSnapshot.store (e);
+        layoutSnapshot = e.layout();
     }
 
     if (resetRequested.exchange (false))
@@ -338,6 +319,11 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     for (const auto metadata : midi)
     {
+        // Only channel messages (at most 3 bytes) are played; looking at the raw
+        // bytes first keeps a long sysex from being copied into a message.
+        if (metadata.numBytes < 1 || metadata.numBytes > 3 || metadata.data[0] >= 0xf0)
+            continue;
+
         const int offset = metadata.samplePosition < 0 ? 0 : std::min (metadata.samplePosition, n);
         if (! handleMidiMessage (metadata.getMessage(), offset, e, keySwitchNotes))
         {
@@ -431,8 +417,7 @@ void PvmsProcessor::publishDisplays (const float* left, const float* right, int 
 //==============================================================================
 juce::AudioProcessorEditor* PvmsProcessor::createEditor()
 {
-    // The instrument's own editor is not built yet; the generic one edits every parameter.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ui::PvmsEditor (*this);
 }
 
 int PvmsProcessor::getNumPrograms() { return numFactoryPresets; }

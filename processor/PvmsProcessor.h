@@ -2,6 +2,7 @@
 
 #include "engine/common/EffectSettings.h"
 #include "engine/common/EngineParameters.h"
+#include "engine/performance/EventExecutor.h"
 #include "engine/performance/PerformanceScheduler.h"
 #include "engine/strings/StringEngine.h"
 #include "engine/fx/EffectsRack.h"
@@ -93,7 +94,7 @@ public:
     // Editor notes and the audition phrase (message thread). The requests reach the
     // audio thread only through the note queue and the audition command word.
     static constexpr int uiQueueSize = 1024;
-    static constexpr int maxPendingUiNotes = 32;
+    static constexpr int maxPendingUiNotes = EventExecutor::maxEditorNotes;
     bool pushUiEvent (const PerformanceEvent& event);
     bool strikeUiNote (std::uint64_t id, int string, float fretPosition, float velocity);
     bool slideUiNote (std::uint64_t id, float fretPosition);
@@ -142,17 +143,6 @@ public:
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
 private:
-    struct LayoutSnapshot
-    {
-        int allocationMode = -1, guitarRange = -1, stringCount = -1;
-        bool fretless = false;
-        float gaugeLow = 0.0f, gaugeHigh = 0.0f, scaleLength = 0.0f;
-        int woundMask = 0;
-
-        bool matches (const EngineParameters& e) const noexcept;
-        void store (const EngineParameters& e) noexcept;
-    };
-
     class LatencyReporter : private juce::Timer
     {
     public:
@@ -174,10 +164,6 @@ private:
     void scheduleUiEvents (int start, int count, bool& ok);
     void cancelUiPerformance();
     void scheduleAudition();
-    bool rememberUiNote (std::uint64_t tag);
-    void strikeEditorNote (const PerformanceEvent& event);
-    void slideEditorNote (const PerformanceEvent& event);
-    void stopTaggedVoices (std::uint64_t tag);
     void updateAuditionProgress();
     void updateTransport (int numSamples);
     void publishDisplays (const float* left, const float* right, int numSamples);
@@ -187,6 +173,7 @@ private:
 
     StringEngine engine;
     PerformanceScheduler scheduler;
+    EventExecutor executor { engine };
     EffectsRackHandle effectsRack;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
     std::array<std::atomic<float>*, numParameters> rawParameterValues {};
@@ -194,7 +181,7 @@ private:
     bool wasPlaying = false;
     bool hadTransportTime = false;
     std::int64_t expectedTransportTime = 0;
-    LayoutSnapshot layoutSnapshot;
+    StringLayout layoutSnapshot; // the layout the scheduler and the engine's voices were set up for
     bool strumModeOn = false;
     int strumDisplayChannel = 1;
     double currentSampleRate = 48000.0;
@@ -204,7 +191,6 @@ private:
     std::array<UiNoteEvent, uiQueueSize> uiEvents {};
     std::atomic<std::uint32_t> uiEpoch { 0 };
     std::uint32_t audioEpoch = 0;
-    std::array<std::uint64_t, maxPendingUiNotes> pendingUiNoteIds {};
     std::atomic<int> auditionCommand { 0 };
     std::uint64_t auditionStartTime = 0, auditionEndTime = 0, auditionCounter = 0;
     EventListener* eventListener = nullptr;

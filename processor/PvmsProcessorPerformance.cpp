@@ -14,24 +14,7 @@ namespace pg
 
 namespace
 {
-constexpr float maxFret = 24.0f;
-
-// Rounds half to even; used where a tie must not always go up.
-long long roundHalfEven (double x)
-{
-    const double lower = std::floor (x);
-    const double diff = x - lower;
-    auto result = (long long) lower;
-    if (diff > 0.5 || (diff == 0.5 && (result % 2) != 0))
-        ++result;
-    return result;
-}
-
-// Fret positions from outside may be anything; keep the rounding defined.
-double boundedFret (float fretPosition)
-{
-    return std::isfinite (fretPosition) ? std::clamp ((double) fretPosition, -1000.0, 1000.0) : 0.0;
-}
+using units::roundHalfEven;
 
 bool isEditorEvent (const PerformanceEvent& e) noexcept
 {
@@ -107,14 +90,14 @@ bool PvmsProcessor::handleMidiMessage (const juce::MidiMessage& message, int sam
         const int ch = message.getChannel();
         const int played = std::clamp (e.stringCount, 0, maxStrings);
 
-        if (e.allocationMode == 1)
+        if (e.allocationMode == AllocationMode::manual)
             for (int i = 0; i < played; ++i)
                 if (keySwitchNotes[(size_t) i] == n)
                     return result;
-        if (rawBool (param::techniqueEnabled) && n >= 8 && n <= 17)
+        if (rawBool (param::techniqueEnabled) && PerformanceScheduler::isTechniqueKey (n))
             return result;
 
-        bool belongs = n == 89 || n == 91;
+        bool belongs = PerformanceScheduler::isStrumKey (n);
         const auto frets = scheduler.getChordFrets (ch);
         const auto& layout = engine.getParameters();
         for (int i = 0; i < played && ! belongs; ++i)
@@ -135,167 +118,9 @@ void PvmsProcessor::executeEvent (const PerformanceEvent& event)
     if (eventListener != nullptr)
         eventListener->eventExecuted (event, scheduler.currentTime);
 
-    switch (event.type)
-    {
-        case PerformanceEvent::noteOn:
-            engine.noteOn (event.note, event.amount, event.channel, event.string, event.legato, event.articulation);
-            break;
-        case PerformanceEvent::noteOff:
-            engine.noteOff (event.note, event.channel);
-            break;
-        case PerformanceEvent::prePickNoise:
-            engine.triggerPickNoise (event.note, event.amount, event.channel, event.lead, event.string, event.legato,
-                                     event.tag, false, event.articulation);
-            break;
-        case PerformanceEvent::cutPickNoise:
-            engine.cutPickNoise (event.tag);
-            break;
-        case PerformanceEvent::sustain:
-            engine.setSustain (event.amount > 0.5f, event.channel);
-            break;
-        case PerformanceEvent::pitchBend:
-            engine.setPitchBend (event.amount, event.channel);
-            break;
-        case PerformanceEvent::allNotesOff:
-            engine.allNotesOff (event.channel);
-            break;
-        case PerformanceEvent::allSoundOff:
-            engine.allSoundOff (event.channel);
-            break;
-        case PerformanceEvent::resetControllers:
-            engine.setSustain (false, event.channel);
-            engine.setPitchBend (0.0f, event.channel);
-            break;
-        case PerformanceEvent::stringStrike:
-            if (rememberUiNote (event.tag))
-                strikeEditorNote (event);
-            break;
-        case PerformanceEvent::slideTag:
-            slideEditorNote (event);
-            break;
-        case PerformanceEvent::releaseTag:
-            engine.releaseTag (event.tag);
-            for (auto& id : pendingUiNoteIds)
-                if (id == event.tag)
-                    id = 0;
-            break;
-        case PerformanceEvent::stringPrePickNoise:
-            if (rememberUiNote (event.tag))
-            {
-                const auto& layout = engine.getParameters();
-                const int open = openStringNote (layout.guitarRange, layout.stringCount, event.string);
-                if (open >= 0 && std::isfinite (event.fretPosition))
-                    engine.triggerPickNoise (open + (int) roundHalfEven (boundedFret (event.fretPosition)),
-                                             event.amount, 16, event.lead, event.string, false, event.tag, true,
-                                             event.articulation);
-            }
-            break;
-        case PerformanceEvent::strumStrike:
-            engine.restrikeString (event.tag, event.string, event.fretPosition, event.amount, event.articulation,
-                                   event.channel);
-            break;
-        case PerformanceEvent::stopTag:
-            stopTaggedVoices (event.tag);
-            break;
-        case PerformanceEvent::strumNoise:
-            engine.triggerPickNoise (event.note, event.amount, event.channel, event.lead, event.string, false,
-                                     event.tag, false, event.articulation);
-            break;
-        default:
-            break;
-    }
-}
-
-// Remembers the tag of an editor strike so a later cancel can silence it. A full
-// table drops the event and cancels every editor note at the next block.
-bool PvmsProcessor::rememberUiNote (std::uint64_t tag)
-{
-    if (tag == 0)
-        return true;
-    if (std::find (pendingUiNoteIds.begin(), pendingUiNoteIds.end(), tag) != pendingUiNoteIds.end())
-        return true;
-    const auto freeSlot = std::find (pendingUiNoteIds.begin(), pendingUiNoteIds.end(), std::uint64_t (0));
-    if (freeSlot == pendingUiNoteIds.end())
-    {
+    // A full table of editor notes drops the event and cancels every editor note at the next block.
+    if (! executor.execute (event))
         stopAudition();
-        return false;
-    }
-    *freeSlot = tag;
-    return true;
-}
-
-void PvmsProcessor::strikeEditorNote (const PerformanceEvent& event)
-{
-    const auto& layout = engine.getParameters();
-    if (event.tag == 0 || event.string < 0 || event.string >= layout.stringCount
-        || ! std::isfinite (event.fretPosition) || ! std::isfinite (event.amount))
-        return;
-
-    // The same note struck again while its voice is still held is ignored.
-    for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
-    {
-        const auto& voice = engine.voiceAt (slot);
-        if (voice.active && voice.keyHeld && voice.tag == event.tag)
-            return;
-    }
-
-    const float velocity = std::clamp (event.amount, 0.0f, 1.0f);
-    if (velocity == 0.0f)
-        return;
-
-    engine.stringTags[(size_t) event.string] = event.tag;
-    ++engine.noteOnCounter;
-
-    double position = std::clamp ((double) event.fretPosition, 0.0, (double) maxFret);
-    if (! layout.fretless)
-        position = std::round (position); // halves away from zero
-    const double pitch = openStringNote (layout.guitarRange, layout.stringCount, event.string) + position;
-    engine.startVoice (pitch, velocity, 0, event.string, event.tag,
-                       engine.chooseArticulation (event.articulation, (int) std::lround (pitch), velocity));
-}
-
-void PvmsProcessor::slideEditorNote (const PerformanceEvent& event)
-{
-    if (event.tag == 0 || ! std::isfinite (event.fretPosition))
-        return;
-
-    // A newer strike on the same string takes the slide away from an older voice.
-    for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
-    {
-        auto& voice = engine.voiceAt (slot);
-        if (! voice.active || ! voice.keyHeld || voice.tag != event.tag)
-            continue;
-        if (voice.assignedString < 0 || voice.assignedString >= maxStrings
-            || engine.stringTags[(size_t) voice.assignedString] != event.tag)
-            continue;
-
-        const float position = std::clamp (event.fretPosition, 0.0f, maxFret);
-        if (engine.getParameters().fretless)
-            engine.slideFretless (voice, position);
-        else
-            engine.slideFretted (voice, position);
-        return;
-    }
-}
-
-void PvmsProcessor::stopTaggedVoices (std::uint64_t tag)
-{
-    engine.cutPickNoise (tag);
-    if (tag == 0)
-        return;
-
-    const auto strumTag = tag | strumTagBit;
-    engine.cutPickNoise (strumTag);
-    for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
-    {
-        auto& voice = engine.voiceAt (slot);
-        if (voice.active && voice.keyHeld && voice.tag == strumTag)
-        {
-            voice.keyHeld = false;
-            if (! engine.isSustainOn (voice.channel))
-                engine.releaseVoice (voice);
-        }
-    }
 }
 
 //==============================================================================
@@ -330,7 +155,7 @@ bool PvmsProcessor::strikeUiNote (std::uint64_t id, int string, float fretPositi
     event.type = PerformanceEvent::stringStrike;
     event.string = string;
     event.amount = std::clamp (velocity, 0.01f, 1.0f);
-    event.fretPosition = std::clamp (fretPosition, 0.0f, maxFret);
+    event.fretPosition = std::clamp (fretPosition, 0.0f, (float) maxFret);
     event.tag = editorTag (id);
     return pushUiEvent (event);
 }
@@ -342,7 +167,7 @@ bool PvmsProcessor::slideUiNote (std::uint64_t id, float fretPosition)
 
     PerformanceEvent event;
     event.type = PerformanceEvent::slideTag;
-    event.fretPosition = std::clamp (fretPosition, 0.0f, maxFret);
+    event.fretPosition = std::clamp (fretPosition, 0.0f, (float) maxFret);
     event.tag = editorTag (id);
     return pushUiEvent (event);
 }
@@ -458,15 +283,7 @@ void PvmsProcessor::cancelUiPerformance()
 {
     scheduler.removeEventsIf (isEditorEvent);
 
-    for (auto& tag : pendingUiNoteIds)
-    {
-        if (tag != 0)
-        {
-            engine.cutPickNoise (tag);
-            engine.releaseTag (tag);
-            tag = 0;
-        }
-    }
+    executor.releaseEditorNotes();
 
     auditionActive.store (false);
     auditionProgress.store (0.0f);

@@ -68,14 +68,14 @@ void PvmsProcessor::selectGuitarModel (int model)
     block.guitarModel = m;
     if (profile.bass)
     {
-        block.guitarRange = bassType;
+        block.guitarRange = GuitarRange::bass;
         block.scaleLength = profile.scaleLength;
     }
     else
     {
         // Guitars stay baritone when they are; anything else becomes standard.
-        block.guitarRange = block.guitarRange == baritoneType ? baritoneType : 0;
-        block.scaleLength = block.guitarRange == baritoneType ? guitarTypes[baritoneType].scaleLength : profile.scaleLength;
+        block.guitarRange = block.guitarRange == GuitarRange::baritone ? GuitarRange::baritone : GuitarRange::standard;
+        block.scaleLength = block.guitarRange == GuitarRange::baritone ? guitarTypes[GuitarRange::baritone].scaleLength : profile.scaleLength;
     }
     const auto& type = guitarTypes[block.guitarRange];
     block.stringCount = profile.bass ? 4 : 6;
@@ -89,7 +89,7 @@ void PvmsProcessor::selectGuitarModel (int model)
 
     block.applyProfileCalibration (m);
     if (profile.neckPickupOff)
-        block.pickupTypeNeck = pickupOff;
+        block.pickupTypeNeck = PickupType::off;
 
     setParameterValue ("guitarModel", (float) block.guitarModel);
     setParameterValue ("guitarRange", (float) block.guitarRange);

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   juce-modules-source
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
-  libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
+  libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libxtst-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

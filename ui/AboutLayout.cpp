@@ -1,6 +1,7 @@
 #include "ui/AboutLayout.h"
 
 #include "ui/Resources.h"
+#include "ui/TextRuns.h"
 
 #include <array>
 #include <cmath>
@@ -39,61 +40,14 @@ juce::String textOf (const juce::var& object, const char* key)
     return object.getProperty (key, juce::var()).toString();
 }
 
-// The framework's typefaces give a missing character the face's .notdef
-// outline instead of reporting it, so a character counts as present when its
-// outline differs from the outline of a code point no face maps.
-bool typefaceHasGlyph (juce::Typeface& typeface, juce::juce_wchar character)
-{
-    auto outlineOf = [&typeface] (juce::juce_wchar c, bool& found)
-    {
-        juce::Array<int> glyphs;
-        juce::Array<float> offsets;
-        typeface.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
-        juce::Path outline;
-        found = ! glyphs.isEmpty() && glyphs.getFirst() >= 0;
-        if (found)
-            typeface.getOutlineForGlyph (glyphs.getFirst(), outline);
-        return outline;
-    };
-
-    bool found = false, notdefFound = false;
-    const auto outline = outlineOf (character, found);
-    if (! found)
-        return false;
-
-    const auto notdef = outlineOf (0xffff, notdefFound);
-    return ! notdefFound || outline != notdef;
-}
-
-// Characters between which Chinese and Japanese text may break without a space.
-bool isCjkBreakable (juce::juce_wchar c)
-{
-    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) || (c >= 0xf900 && c <= 0xfaff)
-        || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xffef) || (c >= 0x20000 && c <= 0x2fa1f);
-}
-
-// Punctuation that must not start a line, and openers that must not end one.
-bool isClosingPunctuation (juce::juce_wchar c)
-{
-    return juce::String (juce::CharPointer_UTF8 ("、。，．：；？！）］｝〕〉》」』】ー々ぁぃぅぇぉっゃゅょァィゥェォッャュョ・…"))
-               .containsChar (c)
-        || c == ')' || c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?';
-}
-
-bool isOpeningPunctuation (juce::juce_wchar c)
-{
-    return juce::String (juce::CharPointer_UTF8 ("（［｛〔〈《「『【")).containsChar (c) || c == '(';
-}
-
-void drawTextRuns (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
-                   const AboutTextStyle& style);
-
 } // namespace
 
 juce::Font AboutTextStyle::getRegularFont (float height) const
 {
     return regularTypeface != nullptr ? juce::Font (regularTypeface).withHeight (height) : juce::Font (height);
 }
+
+const TextFaceSet* AboutTextStyle::getFaces() const { return faces != nullptr ? faces : getActiveTextFaces(); }
 
 juce::String AboutTextStyle::translateKey (const juce::String& key, UiLanguage targetLanguage) const
 {
@@ -204,31 +158,6 @@ AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& styl
             }
 
             const int n = paragraph.length();
-            juce::AttributedString attributed;
-            attributed.setLineSpacing (spacing);
-            attributed.setJustification (juce::Justification::topLeft);
-            attributed.setWordWrap (juce::AttributedString::byWord);
-            attributed.append (paragraph, font, colour);
-
-            // Characters the paragraph's face lacks take the regular face, else the CJK face.
-            if (auto* typeface = font.getTypefacePtr().get())
-            {
-                for (int i = 0; i < n; ++i)
-                {
-                    const auto c = paragraph[i];
-                    if (typefaceHasGlyph (*typeface, c))
-                        continue;
-
-                    for (const auto& fallback : { style.regularTypeface, style.cjkTypeface })
-                    {
-                        if (fallback != nullptr && typefaceHasGlyph (*fallback, c))
-                        {
-                            attributed.setFont ({ i, i + 1 }, juce::Font (fallback).withHeight (font.getHeight()));
-                            break;
-                        }
-                    }
-                }
-            }
 
             // Colours per character: the text colour, or a link colour where a link lies wholly inside.
             std::vector<juce::Colour> colours ((size_t) n, colour);
@@ -242,35 +171,13 @@ AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& styl
                     colours[(size_t) i] = linkColour;
             }
 
-            // The framework's layout wraps only between separately attributed runs or at
-            // spaces. Between Chinese and Japanese characters a line may break anywhere
-            // (except before closing or after opening punctuation), so each such place
-            // starts a run whose colour differs from its neighbour's in the lowest bit.
-            int group = 0;
-            for (int i = 0; i < n; ++i)
-            {
-                const auto c = paragraph[i];
-                if (i > 0)
-                {
-                    const auto previous = paragraph[i - 1];
-                    if ((isCjkBreakable (c) || isCjkBreakable (previous)) && ! isClosingPunctuation (c)
-                        && ! isOpeningPunctuation (previous))
-                        ++group;
-                }
-
-                if ((group & 1) != 0)
-                    colours[(size_t) i] = juce::Colour (colours[(size_t) i].getARGB() ^ 1u);
-            }
-
-            for (int i = 0; i < n;)
-            {
-                int j = i + 1;
-                while (j < n && colours[(size_t) j] == colours[(size_t) i])
-                    ++j;
-                if (colours[(size_t) i] != colour)
-                    attributed.setColour ({ i, j }, colours[(size_t) i]);
-                i = j;
-            }
+            // Characters the paragraph's face lacks take the fallback faces,
+            // and Chinese and Japanese lines may break between characters.
+            juce::AttributedString attributed;
+            attributed.setLineSpacing (spacing);
+            attributed.setJustification (juce::Justification::topLeft);
+            attributed.setWordWrap (juce::AttributedString::byWord);
+            appendTextRuns (attributed, paragraph, font, colours, style.getFaces());
 
             juce::TextLayout paragraphLayout;
             paragraphLayout.createLayout (attributed, bounds.getWidth(), 1.0e7f);
@@ -345,6 +252,7 @@ void AboutLayoutModel::rebuildElements (const AboutTextStyle& style)
         return;
 
     paragraphs.clear();
+    lineCache.clear();
     hoveredUrl.clear();
     pressedUrl.clear();
 
@@ -472,52 +380,22 @@ void AboutLayoutModel::drawElement (juce::Graphics& g, const juce::var& element,
     else
         shown = getAboutElementText (element, style);
 
-    drawTextRuns (g, shown, area, style.getRegularFont ((float) (double) element.getProperty ("fontSize", 0.0)), style);
-}
+    // One line, vertically centred and left-aligned, without an ellipsis;
+    // laid out once per text and size.
+    const auto font = style.getRegularFont ((float) (double) element.getProperty ("fontSize", 0.0));
+    const auto key = shown + "\n" + juce::String (font.getHeight()) + "\n" + area.toString();
+    auto cached = lineCache.find (key);
 
-namespace
-{
-
-// One line, vertically centred and left-aligned, without an ellipsis; each
-// character the font lacks is drawn in the regular or CJK face instead.
-void drawTextRuns (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
-                   const AboutTextStyle& style)
-{
-    juce::GlyphArrangement glyphs;
-    float x = 0.0f;
-    auto* primary = font.getTypefacePtr().get();
-
-    for (int i = 0; i < text.length();)
+    if (cached == lineCache.end())
     {
-        auto fontFor = [&] (juce::juce_wchar c)
-        {
-            if (primary == nullptr || typefaceHasGlyph (*primary, c))
-                return font;
-            for (const auto& fallback : { style.regularTypeface, style.cjkTypeface })
-                if (fallback != nullptr && typefaceHasGlyph (*fallback, c))
-                    return juce::Font (fallback).withHeight (font.getHeight());
-            return font;
-        };
-
-        const auto runFont = fontFor (text[i]);
-        int j = i + 1;
-        while (j < text.length() && fontFor (text[j]) == runFont)
-            ++j;
-
-        const auto run = text.substring (i, j);
-        glyphs.addLineOfText (runFont, run, x, 0.0f);
-        x += runFont.getStringWidthFloat (run);
-        i = j;
+        juce::GlyphArrangement glyphs;
+        addLineOfRuns (glyphs, font, shown, 0.0f, 0.0f, 1.0e10f, style.getFaces());
+        glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                              juce::Justification::centredLeft);
+        cached = lineCache.emplace (key, std::move (glyphs)).first;
     }
 
-    if (glyphs.getNumGlyphs() == 0)
-        return;
-
-    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                          juce::Justification::centredLeft);
-    glyphs.draw (g);
+    cached->second.draw (g);
 }
-
-} // namespace
 
 } // namespace pg::ui

@@ -1,28 +1,31 @@
 #pragma once
 
+#include "ui/TextRuns.h"
 #include "ui/UiLanguage.h"
 #include "ui/VectorArtwork.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace pg::ui
 {
 
 // What the About layout needs from the shared style: the interface language,
-// the regular face (font kind 2), the CJK face for characters the regular
-// face lacks, and the translation of English keys.
+// the regular face (font kind 2), the faces that characters the regular face
+// lacks fall back to, and the translation of English keys.
 struct AboutTextStyle
 {
     UiLanguage language = UiLanguage::english;
     juce::Typeface::Ptr regularTypeface;
-    juce::Typeface::Ptr cjkTypeface;
+    const TextFaceSet* faces = nullptr; // null: the active style's faces
     std::function<juce::String (const juce::String& key, UiLanguage language)> translate;
 
     // The regular face at this height (the framework's default face when it is missing).
     juce::Font getRegularFont (float height) const;
+    const TextFaceSet* getFaces() const;
     juce::String translateKey (const juce::String& key, UiLanguage targetLanguage) const;
 };
 
@@ -115,6 +118,9 @@ private:
     juce::Array<juce::var> elements;
     std::vector<AboutElement> paragraphs;
     int laidOutLanguage = -1;
+
+    // The laid-out glyphs of the one-line texts drawn so far, by text, size and place.
+    mutable std::map<juce::String, juce::GlyphArrangement> lineCache;
 };
 
 } // namespace pg::ui

@@ -43,6 +43,9 @@ public:
     juce::Typeface::Ptr getTypeface (int kind) const;
     juce::Font getFontForRole (int role, float scale) const;
 
+    // The embedded faces with their coverage, and the fallback order.
+    const TextFaceSet& getTextFaces() const noexcept { return textFaces; }
+
     // Draws text (an English key, translated here) in the role's font: one
     // line per line break, the first baseline one base size below the top of
     // the area and each further one 1.2 base sizes lower, whatever the vertical

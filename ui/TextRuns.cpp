@@ -38,18 +38,30 @@ juce::Font fontWithFace (const juce::Font& font, const juce::Typeface::Ptr& type
 // Characters of scripts written without spaces, between which a line may break.
 bool breaksAnywhere (juce::juce_wchar c)
 {
-    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef)
-        || (c >= 0x20000 && c <= 0x2fa1f);
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) || (c >= 0xf900 && c <= 0xfaff)
+        || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xffef) || (c >= 0x20000 && c <= 0x2fa1f);
 }
 
-// Punctuation that must not begin a line.
+// Punctuation and small kana that must not begin a line.
 bool closesText (juce::juce_wchar c)
 {
-    static const juce::String closing (juce::CharPointer_UTF8 ("\xe3\x80\x81\xe3\x80\x82\xef\xbc\x8c\xef\xbc\x8e"
-                                                               "\xef\xbc\x9a\xef\xbc\x9b\xef\xbc\x81\xef\xbc\x9f"
-                                                               "\xef\xbc\x89\xe3\x80\x8d\xe3\x80\x8f\xe3\x80\x91"
-                                                               "\xe3\x83\xbc\xe3\x83\xbb"));
+    static const juce::String closing (juce::CharPointer_UTF8 (
+        "\xe3\x80\x81\xe3\x80\x82\xef\xbc\x8c\xef\xbc\x8e\xef\xbc\x9a\xef\xbc\x9b\xef\xbc\x9f\xef\xbc\x81" // 、。，．：；？！
+        "\xef\xbc\x89\xef\xbc\xbd\xef\xbd\x9d\xe3\x80\x95\xe3\x80\x89\xe3\x80\x8b\xe3\x80\x8d\xe3\x80\x8f\xe3\x80\x91" // ）］｝〕〉》」』】
+        "\xe3\x83\xbc\xe3\x80\x85\xe3\x83\xbb\xe2\x80\xa6"                                             // ー々・…
+        "\xe3\x81\x81\xe3\x81\x83\xe3\x81\x85\xe3\x81\x87\xe3\x81\x89\xe3\x81\xa3\xe3\x82\x83\xe3\x82\x85\xe3\x82\x87" // ぁぃぅぇぉっゃゅょ
+        "\xe3\x82\xa1\xe3\x82\xa3\xe3\x82\xa5\xe3\x82\xa7\xe3\x82\xa9\xe3\x83\x83\xe3\x83\xa3\xe3\x83\xa5\xe3\x83\xa7" // ァィゥェォッャュョ
+        ")],.;:!?"));
     return closing.containsChar (c);
+}
+
+// Brackets that must not end a line.
+bool opensText (juce::juce_wchar c)
+{
+    static const juce::String opening (juce::CharPointer_UTF8 (
+        "\xef\xbc\x88\xef\xbc\xbb\xef\xbd\x9b\xe3\x80\x94\xe3\x80\x88\xe3\x80\x8a\xe3\x80\x8c\xe3\x80\x8e\xe3\x80\x90" // （［｛〔〈《「『【
+        "(["));
+    return opening.containsChar (c);
 }
 
 } // namespace
@@ -112,12 +124,27 @@ std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& 
     return runs;
 }
 
+bool mayBreakBetween (juce::juce_wchar previous, juce::juce_wchar next)
+{
+    // Lines break at whitespace anyway.
+    if (juce::CharacterFunctions::isWhitespace (previous) || juce::CharacterFunctions::isWhitespace (next))
+        return false;
+
+    return (breaksAnywhere (previous) || breaksAnywhere (next)) && ! closesText (next) && ! opensText (previous);
+}
+
 void addLineOfRuns (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
                     float x, float baseline, float maxWidth)
 {
+    addLineOfRuns (glyphs, font, text, x, baseline, maxWidth, getActiveTextFaces());
+}
+
+void addLineOfRuns (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+                    float x, float baseline, float maxWidth, const TextFaceSet* faces)
+{
     float used = 0.0f;
 
-    for (const auto& run : splitIntoRuns (text, font, getActiveTextFaces()))
+    for (const auto& run : splitIntoRuns (text, font, faces))
     {
         const int before = glyphs.getNumGlyphs();
         glyphs.addCurtailedLineOfText (run.font, run.text, x + used, baseline, maxWidth - used, false);
@@ -134,33 +161,49 @@ void addLineOfRuns (juce::GlyphArrangement& glyphs, const juce::Font& font, cons
 
 void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font, juce::Colour colour)
 {
-    const juce::Colour twin (colour.getARGB() ^ 1u);
+    appendTextRuns (target, text, font, std::vector<juce::Colour> ((size_t) text.length(), colour), getActiveTextFaces());
+}
+
+void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font,
+                     const std::vector<juce::Colour>& colours, const TextFaceSet* faces)
+{
+    // Characters past the end of colours take the last colour.
+    auto colourAt = [&colours] (size_t i) { return colours.empty() ? juce::Colours::black : colours[std::min (i, colours.size() - 1)]; };
+
+    size_t index = 0;
+    juce::juce_wchar previous = 0;
     bool useTwin = false;
 
-    for (const auto& run : splitIntoRuns (text, font, getActiveTextFaces()))
+    for (const auto& run : splitIntoRuns (text, font, faces))
     {
         juce::String pending;
+        juce::Colour pendingColour;
 
         auto flush = [&]
         {
             if (pending.isNotEmpty())
-                target.append (pending, run.font, useTwin ? twin : colour);
+                target.append (pending, run.font, pendingColour);
 
             pending.clear();
         };
 
-        for (auto p = run.text.getCharPointer(); ! p.isEmpty();)
+        for (auto p = run.text.getCharPointer(); ! p.isEmpty(); ++index)
         {
             const juce::juce_wchar c = p.getAndAdvance();
 
-            // A breakable character starts an attribute of its own, in the other colour.
-            if (breaksAnywhere (c) && ! closesText (c))
-            {
-                flush();
+            // Each place a line may break starts an attribute in the other colour.
+            if (index > 0 && mayBreakBetween (previous, c))
                 useTwin = ! useTwin;
-            }
 
+            const juce::Colour base = colourAt (index);
+            const juce::Colour shown = useTwin ? juce::Colour (base.getARGB() ^ 1u) : base;
+
+            if (pending.isNotEmpty() && shown != pendingColour)
+                flush();
+
+            pendingColour = shown;
             pending += c;
+            previous = c;
         }
 
         flush();

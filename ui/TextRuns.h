@@ -40,21 +40,33 @@ struct TextRun
 std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& font, const TextFaceSet* faces);
 
 // Adds text as one line of glyphs, run by run, starting at x on the baseline,
-// with the faces of the active style. Like juce::GlyphArrangement::
-// addCurtailedLineOfText without an ellipsis, glyphs that would end beyond
-// maxWidth from x are left out.
+// with the faces of the active style (or the faces given). Like juce::
+// GlyphArrangement::addCurtailedLineOfText without an ellipsis, glyphs that
+// would end beyond maxWidth from x are left out.
 void addLineOfRuns (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
                     float x, float baseline, float maxWidth = 1.0e10f);
+void addLineOfRuns (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+                    float x, float baseline, float maxWidth, const TextFaceSet* faces);
+
+// Whether a line may break between two neighbouring characters, neither of
+// them whitespace (where lines break anyway): around Chinese, Japanese and
+// Korean characters, except before closing punctuation or small kana and
+// after an opening bracket.
+bool mayBreakBetween (juce::juce_wchar previous, juce::juce_wchar next);
 
 // Appends text to an attributed string run by run (with the faces of the
 // active style), so a juce::TextLayout draws every character in a face that
 // has it. The framework's layout wraps only between its tokens, which it cuts
 // at whitespace and at attribute boundaries; Chinese and Japanese text has no
-// spaces, so each such character gets an attribute of its own (neighbours
-// differ by one in the colour's lowest blue bit, which cannot be seen and
-// keeps the attributes from merging) and a line may break before it. Closing
-// punctuation stays with the character before it, so no line starts with one.
+// spaces, so each place mayBreakBetween allows starts an attribute of its own
+// (neighbours differ by one in the colour's lowest blue bit, which cannot be
+// seen and keeps the attributes from merging).
 void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font, juce::Colour colour);
+
+// The same with a colour for each character of text (by code-point index)
+// and the faces given (null: the font alone).
+void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font,
+                     const std::vector<juce::Colour>& colours, const TextFaceSet* faces);
 
 // The faces of the newest style still alive, or null. Styles register their
 // faces for their lifetime, so free drawing helpers fall back the same way.

@@ -1,11 +1,12 @@
 #include "engine/strings/StringEngine.h"
 
+#include "FlushDenormals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
-#include <xmmintrin.h>
 
 using namespace pg;
 
@@ -15,12 +16,7 @@ constexpr double rate = 48000.0;
 constexpr int block = 512;
 constexpr std::uint64_t editorTag = (std::uint64_t { 1 } << 63) | 1u;
 
-struct FlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-};
+using FlushDenormals = test::ScopedFlushDenormals;
 
 void setRealTimeCounter (benchmark::State& state)
 {

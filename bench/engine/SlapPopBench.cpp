@@ -1,22 +1,18 @@
 #include "engine/slappop/SlapPopStringModel.h"
 #include "engine/strings/StringEngine.h"
 
+#include "FlushDenormals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
-#include <xmmintrin.h>
 
 using namespace pg;
 
 namespace
 {
-struct FlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-};
+using FlushDenormals = test::ScopedFlushDenormals;
 
 // A low E bass string with all 96 modes below the band edge.
 SlapPopConfig bassString()

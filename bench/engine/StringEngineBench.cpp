@@ -1,10 +1,11 @@
 #include "engine/strings/StringEngine.h"
 
+#include "FlushDenormals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
-#include <xmmintrin.h>
 
 using namespace pg;
 
@@ -13,13 +14,7 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 
-// Denormals flushed and treated as zero, as in the processor's audio callback.
-struct FlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-};
+using FlushDenormals = test::ScopedFlushDenormals;
 
 EngineParameters benchParameters (int polyphony)
 {

@@ -10,14 +10,16 @@ namespace
 {
 constexpr int blockSize = 512;
 
-juce::MemoryBlock twoSecondResponse()
+// Decaying noise, 2 seconds long.
+juce::MemoryBlock twoSecondResponse (double rate = 48000.0, int channels = 1)
 {
     pg::test::WavRecipe s;
-    s.sampleRate = 48000.0;
-    s.frames = 96000;
-    s.sample = [] (int, int f) {
-        const auto noise = (float) ((f * 2654435761u) >> 8 & 0xffff) / 32768.0f - 1.0f;
-        return 0.5f * noise * std::exp (-3.0f * (float) f / 96000.0f);
+    s.sampleRate = rate;
+    s.channels = channels;
+    s.frames = (int) (2.0 * rate);
+    s.sample = [frames = s.frames] (int c, int f) {
+        const auto noise = (float) (((unsigned) f * 2654435761u + (unsigned) c * 40503u) >> 8 & 0xffff) / 32768.0f - 1.0f;
+        return 0.5f * noise * std::exp (-3.0f * (float) f / (float) frames);
     };
     return pg::test::makeWav (s);
 }
@@ -29,14 +31,8 @@ juce::MemoryBlock defaultResponse()
     return juce::MemoryBlock (data, (size_t) size);
 }
 
-// Arguments: all sections on (1) or off (0); the 2-second response (1) or the
-// embedded default (0); the sample rate.
-void rackProcess (benchmark::State& state)
+void runRack (benchmark::State& state, bool allOn, const juce::MemoryBlock& response, double rate)
 {
-    const bool allOn = state.range (0) != 0;
-    const auto response = state.range (1) != 0 ? twoSecondResponse() : defaultResponse();
-    const auto rate = (double) state.range (2);
-
     pg::EffectsRackHandle rack;
     if (rack.loadImpulseResponse (response.getData(), response.getSize()).failed())
     {
@@ -64,12 +60,30 @@ void rackProcess (benchmark::State& state)
     state.SetItemsProcessed ((int64_t) samples);
     state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+}
+
+// Arguments: all sections on (1) or off (0); the 2-second response (1) or the
+// embedded default (0); the sample rate.
+void rackProcess (benchmark::State& state)
+{
+    runRack (state, state.range (0) != 0, state.range (1) != 0 ? twoSecondResponse() : defaultResponse(),
+             (double) state.range (2));
 }
 
 BENCHMARK (rackProcess)
     ->ArgNames ({ "allOn", "longIR", "rate" })
     ->ArgsProduct ({ { 0, 1 }, { 0, 1 }, { 48000, 192000 } })
     ->Unit (benchmark::kMicrosecond);
+
+// The longest legal response, 2 seconds of stereo at 192 kHz, processed at
+// 192 kHz; all sections on (1) or off (0).
+void rackLongStereoResponse192k (benchmark::State& state)
+{
+    runRack (state, state.range (0) != 0, twoSecondResponse (192000.0, 2), 192000.0);
+}
+
+BENCHMARK (rackLongStereoResponse192k)->ArgName ("allOn")->Arg (1)->Arg (0)->Unit (benchmark::kMicrosecond);
 
 // Message-thread cost of decoding and checking a 2-second response.
 void decodeTwoSecondResponse (benchmark::State& state)

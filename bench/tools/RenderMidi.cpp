@@ -2,7 +2,10 @@
 // and prints the real-time factor, so the chain can be heard and timed
 // without a host.
 //
-//   render_midi input.mid output.wav [sampleRate] [blockSize] [tailSeconds]
+//   render_midi input.mid output.wav [sampleRate] [blockSize] [tailSeconds] [program]
+//
+// program picks a factory program (0-based) before the render; without it the
+// instrument starts from its defaults.
 
 #include "processor/PvmsProcessor.h"
 
@@ -15,7 +18,7 @@ namespace
 {
 int usage()
 {
-    std::cerr << "usage: render_midi input.mid output.wav [sampleRate=48000] [blockSize=512] [tailSeconds=2]\n";
+    std::cerr << "usage: render_midi input.mid output.wav [sampleRate=48000] [blockSize=512] [tailSeconds=2] [program]\n";
     return 2;
 }
 
@@ -45,6 +48,7 @@ int main (int argc, char** argv)
     const double sampleRate = argc > 3 ? std::atof (argv[3]) : 48000.0;
     const int blockSize = argc > 4 ? std::max (1, std::atoi (argv[4])) : 512;
     const double tailSeconds = argc > 5 ? std::max (0.0, std::atof (argv[5])) : 2.0;
+    const int program = argc > 6 ? std::atoi (argv[6]) : -1;
     if (! (sampleRate >= 8000.0 && sampleRate <= 384000.0))
         return usage();
 
@@ -56,6 +60,12 @@ int main (int argc, char** argv)
     }
 
     pg::PvmsProcessor processor;
+    if (program >= 0)
+    {
+        if (program >= processor.getNumPrograms())
+            return usage();
+        processor.setCurrentProgram (program);
+    }
     processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 

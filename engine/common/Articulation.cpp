@@ -20,7 +20,7 @@ int selectArticulation (int technique, int note, float velocity, bool enabled, i
     if (! enabled)
         return normalPick;
 
-    if (mode == 1)
+    if (mode == ArticulationMode::byKeySplit)
         return note >= std::clamp (splitNote, 0, 127) ? pop : slap;
 
     const double vel = std::isfinite (velocity) ? (double) velocity : 0.0;

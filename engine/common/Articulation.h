@@ -19,6 +19,27 @@ enum Articulation : int
     normalPick = 10
 };
 
+// Codes of articulationMode: how slap and pop are chosen when no technique key is held.
+struct ArticulationMode
+{
+    static constexpr int byVelocity = 0; // by the slap and pop velocity thresholds
+    static constexpr int byKeySplit = 1; // slap below the split note, pop from it up
+};
+
+// The detailed slap and pop model's two strokes, as its technique argument.
+struct SlapPopStroke
+{
+    static constexpr int slap = 1; // slap and muted slap
+    static constexpr int pop = 2;
+};
+
+// The stroke of an articulation that uses the slap and pop model; 0 for any other.
+constexpr int slapPopStrokeFor (int articulation) noexcept
+{
+    return articulation == pop ? SlapPopStroke::pop
+                               : (articulation == slap || articulation == mutedSlap ? SlapPopStroke::slap : 0);
+}
+
 // A technique code outside 1 .. 10 becomes normal pick, so no later switch
 // meets an unknown code.
 int validTechnique (int technique);

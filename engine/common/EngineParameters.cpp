@@ -23,7 +23,7 @@ const EngineFloatField engineFloatFields[] = {
     { &P::pickupNeck,                0.02f,  0.24f,    0.22f },
     { &P::pickupBlend,               0.0f,   1.0f,     0.5f },
     { &P::bodyMix,                   0.0f,   1.0f,     0.0f },
-    { &P::outputDb,                  -60.0f, 12.0f,    -9.0f },
+    { &P::outputDb,                  -60.0f, 12.0f,    units::headroomDb },
     { &P::materialLossAnchor,        0.1f,   30.0f,    4.8f },
     { &P::directLossBlend,           0.0f,   1.0f,     0.0f },
     { &P::directLossSqrt,            0.0f,   5.0f,     0.0f },
@@ -153,7 +153,7 @@ void EngineParameters::applyProfileCalibration (int profile)
     pickupTypeNeck = p;
 
     // The same clamped test as the tunings: any type of 2 or more is a bass.
-    const bool bass = std::clamp (guitarRange, 0, 2) == 2;
+    const bool bass = std::clamp (guitarRange, GuitarRange::standard, GuitarRange::bass) == GuitarRange::bass;
 
     ordinaryPassiveContact = ! bass && p == 0;
     if (! ordinaryPassiveContact)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/common/Articulation.h"
+#include "engine/common/StringLayout.h"
+#include "engine/common/Units.h"
+
 #include <cstdint>
 
 namespace pg
@@ -23,7 +27,7 @@ struct EngineParameters
     int material = 0;           // kept for older presets; unused by the engine
     std::uint32_t seed = 4242;
     bool seedLock = true;
-    float outputDb = -9.0f;
+    float outputDb = units::headroomDb;
     int guitarModel = 0;
     int pickupTypeBridge = 0;   // 0 .. 5, 6 = off
     int pickupTypeNeck = 0;
@@ -49,17 +53,17 @@ struct EngineParameters
     int stringCharacter = 0;    // 0 bright strings, 1 vintage strings
     float scaleLength = 25.5f;  // inches
     int gaugeSet = 1;
-    int guitarRange = 0;        // 0 standard, 1 baritone, 2 bass
+    int guitarRange = GuitarRange::standard;
     int stringCount = 6;
     bool fretless = false;
     float gaugeLow = 0.046f;    // thickest string, inches
     float gaugeHigh = 0.01f;    // thinnest string, inches
     std::uint32_t woundMask = 7;
-    int allocationMode = 0;     // 0 auto, 1 manual, 2 free voices
+    int allocationMode = AllocationMode::automatic;
     int polyphony = 16;
     bool legato = true;
     bool articulationEnabled = false;
-    int articulationMode = 0;   // 0 by velocity, 1 by key split
+    int articulationMode = ArticulationMode::byVelocity;
     int articulationSplit = 48;
     int slapVelocity = 90;      // 128 = off
     int popVelocity = 115;      // 128 = off
@@ -71,6 +75,11 @@ struct EngineParameters
     // Rewrites the calibration rows, pickup types and contact rows for an
     // instrument profile (0 .. 5, clamped).
     void applyProfileCalibration (int profile);
+
+    StringLayout layout() const noexcept
+    {
+        return { allocationMode, guitarRange, stringCount, fretless, gaugeLow, gaugeHigh, scaleLength, woundMask };
+    }
 
     // Returns a copy with every float finite and in range, ints clamped,
     // pluck bounds and gauges put in order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/common/Units.h"
+
 #include <cstdint>
 
 namespace pg
@@ -31,8 +33,5 @@ inline double unitFromBits (std::uint32_t x) noexcept
 {
     return (double) (x >> 8) / 16777216.0;
 }
-
-inline double smoothstep (double t) noexcept { return t * t * (3.0 - 2.0 * t); }
-inline double clamp01 (double t) noexcept { return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t); }
 
 } // namespace pg

@@ -1,4 +1,5 @@
 #include "engine/common/StringTuning.h"
+#include "engine/common/StringLayout.h"
 
 #include <algorithm>
 
@@ -19,14 +20,14 @@ int openStringNote (int guitarType, int stringCount, int stringIndex)
         return -1;
 
     // Extended-range instruments add strings below the usual lowest one.
-    if (std::clamp (guitarType, 0, 2) == 2)
+    if (std::clamp (guitarType, GuitarRange::standard, GuitarRange::bass) == GuitarRange::bass)
     {
         const int first = count <= 4 ? 2 : (count <= 6 ? 1 : 0);
         return bassPool[first + stringIndex];
     }
 
     const int first = count <= 6 ? 2 : (count == 7 ? 1 : 0);
-    return guitarPool[first + stringIndex] + (guitarType == 1 ? baritoneOffset : 0);
+    return guitarPool[first + stringIndex] + (guitarType == GuitarRange::baritone ? baritoneOffset : 0);
 }
 
 void openStringNotes (int (&notes)[maxStrings], int guitarType, int stringCount)

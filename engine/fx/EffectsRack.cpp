@@ -45,9 +45,10 @@ void EffectsRack::prepare (double rate, int blockSize)
 
     oversampling.initProcessing ((size_t) maxBlockSize);
     latencyCompensation = std::max (latencySamples - (int) std::lround (oversampling.getLatencyInSamples()), 0);
+    jassert (latencyCompensation >= cabinetBlockSize); // the cabinet's early tap
 
     applyPendingImpulseResponse();
-    convolution.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
+    convolution.prepare ({ sampleRate, (juce::uint32) cabinetBlockSize, 2 });
     convolutionPrepared = true;
     reverb.setSampleRate (sampleRate);
 
@@ -135,10 +136,13 @@ void EffectsRack::reset()
     {
         std::fill (std::begin (dryRing[c]), std::end (dryRing[c]), 0.0f);
         std::fill (std::begin (wetRing[c]), std::end (wetRing[c]), 0.0f);
+        std::fill (std::begin (cabinetFifoIn[c]), std::end (cabinetFifoIn[c]), 0.0f);
+        std::fill (std::begin (cabinetFifoOut[c]), std::end (cabinetFifoOut[c]), 0.0f);
         std::fill (std::begin (phaserStates[c]), std::end (phaserStates[c]), 0.0f);
         phaserFeedback[c] = echoLowPass[c] = dcPreviousInput[c] = dcPreviousOutput[c] = 0.0f;
     }
     ringIndex = 0;
+    cabinetFifoPosition = 0;
     lfoPhase = 0.0;
     chorusLine.clear();
     flangerLine.clear();
@@ -181,6 +185,8 @@ void EffectsRack::retire (ImpulseResponseNode* node) noexcept
 void EffectsRack::submitImpulseResponse (ImpulseResponseNodePtr node)
 {
     releaseRetiredImpulseResponses();
+    if (node != nullptr)
+        scaleToUnitPeak (*node);
     ImpulseResponseNodePtr replaced (pendingImpulseResponse.exchange (node.release()));
 }
 
@@ -210,12 +216,31 @@ void EffectsRack::processChunk (juce::AudioBuffer<float>& buffer, int start, int
 
     processDrive (n);
     alignAndMixDrive (n);
-    copyPreToPost (n);
     processCabinet (n);
     processModulationAndEcho (n);
     copyPreToPost (n);
     reverb.processStereo (postBuffer.getWritePointer (0), postBuffer.getWritePointer (1), n);
     writeOutput (buffer, start, n);
+    silenceIfNotFinite (buffer, start, n);
+}
+
+void EffectsRack::silenceIfNotFinite (juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    // Finite input can still overflow (an echo feeding back samples near the
+    // float limit); nothing non-finite may reach the host, and the state that
+    // made it must not keep making it.
+    for (int c = 0; c < std::min (buffer.getNumChannels(), 2); ++c)
+    {
+        const float* out = buffer.getReadPointer (c, start);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (out[i]))
+            {
+                for (int k = 0; k < buffer.getNumChannels(); ++k)
+                    buffer.clear (k, start, n);
+                reset();
+                return;
+            }
+    }
 }
 
 void EffectsRack::copyPreToPost (int n)
@@ -263,11 +288,15 @@ void EffectsRack::processDrive (int n)
 
 void EffectsRack::alignAndMixDrive (int n)
 {
+    // preBuffer gets the drive mix 128 samples late; postBuffer the same mix
+    // cabinetBlockSize samples earlier, for the cabinet FIFO.
     for (int i = 0; i < n; ++i)
     {
         const float m = driveMixRamp.getNextValue();
         const int dryRead = (ringIndex - latencySamples) & ringMask;
         const int wetRead = (ringIndex - latencyCompensation) & ringMask;
+        const int earlyDryRead = (dryRead + cabinetBlockSize) & ringMask;
+        const int earlyWetRead = (wetRead + cabinetBlockSize) & ringMask;
 
         for (int c = 0; c < 2; ++c)
         {
@@ -284,18 +313,46 @@ void EffectsRack::alignAndMixDrive (int n)
             wetRing[c][ringIndex] = e;
 
             pre[i] = m == 0.0f ? d : d + (wetRing[c][wetRead] - d) * m;
+            const float early = dryRing[c][earlyDryRead];
+            postBuffer.setSample (c, i, m == 0.0f ? early : early + (wetRing[c][earlyWetRead] - early) * m);
         }
         ringIndex = (ringIndex + 1) & ringMask;
     }
 }
 
+void EffectsRack::runCabinetFifo (int n)
+{
+    float* in[2] = { cabinetFifoIn[0], cabinetFifoIn[1] };
+    float* out[2] = { cabinetFifoOut[0], cabinetFifoOut[1] };
+
+    for (int done = 0; done < n;)
+    {
+        const int k = std::min (n - done, cabinetBlockSize - cabinetFifoPosition);
+        for (int c = 0; c < 2; ++c)
+        {
+            float* io = postBuffer.getWritePointer (c, done);
+            std::copy (io, io + k, in[c] + cabinetFifoPosition);
+            std::copy (out[c] + cabinetFifoPosition, out[c] + cabinetFifoPosition + k, io);
+        }
+        done += k;
+        cabinetFifoPosition += k;
+
+        if (cabinetFifoPosition == cabinetBlockSize)
+        {
+            cabinetFifoPosition = 0;
+            const juce::dsp::AudioBlock<const float> input (in, 2, (size_t) cabinetBlockSize);
+            juce::dsp::AudioBlock<float> output (out, 2, (size_t) cabinetBlockSize);
+            if (convolutionPrepared)
+                convolution.process (juce::dsp::ProcessContextNonReplacing<float> (input, output));
+            else
+                output.copyFrom (input);
+        }
+    }
+}
+
 void EffectsRack::processCabinet (int n)
 {
-    if (convolutionPrepared)
-    {
-        juce::dsp::AudioBlock<float> block (postBuffer.getArrayOfWritePointers(), 2, (size_t) n);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+    runCabinetFifo (n);
 
     for (int i = 0; i < n; ++i)
     {

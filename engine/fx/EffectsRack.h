@@ -20,10 +20,19 @@ namespace pg
 // and reverb, each with its own mix. Every section runs all the time so that
 // switching one on or off is only a smoothed mix change. The latency is a
 // fixed 128 samples for every setting.
+//
+// The cabinet convolution is fed fixed blocks of cabinetBlockSize samples
+// through a small FIFO, so its cost does not depend on how the host splits
+// its blocks. Its input is tapped cabinetBlockSize samples earlier from the
+// latency-alignment rings, so the FIFO's delay brings it back in line.
 class EffectsRack
 {
 public:
     static constexpr int latencySamples = 128;
+    static constexpr int cabinetBlockSize = 64;
+    // The convolution's first partition; the rest of a response runs in
+    // partitions of this size, computed once per partition.
+    static constexpr int cabinetHeadSize = 4096;
 
     EffectsRack();
     ~EffectsRack();
@@ -49,6 +58,8 @@ public:
     int getLatencyCompensation() const noexcept { return latencyCompensation; }
     float getOversamplingLatency() const noexcept { return oversampling.getLatencyInSamples(); }
     const EffectSettings& getSettings() const noexcept { return settings; }
+    // Length of the response the convolution plays now, at the processing rate.
+    int getCabinetResponseLength() const noexcept { return convolution.getCurrentIRSize(); }
 
 private:
     using Ramp = juce::SmoothedValue<float>;
@@ -63,11 +74,13 @@ private:
     void processModulationAndEcho (int n);
     void writeOutput (juce::AudioBuffer<float>& buffer, int start, int n);
     void copyPreToPost (int n);
+    void runCabinetFifo (int n);
+    void silenceIfNotFinite (juce::AudioBuffer<float>& buffer, int start, int n);
 
     std::atomic<ImpulseResponseNode*> pendingImpulseResponse { nullptr };
     std::atomic<ImpulseResponseNode*> retiredImpulseResponses { nullptr };
 
-    juce::dsp::Convolution convolution;
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { cabinetHeadSize } };
     juce::dsp::Oversampling<float> oversampling { 2 };
     juce::Reverb reverb;
 
@@ -77,6 +90,10 @@ private:
     float wetRing[2][ringSize] {};
     int ringIndex = 0;
     int latencyCompensation = 0;
+
+    float cabinetFifoIn[2][cabinetBlockSize] {};
+    float cabinetFifoOut[2][cabinetBlockSize] {};
+    int cabinetFifoPosition = 0;
 
     int maxBlockSize = 1;
     double sampleRate = 48000.0;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pg
@@ -81,6 +82,28 @@ juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseR
 
     node = std::move (made);
     return juce::Result::ok();
+}
+
+void scaleToUnitPeak (ImpulseResponseNode& node) noexcept
+{
+    auto& buffer = node.buffer;
+    double peak = 0.0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const float* samples = buffer.getReadPointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            peak = std::max (peak, std::abs ((double) samples[i]));
+    }
+    if (peak == 0.0)
+        return;
+
+    const double gain = 1.0 / peak;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        float* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples[i] = (float) ((double) samples[i] * gain);
+    }
 }
 
 } // namespace pg

@@ -33,4 +33,11 @@ namespace ImpulseResponseLimits
 // failure the result carries the message for the user and node stays empty.
 juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseResponseNodePtr& node);
 
+// Scales the samples, in double precision, so the largest magnitude is 1 (an
+// all-zero response stays as it is). The convolution resamples and normalises
+// in single precision, which overflows for peaks near the float limit and
+// ignores responses whose energy is tiny; after this every finite response is
+// normalised as a sane one with the same shape.
+void scaleToUnitPeak (ImpulseResponseNode& node) noexcept;
+
 } // namespace pg

@@ -8,13 +8,12 @@ namespace pg
 
 namespace
 {
-constexpr int fretSpan = 24;
 constexpr int unreached = 0x1fffffff;
 constexpr int maxSubsets = 1 << maxStrings;
 
 bool fits (int note, int openNote) noexcept
 {
-    return openNote <= note && note <= openNote + fretSpan;
+    return openNote <= note && note <= openNote + maxFret;
 }
 
 int popCount (int subset) noexcept

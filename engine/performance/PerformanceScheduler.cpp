@@ -1,4 +1,5 @@
 #include "engine/performance/PerformanceScheduler.h"
+#include "engine/common/StringLayout.h"
 #include "engine/common/RandomHelpers.h"
 #include "engine/common/Articulation.h"
 
@@ -12,9 +13,6 @@ namespace pg
 
 namespace
 {
-constexpr int strumKeyFromLast = 89;
-constexpr int strumKeyFromFirst = 91;
-constexpr int fretSpan = 24;
 constexpr std::uint32_t maxHeld = 255;
 constexpr std::uint16_t maxSuppress = 65535;
 constexpr int maxLegatoInterval = 5; // semitones
@@ -24,12 +22,6 @@ void saturatingIncrement (T& value, T limit) noexcept
 {
     if (value < limit)
         ++value;
-}
-
-bool isTechniqueKey (int note) noexcept
-{
-    return note >= PerformanceScheduler::firstTechniqueKey
-        && note < PerformanceScheduler::firstTechniqueKey + PerformanceScheduler::numTechniqueKeys;
 }
 } // namespace
 
@@ -182,9 +174,9 @@ std::array<int, maxStrings> PerformanceScheduler::getChordFrets (int channel) co
 //==============================================================================
 bool PerformanceScheduler::fitsRange (int n, int string) const noexcept
 {
-    if (n < openNotes[0] || n > openNotes[stringCount - 1] + fretSpan)
+    if (n < openNotes[0] || n > openNotes[stringCount - 1] + maxFret)
         return false;
-    if (string >= 0 && (string >= stringCount || n < openNotes[string] || n > openNotes[string] + fretSpan))
+    if (string >= 0 && (string >= stringCount || n < openNotes[string] || n > openNotes[string] + maxFret))
         return false;
     return true;
 }
@@ -308,8 +300,8 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
                                            int allocationMode, float prePickMs, bool legatoEnabled,
                                            const std::array<int, 8>& keySwitchNotes)
 {
-    const bool manual = allocationMode == 1;
-    const bool free = allocationMode == 2;
+    const bool manual = allocationMode == AllocationMode::manual;
+    const bool free = allocationMode == AllocationMode::freeVoices;
 
     // Key switches come before technique keys.
     if (manual)

@@ -34,8 +34,21 @@ public:
     static constexpr int queueCapacity = 8192;
     static constexpr int numChannels = 16;
     static constexpr int numNotes = 128;
+    // Technique keys: notes 8 .. 17 select articulation codes 1 .. 10 while held.
     static constexpr int numTechniqueKeys = 10;
     static constexpr int firstTechniqueKey = 8;
+    // Strum keys in strum mode: strike the held chord from the last string or from the first.
+    static constexpr int strumKeyFromLast = 89;
+    static constexpr int strumKeyFromFirst = 91;
+
+    static constexpr bool isTechniqueKey (int note) noexcept
+    {
+        return note >= firstTechniqueKey && note < firstTechniqueKey + numTechniqueKeys;
+    }
+    static constexpr bool isStrumKey (int note) noexcept
+    {
+        return note == strumKeyFromLast || note == strumKeyFromFirst;
+    }
 
     PerformanceScheduler();
 

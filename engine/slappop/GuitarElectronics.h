@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/common/PickupTypes.h"
+
 namespace pg
 {
 
@@ -36,7 +38,7 @@ struct PickupCoil
 };
 
 // The pickup type code that disconnects a coil from the circuit.
-constexpr int pickupTypeOff = 6;
+constexpr int pickupTypeOff = PickupType::off;
 
 // A pickup type code clamped to 0 .. pickupTypeOff.
 int clampPickupType (int type) noexcept;

@@ -10,7 +10,7 @@ using namespace physics;
 
 namespace
 {
-const double ln1000 = std::log (1000.0);
+using units::ln1000;
 
 // Vintage strings: loss constants of flat, dull strings with a plain T60 for the
 // frequency-independent part.
@@ -34,11 +34,11 @@ void brightDamping (const StringEngine& engine, StringModes& m, int k, const Str
     const double dn = (double) n;
     const double scale = (double) e.scaleLength * metresPerInch;
     const double length = p.vibratingLength;
-    const bool bass = e.guitarRange == 2;
+    const bool bass = e.guitarRange == GuitarRange::bass;
 
-    // 1. The loss follows the pitch the fret alone would give a free voice.
+    // The loss follows the pitch the fret alone would give a free voice, not a tension-raised pitch.
     double fl = fk;
-    if (e.allocationMode == 2)
+    if (e.allocationMode == AllocationMode::freeVoices)
     {
         const double open = midiNoteFrequency ((double) engine.openNote (s));
         const double q = scale * open / (length * p.fundamental);
@@ -46,38 +46,40 @@ void brightDamping (const StringEngine& engine, StringModes& m, int k, const Str
             fl = q * fk;
     }
     const double x = fl / 1000.0;
-    // 2, 3.
+    // Wound strings lose more; brightness lowers the material loss.
     const double winding = engine.isWound (s) ? 1.12 : 0.94;
     const double d = 1.0 - (double) e.brightness;
-    // 4.
-    double mm, l, o;
+    // Guitar and bass differ in how the base loss weighs the low modes (baseWeight),
+    // how strongly the material loss follows the brightness (materialLevel) and
+    // its curve over frequency (materialCurve).
+    double baseWeight, materialLevel, materialCurve;
     if (bass)
     {
         const double t = (dn - 1.0) / 0.7;
-        mm = 0.7 + 0.48 * std::exp (-t * t);
-        l = 1.1 * d + 0.45;
+        baseWeight = 0.7 + 0.48 * std::exp (-t * t);
+        materialLevel = 1.1 * d + 0.45;
         const double x4 = x * x * x * x;
-        o = 0.3 * x * x + 1.8 * x4 / (x4 + 0.32);
+        materialCurve = 0.3 * x * x + 1.8 * x4 / (x4 + 0.32);
     }
     else
     {
-        mm = 1.0;
-        l = 1.5 * d + 0.26;
-        o = 0.4 * x * x + 0.06 * std::sqrt (x);
+        baseWeight = 1.0;
+        materialLevel = 1.5 * d + 0.26;
+        materialCurve = 0.4 * x * x + 0.06 * std::sqrt (x);
     }
-    // 5.
-    const double rf = length < 0.6 ? 0.04 + 0.018 * std::sqrt (dn) : 0.0;
-    const double rl = e.fretless ? 0.055 + 0.055 * std::sqrt (fk / 1000.0) : 0.0;
-    // 6.
+    // Extra loss of a string pressed on a fret, and of a fretless neck.
+    const double fretLoss = length < 0.6 ? 0.04 + 0.018 * std::sqrt (dn) : 0.0;
+    const double fretlessLoss = e.fretless ? 0.055 + 0.055 * std::sqrt (fk / 1000.0) : 0.0;
+    // Pitch weight: low strings ring longer than the same decay setting on high ones.
     const double w = std::clamp (std::pow (164.81 / p.fundamental, 0.1), 0.64, 1.35);
-    // 7.
+    // Base loss with a small random spread per mode.
     random = xorshift32 (random);
     const double u = unitFromBits (random);
     const double base = (1.0 + (2.0 * u - 1.0) * (double) e.variation * 0.035) * ln1000 / ((double) e.decay * w);
-    // 8.
+    // Nut weight: 1 on the open string, 0 from half a semitone up.
     const double semitoneDown = std::pow (2.0, -1.0 / 24.0);
     const double nut = std::clamp ((length / scale - semitoneDown) / (1.0 - semitoneDown), 0.0, 1.0);
-    // 9.
+    // Boundary loss through the two resonances of the string's terminations.
     auto resonance = [fk] (double hz, double q, double mobility)
     {
         const double r = fk / (hz * q);
@@ -87,24 +89,24 @@ void brightDamping (const StringEngine& engine, StringModes& m, int k, const Str
     const double boundary = (resonance ((double) e.terminationHz1, (double) e.terminationQ1, (double) e.terminationMobility1)
                              + resonance ((double) e.terminationHz2, (double) e.terminationQ2, (double) e.terminationMobility2))
                             * (1.0 - (double) e.terminationNutOnly * (1.0 - nut)) * p.tension / std::max (length, 1e-6);
-    // 10.
+    // Material loss: a direct curve, or the character's curve scaled to its anchor decay.
     const double blend = (double) e.directLossBlend;
     const double material = blend * ((double) e.directLossSquare * x * x + (double) e.directLossSqrt * std::sqrt (x))
-                            + (1.0 - blend) * o * l * winding * ln1000 / ((double) e.materialLossAnchor * w);
-    // 11.
+                            + (1.0 - blend) * materialCurve * materialLevel * winding * ln1000 / ((double) e.materialLossAnchor * w);
+    // Bending loss of a stiff string, larger on thicker wound strings (gauge relative to 0.046 in).
     const double ratio = p.outerDiameter / 0.0011684;
-    const double sg = std::clamp (ratio * ratio, 0.2, 2.5);
-    const double bending = engine.isWound (s) ? (double) e.bendingLossWound * (1.0 + (sg - 1.0) * (double) e.bendingGaugeScale)
+    const double gaugeSquared = std::clamp (ratio * ratio, 0.2, 2.5);
+    const double bending = engine.isWound (s) ? (double) e.bendingLossWound * (1.0 + (gaugeSquared - 1.0) * (double) e.bendingGaugeScale)
                                               : (double) e.bendingLossPlain;
     const double bn2 = p.inharmonicity * dn * dn;
     double v = fk * pi * bending * (bn2 / (bn2 + 1.0)) + material;
-    // 12.
+    // Guitar strings lose less in the presence region above the fundamental.
     if (! bass)
         v *= 1.0 - 0.4 * (1.0 - 1.0 / (dn * dn)) * (x * x / (x * x + 0.16)) * (16.0 / (x * x + 16.0));
-    // 13, 14.
-    m.decayA[k] = std::exp (-((mm + rf + rl) * base + v + boundary) / rate);
-    const double mb = bass ? 0.86 * mm : 0.72;
-    m.decayB[k] = std::exp (-((mb + rf + rl) * base + 1.1 * v + 0.35 * boundary) / rate);
+    // Per-sample decays of the two polarisations; the second loses less at the boundary.
+    m.decayA[k] = std::exp (-((baseWeight + fretLoss + fretlessLoss) * base + v + boundary) / rate);
+    const double baseWeightB = bass ? 0.86 * baseWeight : 0.72;
+    m.decayB[k] = std::exp (-((baseWeightB + fretLoss + fretlessLoss) * base + 1.1 * v + 0.35 * boundary) / rate);
 }
 } // namespace
 

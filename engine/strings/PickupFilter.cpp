@@ -10,13 +10,13 @@ namespace pg
 // the coil's resistance and inductance in series, its capacitance across the load.
 void PickupFilter::design (int pickupType, double sampleRate) noexcept
 {
-    const auto& t = pickupTypeData (std::clamp (pickupType, 0, 5));
+    const auto& t = pickupTypeData (pickupType);
     const double k = 2.0 * sampleRate;
     const double r = t.resistance, lc = t.inductance, c = t.capacitance, rl = t.load;
     const double g = rl * lc * c;
     const double e = (r * rl * c + lc) * k;
     const double a0 = e + k * k * g + (r + rl);
-    targetB0 = pickupType == physics::pickupOff ? 0.0 : rl / a0;
+    targetB0 = pickupType == PickupType::off ? 0.0 : rl / a0;
     targetB1 = 2.0 * targetB0;
     targetB2 = targetB0;
     targetA1 = (2.0 * (r + rl) - 2.0 * g * k * k) / a0;

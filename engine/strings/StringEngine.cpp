@@ -14,11 +14,11 @@ using namespace physics;
 
 namespace
 {
-const double ln1000 = std::log (1000.0);
+using namespace units;
 
 int clampChannelIndex (int channelIndex) noexcept { return std::clamp (channelIndex, 0, 15); }
 
-bool isSlapPopArticulation (int a) noexcept { return a == mutedSlap || a == slap || a == pop; }
+bool isSlapPopArticulation (int a) noexcept { return slapPopStrokeFor (a) != 0; }
 bool isStrumTag (std::uint64_t tag) noexcept { return (tag >> 62) == 1u; }
 // Untagged notes and strum voices follow the channel's sustain, bend and note-offs.
 bool followsChannel (std::uint64_t tag) noexcept { return tag == 0 || isStrumTag (tag); }
@@ -45,8 +45,8 @@ StringEngine::~StringEngine()
 void StringEngine::prepare (double newSampleRate)
 {
     sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 8000.0, 384000.0) : 44100.0;
-    glideCoefficient = 1.0 - std::exp (-1.0 / (0.012 * sampleRate));
-    residualDecay = std::exp (-1.0 / (0.0025 * sampleRate));
+    glideCoefficient = onePoleCoefficient (0.012, sampleRate);
+    residualDecay = onePoleDecay (0.0025, sampleRate);
     designPickupFilter (bridgeFilter, params.pickupTypeBridge);
     designPickupFilter (neckFilter, params.pickupTypeNeck);
     reset();
@@ -74,7 +74,7 @@ void StringEngine::reset()
     stringTags.fill (0);
     sampleClock = voiceSerialCounter = noteOnCounter = 0;
     reseedGenerators();
-    engineGain = std::pow (10.0, (double) params.outputDb / 20.0);
+    engineGain = decibelsToGain ((double) params.outputDb);
     bridgeResidual.fill (0.0);
     neckResidual.fill (0.0);
     slapResidual.fill (0.0);
@@ -94,10 +94,7 @@ void StringEngine::setParameters (const EngineParameters& newParameters)
     const bool typesChanged = p.pickupTypeBridge != o.pickupTypeBridge || p.pickupTypeNeck != o.pickupTypeNeck;
     const bool geometryChanged = typesChanged || p.pickup != o.pickup || p.pickupNeck != o.pickupNeck
                                  || p.pickupBlend != o.pickupBlend;
-    const bool topologyChanged = p.allocationMode != o.allocationMode || p.guitarRange != o.guitarRange
-                                 || p.stringCount != o.stringCount || p.fretless != o.fretless
-                                 || p.gaugeLow != o.gaugeLow || p.gaugeHigh != o.gaugeHigh
-                                 || p.woundMask != o.woundMask || p.scaleLength != o.scaleLength;
+    const bool topologyChanged = p.layout() != o.layout();
     const bool characterChanged = p.stringCharacter != o.stringCharacter || p.decay != o.decay
                                   || p.brightness != o.brightness || p.stiffness != o.stiffness
                                   || p.materialLossAnchor != o.materialLossAnchor
@@ -151,7 +148,7 @@ void StringEngine::noteOn (int note, float velocity, int channel, int requestedS
         source = findLegatoSource (note, ch, requestedString, 0, a == legatoSlide);
 
     int string = -1;
-    if (source < 0 && params.allocationMode != 2)
+    if (source < 0 && params.allocationMode != AllocationMode::freeVoices)
     {
         string = chooseString (note, requestedString);
         if (string < 0)
@@ -174,7 +171,7 @@ void StringEngine::noteOn (int note, float velocity, int channel, int requestedS
     v.articulation = a;
     legatoToNote (v, note, velocity, a == legatoSlide);
     if (a == legatoSlide)
-        v.glideLength = v.gainGlideRemaining = std::max (8, (int) (0.075 * sampleRate));
+        v.glideLength = v.gainGlideRemaining = std::max (8, secondsToSamples (0.075, sampleRate));
 }
 
 void StringEngine::noteOff (int note, int channel)
@@ -360,7 +357,7 @@ double StringEngine::stringGauge (int stringIndex) const
 
 void StringEngine::chokeString (int string)
 {
-    const double choke = std::exp (-ln1000 / (0.014 * sampleRate));
+    const double choke = decayFactorT60 (0.014, sampleRate);
     for (int i = 0; i < activeCount; ++i)
     {
         auto& v = voices[activeList[(std::size_t) i]];
@@ -483,55 +480,57 @@ void StringEngine::exciteModalVoice (StringVoice& v)
     const double F = sampleRate;
     const double vel = v.velocity;
     const int a = v.articulation;
-    const bool bass = params.guitarRange == 2;
+    const bool bass = params.guitarRange == GuitarRange::bass;
     const double brightness = (double) params.brightness;
     const double variation = (double) params.variation;
 
-    // 1. Random character.
-    const std::uint32_t r0 = nextRandom (v.note, (float) vel, v.string, 374761393u);
-    const std::uint32_t K = xorshift32 (r0);
-    const std::uint32_t Lr = xorshift32 (K);
-    std::uint32_t S = xorshift32 (Lr);
-    v.random = lowbias32 (S ^ 0xb5297a4du);
+    // The note's random character: pluck point, detune, the split between the two
+    // polarisations, and the running random state of the modes.
+    const std::uint32_t noteRandom = nextRandom (v.note, (float) vel, v.string, 374761393u);
+    const std::uint32_t detuneRandom = xorshift32 (noteRandom);
+    const std::uint32_t polarisationRandom = xorshift32 (detuneRandom);
+    std::uint32_t modeRandom = xorshift32 (polarisationRandom);
+    v.random = lowbias32 (modeRandom ^ 0xb5297a4du);
     randomB = xorshift32 (randomB);
     v.pluckPosition = (double) params.pluckMin + (double) (params.pluckMax - params.pluckMin) * unitFromBits (randomB);
-    v.detuneCents = (2.0 * unitFromBits (K) - 1.0) * variation * 0.55;
-    v.polarisationRatio = 1.0 + (unitFromBits (Lr) * 0.4 + 0.8) * (variation * 2e-4 + 5.5e-5);
-    const double beta = 0.13 + 0.05 * unitFromBits (S);
+    v.detuneCents = (2.0 * unitFromBits (detuneRandom) - 1.0) * variation * 0.55;
+    v.polarisationRatio = 1.0 + (unitFromBits (polarisationRandom) * 0.4 + 0.8) * (variation * 2e-4 + 5.5e-5);
+    const double beta = 0.13 + 0.05 * unitFromBits (modeRandom);
 
-    if (isSlapPopArticulation (a) && startSlapPopModel (v, S))
+    if (isSlapPopArticulation (a) && startSlapPopModel (v, modeRandom))
     {
         if (v.fret > 0)
             lastFret = (double) v.fret;
         return;
     }
 
-    // 2. Hardness of the pick.
+    // Hardness of the pick: only loud notes strike hard.
     const double t = std::clamp ((vel - 0.82) / 0.18, 0.0, 1.0);
     v.hardness = t * t * (3.0 - 2.0 * t);
     v.compliantContact = a == normalPick && params.ordinaryPassiveContact && v.hardness > 0.0;
 
-    // 3. Onset; slides start with the pick already off the string.
+    // Onset; slides start with the pick already off the string.
     const bool preReleased = a == legatoSlide || a == slideIn;
-    v.onsetCoefficient = preReleased ? 1.0 - std::exp (-1.0 / (0.018 * F))
-                                     : 1.0 - std::exp (-1.0 / (((1.0 - brightness) * 1.5e-4 + 7.5e-5) * F));
+    v.onsetCoefficient = preReleased ? onePoleCoefficient (0.018, F)
+                                     : onePoleCoefficient ((1.0 - brightness) * 1.5e-4 + 7.5e-5, F);
 
-    // 4. Physics.
+    // The string's physics; thicker strings hold the pick longer, bass strings much longer.
     const StringPhysics p = physicsForPitch (v, v.pitch);
     const double d = p.outerDiameter;
-    const double E = bass ? ((1.0 - brightness) * 3.0 + 2.8) * std::clamp (d / 0.002667, 0.45, 1.5) : 1.0;
-    const double R = std::clamp (std::sqrt (d / 0.0005), 0.75, 1.4);
+    const double bassReleaseScale = bass ? ((1.0 - brightness) * 3.0 + 2.8) * std::clamp (d / 0.002667, 0.45, 1.5) : 1.0;
+    const double gaugeReleaseScale = std::clamp (std::sqrt (d / 0.0005), 0.75, 1.4);
 
-    // 5. Pick release.
-    v.pickReleaseLength = std::max (2.0, ((1.0 - brightness) * 4.8e-4 + 1.4e-4) * (1.2 - 0.65 * vel) * R * E * F);
+    // How long the pick takes to leave the string.
+    v.pickReleaseLength = std::max (2.0, ((1.0 - brightness) * 4.8e-4 + 1.4e-4) * (1.2 - 0.65 * vel)
+                                             * gaugeReleaseScale * bassReleaseScale * F);
     v.pickReleaseElapsed = preReleased ? v.pickReleaseLength : 0.5;
     v.fastReleaseShare = bass ? 0.35 : 0.0;
     v.fastReleaseLength = std::max (2.0, 1.5e-4 * F);
 
-    // 6.
+    // Pitch rise with the vibration's size.
     setTensionModulation (v, p);
 
-    // 7. Contact window and threshold.
+    // How long and how easily a hard-struck string can hit the frets.
     v.contactWindow = 0;
     if (v.hardness > 0.0 && ! params.fretless)
     {
@@ -545,10 +544,11 @@ void StringEngine::exciteModalVoice (StringVoice& v)
     const double sp = params.stringCount > 1 ? (double) v.string / (double) (params.stringCount - 1) : 0.5;
     v.contactThreshold = ((1.0 - sp) * 0.002 + 0.007) / std::max (v.hardness, 0.002);
 
-    // 8.
-    const double G = std::pow (vel, 1.22) * 0.29 * (1.0 + 0.25 * v.hardness);
+    // Overall amplitude of the pluck.
+    const double pluckGain = std::pow (vel, 1.22) * 0.29 * (1.0 + 0.25 * v.hardness);
 
-    // 9. Modes.
+    // The modes: frequency, initial displacement from the pluck's shape, width and
+    // tone, pickup gains, damping and polarisation rotation.
     auto& m = v.modes;
     const double detune = std::pow (2.0, v.detuneCents / 1200.0);
     const double pp = v.pluckPosition;
@@ -571,8 +571,8 @@ void StringEngine::exciteModalVoice (StringVoice& v)
         if (fk >= modeLimit * F)
             break;
         count = k + 1;
-        S = xorshift32 (S);
-        const double uk = 2.0 * unitFromBits (S);
+        modeRandom = xorshift32 (modeRandom);
+        const double uk = 2.0 * unitFromBits (modeRandom);
         m.frequency[k] = m.targetFrequency[k] = fk;
 
         const double c = 2.0 * std::sin (dn * pi * pp) / (dn * dn * pi * pi * pp * (1.0 - pp));
@@ -580,7 +580,7 @@ void StringEngine::exciteModalVoice (StringVoice& v)
         const double rolloff = std::exp (-g * g / 2.0);
         const double ratio = fk / fc;
         const double tone = 1.0 / std::sqrt (1.0 + ratio * ratio * ratio * ratio);
-        const double amp = c * rolloff * tone * G * (1.0 + variation * (uk - 1.0) * 0.045);
+        const double amp = c * rolloff * tone * pluckGain * (1.0 + variation * (uk - 1.0) * 0.045);
         m.heldA[k] = amp;
 
         const double th = pi * fk / F;
@@ -596,34 +596,34 @@ void StringEngine::exciteModalVoice (StringVoice& v)
         m.harmonicRatio[k] = fk / p.fundamental;
 
         setModePickupGains (m, k, fk, p, v.string, true);
-        computeModeDamping (*this, m, k, p, n, v.string, S);
+        computeModeDamping (*this, m, k, p, n, v.string, modeRandom);
         m.techniqueDecay[k] = techniqueDecayFor (a == mutedSlap ? normalPick : a, n);
         updateModeRotation (m, k, v.polarisationRatio, bend);
         v.level += std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
     }
     v.modeCount = v.soundingModes = count;
 
-    // 10. Contact constants.
+    // Stiffness and damping of the fret contact, normalised by the contact shape.
     const double kc = a == normalPick ? (double) params.ordinaryContactStiffness : 12000.0;
     const double rc = a == normalPick ? (double) params.ordinaryContactResistance : 0.16;
     const double nc = std::max (v.contactNorm, 1.0);
     v.contactStiffness = (kc / p.fundamental) * (kc / p.fundamental) / nc;
     v.contactDamping = (kc / p.fundamental) / nc * rc;
 
-    // 11, 12.
+    // The pitch rise starts where the struck vibration puts it; the fret is remembered for slides.
     v.tensionRise = v.tensionRiseTarget = computeTensionModulation (v);
     if (v.fret > 0)
         lastFret = (double) v.fret;
 
-    // 13. Click and pulse of the pick leaving the string.
+    // Click and pulse of the pick leaving the string.
     if (! preReleased)
     {
         const bool exempt = v.isExemptVoice();
-        allocateTransient (NoiseTransient::pickAttack, v.channel, (int) (0.0035 * F),
+        allocateTransient (NoiseTransient::pickAttack, v.channel, secondsToSamples (0.0035, F),
                            (double) params.pickNoise * 0.055 * vel * vel * (1.15 * v.hardness + 1.0),
-                           0.12 * (double) v.string + 0.25, lowbias32 (S ^ 0x68e31da4u), exempt);
-        const int pulseLength = std::max (2, (int) (0.032 * F));
-        const std::uint32_t seed = lowbias32 (S ^ 0xde731bf9u);
+                           0.12 * (double) v.string + 0.25, lowbias32 (modeRandom ^ 0x68e31da4u), exempt);
+        const int pulseLength = std::max (2, secondsToSamples (0.032, F));
+        const std::uint32_t seed = lowbias32 (modeRandom ^ 0xde731bf9u);
         const int slot = allocateTransient (NoiseTransient::pickAttack, v.channel, pulseLength,
                                             std::pow (vel, 1.2) * (double) params.pickNoise * 0.03
                                                 * std::clamp (std::sqrt (d / 0.0007), 0.65, 1.5)
@@ -638,7 +638,7 @@ void StringEngine::exciteModalVoice (StringVoice& v)
         }
     }
 
-    // 14.
+    // A slide in starts four semitones below and glides up.
     if (a == slideIn)
         startGlide (v, -4.0, 0.09, true);
 }
@@ -651,16 +651,16 @@ void StringEngine::releaseVoice (StringVoice& v)
     const double F = sampleRate;
     if (v.usesSlapPop)
     {
-        v.slapPop.releaseDecay = std::exp (-ln1000 / ((double) params.release * F));
+        v.slapPop.releaseDecay = decayFactorT60 ((double) params.release, F);
         v.slapPop.stopContacts();
     }
     const bool slidingOut = v.articulation == slideOut;
     if (slidingOut)
     {
         startGlide (v, -5.0, 0.1, false);
-        v.releaseFadeLength = v.releaseFadeRemaining = (int) (0.12 * F);
+        v.releaseFadeLength = v.releaseFadeRemaining = secondsToSamples (0.12, F);
     }
-    v.releaseGlideRemaining = std::max (1, (int) (0.002 * F));
+    v.releaseGlideRemaining = std::max (1, secondsToSamples (0.002, F));
 
     const std::uint32_t r = xorshift32 (lowbias32 (v.random ^ 0x1b56c4e9u));
     const double c = 0.84 + 0.07 * unitFromBits (r);
@@ -675,7 +675,7 @@ void StringEngine::releaseVoice (StringVoice& v)
     if (! slidingOut)
     {
         const double lv = std::min (1.0, std::sqrt (std::max (v.level, 0.0)));
-        const int slot = allocateTransient (NoiseTransient::muteNoise, v.channel, (int) (0.015 * F),
+        const int slot = allocateTransient (NoiseTransient::muteNoise, v.channel, secondsToSamples (0.015, F),
                                             (double) params.muteNoise * 0.095 * lv, 0.08 * (double) v.string + 0.1, r,
                                             v.isExemptVoice());
         if (slot >= 0)
@@ -744,9 +744,9 @@ int StringEngine::chooseString (int note, int requestedString) const
 
 int StringEngine::findLegatoSource (int note, int ch, int requestedString, int lookahead, bool legatoSlide) const
 {
-    if ((! params.legato && ! legatoSlide) || params.allocationMode == 2 || note < 0 || note > 127)
+    if ((! params.legato && ! legatoSlide) || params.allocationMode == AllocationMode::freeVoices || note < 0 || note > 127)
         return -1;
-    const std::uint64_t minAge = (std::uint64_t) (0.008 * sampleRate);
+    const std::uint64_t minAge = (std::uint64_t) secondsToSamples (0.008, sampleRate);
     const std::uint64_t now = sampleClock + (std::uint64_t) std::max (lookahead, 0);
     int best = -1;
     for (int i = 0; i < activeCount; ++i)
@@ -820,9 +820,8 @@ void StringEngine::moveVoiceToTail (int slot)
         copy.glideLength = 0;
         copy.slapPop.stopContacts();
         if (src.fadeRemaining > 0)
-            copy.tailGain = smoothstep (clamp01 ((double) src.fadeRemaining / (double) std::max (src.fadeLength - 1, 1)))
-                            * src.tailGain;
-        copy.fadeLength = copy.fadeRemaining = std::max (2, (int) (0.005 * sampleRate));
+            copy.tailGain = fadeGain (src.fadeRemaining, src.fadeLength) * src.tailGain;
+        copy.fadeLength = copy.fadeRemaining = std::max (2, secondsToSamples (0.005, sampleRate));
         copy.active = false;
         insertActive (tail);
     }

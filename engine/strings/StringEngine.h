@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/common/EngineParameters.h"
+#include "engine/common/StringTuning.h"
 #include "engine/strings/NoiseTransient.h"
 #include "engine/strings/PickupFilter.h"
 #include "engine/strings/StringPhysics.h"
@@ -12,6 +13,21 @@
 
 namespace pg
 {
+
+// A pick noise ahead of a note: what it leads, how strong and how early, and
+// how the engine finds its string.
+struct PickNoiseRequest
+{
+    int note = 60;
+    float velocity = 0.0f;
+    int channel = 1;        // MIDI channel 1 .. 16
+    int lead = 0;           // samples of noise before the note
+    int string = -1;        // -1 lets the engine choose
+    bool legato = false;    // a note that will be played legato gets no noise
+    std::uint64_t tag = 0;  // a later cut finds the noise by its tag
+    bool exempt = false;    // survives an all-sound-off of a single channel
+    int technique = 0;      // articulation code, 0 = chosen by the engine
+};
 
 // The polyphonic plucked-string instrument: 128 playing voices, 128 fading
 // tails, 32 noise voices and the two pickups. Audio thread only; nothing here
@@ -65,10 +81,23 @@ public:
     void releaseVoice (StringVoice& voice);
     int chooseArticulation (int technique, int note, float velocity) const;
 
-    // Noises. An exempt noise survives an all-sound-off of a single channel.
-    void triggerPickNoise (int note, float amount, int channel, int lead, int string, bool legato,
-                           std::uint64_t tag, bool exempt, int articulation);
+    // Noises.
+    void triggerPickNoise (const PickNoiseRequest& request);
     void cutPickNoise (std::uint64_t tag);
+
+    // Tagged notes struck on one string at a fret position (the editor's
+    // fretboard and the audition phrase). A strike of a tag still held is
+    // ignored; a slide moves the tag's voice only while it is the latest strike
+    // on its string; stopHeldTag lets go of the tag's held voices, which ring
+    // on while their channel's sustain is down.
+    void strikeTaggedString (std::uint64_t tag, int string, float fretPosition, float velocity, int technique);
+    void slideTaggedString (std::uint64_t tag, float fretPosition);
+    void stopHeldTag (std::uint64_t tag);
+    bool isTagHeld (std::uint64_t tag) const noexcept;
+    // Tag of the latest tagged strike on a string (0 = none).
+    std::uint64_t getStringTag (int string) const noexcept;
+    // Counts every note start; a voice remembers the count it started at.
+    std::uint64_t getNoteOnCounter() const noexcept { return noteOnCounter; }
 
     // Slides and restrikes of tagged voices.
     void slideFretless (StringVoice& voice, float fretPosition);
@@ -83,10 +112,6 @@ public:
     // to its modes, and a retune to a new (MIDI) pitch.
     void configureSlapPopModel (StringVoice& voice);
     void retuneSlapPopModel (StringVoice& voice, double pitch);
-
-    // Tag of the latest editor strike on each string.
-    std::array<std::uint64_t, 8> stringTags {};
-    std::uint64_t noteOnCounter = 0;
 
     StringVoice& voiceAt (int slot) noexcept { return voices[slot]; }
     int getLiveCount() const noexcept { return liveCount; }
@@ -103,7 +128,6 @@ public:
     double pickupModeGain (int modeNumber, double modeFrequency, const StringPhysics& p, int stringIndex,
                            int pickupType, double pickupPosition) const;
     static double pickupApertureResponse (int modeNumber, double x, double length, double apertureWidth);
-    static double sinc (double x);
     void setModePickupGains (StringModes& modes, int modeIndex, double modeFrequency, const StringPhysics& p,
                              int stringIndex, bool snap) const;
     void refreshPickupGains (StringVoice& voice);
@@ -151,6 +175,10 @@ public:
     }
 
 private:
+    // Tag of the latest tagged strike on each string.
+    std::array<std::uint64_t, maxStrings> stringTags {};
+    std::uint64_t noteOnCounter = 0;
+
     StringVoice* scratchVoice = nullptr;
     EngineParameters params;
     double sampleRate = 44100.0;

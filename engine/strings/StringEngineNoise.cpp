@@ -39,7 +39,7 @@ int StringEngine::allocateTransient (int type, int channelIndex, int length, dou
     t.lowCoefficient = 1.0 - std::exp (-2.0 * pi * std::min (0.36 * F, corner) / F);
     t.highCoefficient = 1.0 - std::exp (-2.0 * pi * (mute ? 140.0 : 450.0) / F);
     const double fr = std::min (0.35 * F, 3900.0 * tone + 1100.0);
-    const double radius = std::exp (-1.0 / (0.00065 * F));
+    const double radius = units::onePoleDecay (0.00065, F);
     t.resonatorCos = radius * std::cos (2.0 * pi * fr / F);
     t.resonatorSin = radius * std::sin (2.0 * pi * fr / F);
     return slot;
@@ -67,7 +67,7 @@ void StringEngine::shapeTransient (int slot, const StringPhysics& p, int string,
     const std::uint32_t x = xorshift32 (seed);
     t.grainWeight = wound ? 0.7 + 0.22 * unitFromBits (x) : 0.11 + 0.07 * unitFromBits (x);
     t.grainPhase = unitFromBits (xorshift32 (x));
-    t.grainDecay = std::exp (-1.0 / ((wound ? 1.6e-4 : 8.5e-5) * F));
+    t.grainDecay = units::onePoleDecay (wound ? 1.6e-4 : 8.5e-5, F);
     t.noiseWeight = std::sqrt (std::min (1.0, 0.02 * F / (double) t.length));
     t.windowLength = std::min ((0.001 * s + 0.0013) * F, (double) t.length);
 }
@@ -160,17 +160,19 @@ double StringEngine::renderTransient (int slot)
     return out;
 }
 
-void StringEngine::triggerPickNoise (int note, float velocity, int channel, int lead, int string, bool legato,
-                                     std::uint64_t tag, bool exempt, int technique)
+void StringEngine::triggerPickNoise (const PickNoiseRequest& request)
 {
+    const int note = request.note, lead = request.lead, string = request.string;
+    const std::uint64_t tag = request.tag;
+    float velocity = request.velocity;
     if (note < 0 || note > 127 || lead < 1 || ! (params.pickNoise > 0.0f) || ! std::isfinite (velocity))
         return;
     velocity = std::clamp (velocity, 0.0f, 1.0f);
     if (! (velocity > 0.0f))
         return;
-    const int ch = channelIndexFromMidi (channel);
-    const int a = chooseArticulation (technique, note, velocity);
-    if (legato && a == normalPick && findLegatoSource (note, ch, string, lead, false) >= 0)
+    const int ch = channelIndexFromMidi (request.channel);
+    const int a = chooseArticulation (request.technique, note, velocity);
+    if (request.legato && a == normalPick && findLegatoSource (note, ch, string, lead, false) >= 0)
         return;
 
     const bool strum = tag != 0 && (tag >> 62) == 1u;
@@ -178,7 +180,7 @@ void StringEngine::triggerPickNoise (int note, float velocity, int channel, int 
     if (strum && string >= 0 && string < params.stringCount)
         s = string;
     else
-        s = params.allocationMode == 2 ? highestStringForNote (note) : chooseString (note, string);
+        s = params.allocationMode == AllocationMode::freeVoices ? highestStringForNote (note) : chooseString (note, string);
     if (s < 0 || a == legatoSlide || a == slideIn)
         return;
 
@@ -187,7 +189,7 @@ void StringEngine::triggerPickNoise (int note, float velocity, int channel, int 
     const double amount = std::pow ((double) velocity, 1.1) * (double) params.pickNoise
                           * (a == mutedSlap || a == slap ? 0.045 : 0.115);
     const int slot = allocateTransient (NoiseTransient::pickNoise, ch, length, amount, 0.12 * (double) s + 0.2, seed,
-                                        exempt);
+                                        request.exempt);
     if (slot < 0)
         return;
     transients[(std::size_t) slot].tag = tag;
@@ -197,7 +199,7 @@ void StringEngine::triggerPickNoise (int note, float velocity, int channel, int 
 
 void StringEngine::cutPickNoise (std::uint64_t tag)
 {
-    const int cut = std::max (2, (int) (0.0005 * sampleRate));
+    const int cut = std::max (2, units::secondsToSamples (0.0005, sampleRate));
     for (auto& t : transients)
         if (t.type == NoiseTransient::pickNoise && t.sounding() && t.tag == tag)
             t.cutLength = t.cutRemaining = cut;

@@ -102,31 +102,34 @@ StringPhysics StringEngine::physicsForVoice (const StringVoice& voice, double pi
 {
     StringPhysics p = physicsForPitch (voice, pitch);
     const int s = voice.string;
-    if (params.guitarRange != 2 || s < 0 || s >= params.stringCount || ! isWound (s))
+    if (params.guitarRange != GuitarRange::bass || s < 0 || s >= params.stringCount || ! isWound (s))
         return p;
 
-    const double c = (double) openNote (s);
+    // The table's tension and stiffness at the open note, scaled by how much
+    // thicker this string is than the table's and by its length and pitch.
+    const double open = (double) openNote (s);
     int k = 0;
-    while (k < 6 && bassTable[k + 1].note < c)
+    while (k < 6 && bassTable[k + 1].note < open)
         ++k;
-    const double u = std::clamp ((c - bassTable[k].note) / 5.0, 0.0, 1.0);
+    const double u = std::clamp ((open - bassTable[k].note) / 5.0, 0.0, 1.0);
     const double tableGauge = bassTable[k].gauge * std::pow (bassTable[k + 1].gauge / bassTable[k].gauge, u);
-    const double h = stringGauge (s) / tableGauge;
-    const double ratio = 2.0 * p.vibratingLength * p.fundamental / (1.7272 * midiNoteFrequency (c));
-    p.tension = 180.0 * h * h * ratio * ratio;
-    const double lr = 0.8636 / p.vibratingLength;
-    p.inharmonicity = h * h * 1e-4 * lr * lr * ((double) params.stiffness * 2.9 + 0.65) / 0.94;
+    const double gaugeRatio = stringGauge (s) / tableGauge;
+    const double ratio = 2.0 * p.vibratingLength * p.fundamental / (1.7272 * midiNoteFrequency (open));
+    p.tension = 180.0 * gaugeRatio * gaugeRatio * ratio * ratio;
+    const double lengthRatio = 0.8636 / p.vibratingLength; // the table's 34-inch length over this one
+    p.inharmonicity = gaugeRatio * gaugeRatio * 1e-4 * lengthRatio * lengthRatio
+                      * ((double) params.stiffness * 2.9 + 0.65) / 0.94;
     return p;
 }
 
 void StringEngine::setTensionModulation (StringVoice& voice, const StringPhysics& p) const
 {
     const double scale = (double) params.scaleLength * metresPerInch;
-    const double a = p.vibratingLength * (params.guitarRange == 2 ? 0.011 : 0.008) / scale;
+    const double a = p.vibratingLength * (params.guitarRange == GuitarRange::bass ? 0.011 : 0.008) / scale;
     const double c = p.coreDiameter;
     voice.tensionModulation = (youngsModulus * pi * c * c / 4.0) * pi * pi * a * a
                               / std::max (8.0 * p.tension * p.vibratingLength * p.vibratingLength, 1e-12);
-    voice.tensionSmoothing = 1.0 - std::exp (-1.0 / (0.0015 * sampleRate));
+    voice.tensionSmoothing = units::onePoleCoefficient (0.0015, sampleRate);
 }
 
 double StringEngine::computeTensionModulation (const StringVoice& voice) const
@@ -141,8 +144,6 @@ double StringEngine::computeTensionModulation (const StringVoice& voice) const
     return std::sqrt (1.0 + std::min (sum * voice.tensionModulation, 0.0609)) - 1.0;
 }
 
-double StringEngine::sinc (double x) { return std::abs (x) < 1e-9 ? 1.0 : std::sin (x) / x; }
-
 double StringEngine::pickupApertureResponse (int n, double x, double length, double width)
 {
     if (x <= 0.0 || x >= length)
@@ -150,33 +151,26 @@ double StringEngine::pickupApertureResponse (int n, double x, double length, dou
     const double z = (double) n * pi * width / (2.0 * length);
     // sin (z -+ pi) = -sin z: one sine serves all three sinc terms.
     const double sz = std::sin (z);
-    auto shifted = [sz] (double y) { return std::abs (y) < 1e-9 ? 1.0 : -sz / y; };
-    const double centre = std::abs (z) < 1e-9 ? 1.0 : sz / z;
+    auto shifted = [sz] (double y) { return std::abs (y) < units::sincThreshold ? 1.0 : -sz / y; };
+    const double centre = std::abs (z) < units::sincThreshold ? 1.0 : sz / z;
     return std::sin ((double) n * pi * x / length) * (centre + (0.23 / 0.54) * (shifted (z - pi) + shifted (z + pi)));
 }
 
 double StringEngine::pickupModeGain (int n, double fk, const StringPhysics& p, int s, int type, double position) const
 {
-    if (type < 0 || type > 5)
+    if (! PickupType::hasCoil (type))
         return 0.0;
-    const int count = params.stringCount;
     const double scale = (double) params.scaleLength * metresPerInch;
     double x0 = position * scale;
-    if (type == 1)
-        x0 += 0.006 * (1.0 - (count == 1 ? 0.5 : (double) s / (double) (count - 1)));
-    else if (type == 3)
-        x0 += s < (count + 1) / 2 ? -0.006 : 0.006;
+    x0 += pickupCoilOffset (type, s, params.stringCount);
 
     const double w = pickupTypeData (type).apertureWidth;
-    const double L = p.vibratingLength;
+    const double length = p.vibratingLength;
     double response;
-    if (type == 2 || type == 5)
-    {
-        const double d = type == 2 ? 0.009 : 0.012;
-        response = (pickupApertureResponse (n, x0 - d, L, w) + pickupApertureResponse (n, x0 + d, L, w)) / 2.0;
-    }
+    if (const double d = twinCoilOffset (type); d > 0.0)
+        response = (pickupApertureResponse (n, x0 - d, length, w) + pickupApertureResponse (n, x0 + d, length, w)) / 2.0;
     else
-        response = pickupApertureResponse (n, x0, L, w);
+        response = pickupApertureResponse (n, x0, length, w);
     return 0.73 * response * fk / p.fundamental;
 }
 
@@ -212,7 +206,7 @@ void StringEngine::refreshPickupGains (StringVoice& v)
         else
             v.modes.bridgeGainTarget[k] = v.modes.neckGainTarget[k] = 0.0;
     }
-    v.gainGlideRemaining = std::max (1, (int) (0.012 * sampleRate));
+    v.gainGlideRemaining = std::max (1, units::secondsToSamples (0.012, sampleRate));
 }
 
 void StringEngine::updateModeRotation (StringModes& m, int k, double ratio, double bend) const

@@ -8,6 +8,15 @@
 // The mode kernel passes 256-bit vectors between inlined helpers only.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// The kernels are cloned for AVX2 machines and picked by an ifunc resolver at
+// load time. Sanitizer runtimes are not up yet then, so sanitizer builds use
+// the plain kernel.
+#if PG_SANITIZE
+ #define PG_KERNEL_CLONES
+#else
+ #define PG_KERNEL_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
+
 namespace pg
 {
 using namespace physics;
@@ -151,7 +160,7 @@ __attribute__ ((always_inline)) inline ModeSums updateModesScaled (StringModes& 
                   : updateModesHeld<glideGains, glideRelease, false> (m, count, h, rise, choke, gainStep, releaseStep, withLevel);
 }
 
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+PG_KERNEL_CLONES
 ModeSums updateModesVector (StringModes& m, int count, double h, double rise, double choke, double gainStep,
                             double releaseStep, bool scaled, bool withLevel)
 {
@@ -166,7 +175,7 @@ ModeSums updateModesVector (StringModes& m, int count, double h, double rise, do
 
 // The level sum of the update above, taken from the present state in the same
 // lane order, so it equals what the update would have returned.
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+PG_KERNEL_CLONES
 double modeLevel (const StringModes& m, int count)
 {
     V4 level = splat (0.0);
@@ -752,7 +761,7 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
 void StringEngine::prepareOutputStage() noexcept
 {
     dcCoefficient = 1.0 - std::exp (-2.0 * pi * 8.0 / sampleRate);
-    targetGain = std::pow (10.0, (double) params.outputDb / 20.0);
+    targetGain = units::decibelsToGain ((double) params.outputDb);
 }
 
 void StringEngine::render (float* left, float* right, int numSamples)

@@ -42,7 +42,7 @@ bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
     c.widthVariation *= variation / 0.13;
 
     // A configuration the model refuses leaves the note to the modal voice.
-    if (! v.slapPop.tryInit (c, sampleRate, v.note, v.string, v.velocity, v.articulation == pop ? 2 : 1))
+    if (! v.slapPop.tryInit (c, sampleRate, v.note, v.string, v.velocity, slapPopStrokeFor (v.articulation)))
         return false;
     v.usesSlapPop = true;
     v.slapPopPitch = v.pitch;
@@ -62,7 +62,7 @@ void StringEngine::configureSlapPopModel (StringVoice& v)
     std::uint32_t random = v.random;
     const double F = sampleRate;
     const bool muted = v.articulation == mutedSlap;
-    const double ln1000 = std::log (1000.0);
+    using units::ln1000;
     for (int k = 0; k < model.modeCount; ++k)
     {
         const int n = modeNumber (k);

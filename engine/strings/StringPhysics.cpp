@@ -10,7 +10,7 @@ using namespace physics;
 
 namespace
 {
-const PickupType pickupTypes[6] = {
+const PickupTypeData pickupTypes[PickupType::off] = {
     { 6000.0, 2.3, 5.7e-10, 110000.0, 0.0075 },  // single coil
     { 7200.0, 3.1, 6.0e-10, 115000.0, 0.0075 },  // slanted single coil
     { 8200.0, 4.4, 6.5e-10, 155000.0, 0.0065 },  // humbucker
@@ -21,7 +21,10 @@ const PickupType pickupTypes[6] = {
 
 } // namespace
 
-const PickupType& pickupTypeData (int type) { return pickupTypes[std::clamp (type, 0, 5)]; }
+const PickupTypeData& pickupTypeData (int type)
+{
+    return pickupTypes[std::clamp (type, (int) PickupType::singleCoil, (int) PickupType::bassHumbucker)];
+}
 
 double midiNoteFrequency (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
 

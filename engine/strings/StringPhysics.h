@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/common/PickupTypes.h"
+#include "engine/common/Units.h"
+
 namespace pg
 {
 
@@ -16,7 +19,7 @@ struct StringPhysics
 
 namespace physics
 {
-constexpr double pi = 3.14159265358979323846;
+using units::pi;
 constexpr double steelDensity = 7850.0;
 constexpr double youngsModulus = 2.0e11;
 constexpr double metresPerInch = 0.0254;
@@ -24,7 +27,6 @@ constexpr double newtonsPerPound = 4.4482216152605;
 constexpr int maxModes = 128;
 // Modes are kept only below this fraction of the sample rate.
 constexpr double modeLimit = 0.465;
-constexpr int pickupOff = 6;
 } // namespace physics
 
 // Mode numbers: the physics and the damping laws count modes from 1 (the
@@ -42,12 +44,12 @@ int countModes (double fundamental, double inharmonicity, double detuneFactor, d
 // Concert pitch: MIDI note 69 = 440 Hz.
 double midiNoteFrequency (double note);
 
-// Electrical and geometric data of one pickup type 0 .. 5.
-struct PickupType
+// Electrical and geometric data of one pickup type with a coil (PickupType codes 0 .. 5).
+struct PickupTypeData
 {
     double resistance, inductance, capacitance, load, apertureWidth;
 };
 
-const PickupType& pickupTypeData (int type);
+const PickupTypeData& pickupTypeData (int type);
 
 } // namespace pg

@@ -1,6 +1,10 @@
+#include "editor/DornKnob.h"
 #include "editor/DornLookAndFeel.h"
+#include "editor/DornReadout.h"
 #include "editor/DrawnButtons.h"
 #include "editor/EditorText.h"
+#include "editor/ResponsePlot.h"
+#include "editor/ScopedDefaultLookAndFeel.h"
 
 #include "EditorTestSupport.h"
 
@@ -136,6 +140,208 @@ TEST_F (TextFallbackTest, LookAndFeelTextDrawsChineseAndJapaneseGlyphs)
         tab.setToggleState (true, juce::dontSendNotification);
         return snapshot (tab);
     }, "navigation tab");
+}
+
+// Snapshot of a component drawn in the look.
+juce::Image snapshotIn (juce::Component& component, juce::LookAndFeel& look)
+{
+    component.setLookAndFeel (&look);
+    auto image = snapshot (component);
+    component.setLookAndFeel (nullptr);
+    return image;
+}
+
+TEST_F (TextFallbackTest, TextsTheFrameworkDrawsTakeTheFallbackFaces)
+{
+    pg::PvmsProcessor processor;
+    look.setLanguage (pg::ui::UiLanguage::japanese);
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        juce::Label label ({}, text);
+        label.setFont (look.getFont (2, 15.0f));
+        label.setSize (60, 20);
+        return snapshotIn (label, look);
+    }, "label");
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        // Two lines of room: the label wraps instead of squeezing.
+        juce::Label label ({}, juce::String::repeatedString (text, 12));
+        label.setFont (look.getFont (2, 15.0f));
+        label.setSize (100, 60);
+        return snapshotIn (label, look);
+    }, "wrapped label");
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        pg::ui::DornKnob knob (processor, &look, "decay", text, "s", juce::Colours::cyan, "Tip");
+        knob.setSize (90, 130);
+        return snapshotIn (knob, look);
+    }, "knob caption");
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        pg::ui::ResponsePlot plot (processor, look);
+        plot.setSize (300, 120);
+        plot.getCaptionLabel().setText (text, juce::dontSendNotification);
+        return snapshotIn (plot, look);
+    }, "envelope plot caption");
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        return pg::test::drawInto (60, 30, [&] (juce::Graphics& g) { look.drawTooltip (g, text, 60, 30); });
+    }, "tooltip");
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        return pg::test::drawInto (120, 24, [&] (juce::Graphics& g)
+        {
+            look.drawPopupMenuItem (g, { 0, 0, 120, 24 }, false, true, false, false, false, text, {}, nullptr, nullptr);
+        });
+    }, "menu row");
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        juce::TimeSliceThread thread ("pg-test-list");
+        juce::DirectoryContentsList contents (nullptr, thread);
+        juce::FileListComponent list (contents);
+        return pg::test::drawInto (200, 22, [&] (juce::Graphics& g)
+        {
+            look.drawFileBrowserRow (g, 200, 22, {}, text + ".pvg", nullptr, {}, {}, false, false, 0, list);
+        });
+    }, "file row");
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        juce::TextLayout layout;
+        layout.createLayout (look.createFileChooserHeaderText (text, text), 200.0f);
+        return pg::test::drawInto (200, 80, [&] (juce::Graphics& g) { layout.draw (g, { 0.0f, 0.0f, 200.0f, 80.0f }); });
+    }, "file chooser header");
+
+    expectGlyphs ([&] (const juce::String& text)
+    {
+        // The file name box, the "file:" label and the rest of the framework's browser in the look.
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                            base, nullptr, nullptr);
+        browser.setLookAndFeel (&look);
+        browser.setSize (500, 300);
+        browser.setFileName (text + ".pvg");
+        auto image = snapshot (browser);
+        browser.setLookAndFeel (nullptr);
+        return image;
+    }, "file chooser name box");
+
+    // Both readouts' "Off" are two characters: boxes would look alike.
+    auto offReadout = [&] (pg::ui::UiLanguage language)
+    {
+        look.setLanguage (language);
+        processor.setParameterValue ("slapVelocity", 128.0f);
+        pg::ui::DornReadout readout (processor, &look, "slapVelocity", "Slap", true, {}, {});
+        readout.setSize (90, 48);
+        return snapshotIn (readout, look);
+    };
+
+    const auto chineseOff = offReadout (pg::ui::UiLanguage::simplifiedChinese);
+    EXPECT_TRUE (hasInk (chineseOff, { 0, 18, 90, 29 }));
+    EXPECT_FALSE (sameImage (chineseOff, offReadout (pg::ui::UiLanguage::japanese)));
+}
+
+TEST_F (TextFallbackTest, AlertWindowsDrawTheirTextsInTheFallbackFacesClearOfTheButtons)
+{
+    pg::test::ignoreXErrors();
+
+    // As the framework opens an alert: created by the default look, drawn in it.
+    const pg::ui::ScopedDefaultLookAndFeel scope (look);
+
+    auto makeAlert = [&] (const juce::String& title, const juce::String& message)
+    {
+        return std::unique_ptr<juce::AlertWindow> (look.createAlertWindow (title, message, "OK", {}, {},
+                                                                           juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+    };
+
+    expectGlyphs ([&] (const juce::String& text) { return snapshot (*makeAlert (text, "Preset")); }, "alert title");
+    expectGlyphs ([&] (const juce::String& text) { return snapshot (*makeAlert ("Preset", text)); }, "alert message");
+
+    // A long message in the fallback face takes more lines than the framework
+    // planned for: the window grows and the text stays above the button.
+    for (const int pairs : { 1, 40, 90, 200 })
+    {
+        const auto alert = makeAlert (lineChar, juce::String::repeatedString (stringChar + lineChar, pairs));
+        const juce::Component* button = nullptr;
+
+        for (auto* child : alert->getChildren())
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+                button = child;
+
+        ASSERT_NE (button, nullptr);
+        EXPECT_LE (30.0f + look.layOutAlertText (*alert).getHeight(), (float) button->getY()) << pairs;
+        EXPECT_LE (button->getBottom(), alert->getHeight()) << pairs;
+    }
+}
+
+TEST_F (TextFallbackTest, AlertsForAComponentTakeItsLookWhenAnotherIsTheDefault)
+{
+    pg::test::ignoreXErrors();
+    ASSERT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
+
+    juce::Component owner;
+    owner.setLookAndFeel (&look);
+    std::unique_ptr<juce::AlertWindow> alert (owner.getLookAndFeel().createAlertWindow (
+        "Preset", stringChar, "OK", {}, {}, juce::MessageBoxIconType::NoIcon, 1, &owner));
+    EXPECT_EQ (&alert->getLookAndFeel(), &look);
+
+    alert.reset();
+    owner.setLookAndFeel (nullptr);
+}
+
+TEST_F (TextFallbackTest, TooltipBoundsHoldTheirTextBesideThePointer)
+{
+    const juce::Rectangle<int> screen (0, 0, 1000, 800);
+    const auto longTip = juce::String::repeatedString (stringChar + lineChar, 60);
+
+    const auto bounds = look.getTooltipBounds (longTip, { 100, 100 }, screen);
+    const auto layout = look.layOutTooltip (longTip);
+    EXPECT_GE ((float) bounds.getWidth(), layout.getWidth());
+    EXPECT_GE ((float) bounds.getHeight(), layout.getHeight());
+    EXPECT_GT (layout.getNumLines(), 1);
+    EXPECT_EQ (bounds.getPosition(), juce::Point<int> (124, 106));
+
+    // Past the middle it opens towards the top left.
+    const auto flipped = look.getTooltipBounds ("Tip", { 900, 700 }, screen);
+    EXPECT_EQ (flipped.getRight(), 900 - 12);
+    EXPECT_EQ (flipped.getBottom(), 700 - 6);
+}
+
+TEST_F (TextFallbackTest, ScopedDefaultLookGivesWindowsWithoutAComponentTheLook)
+{
+    pg::test::ignoreXErrors();
+    auto* before = &juce::LookAndFeel::getDefaultLookAndFeel();
+    {
+        const pg::ui::ScopedDefaultLookAndFeel scope (look);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
+
+        // An alert with no associated component, as the framework opens it.
+        std::unique_ptr<juce::AlertWindow> alert (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+            "Title", "Message", "OK", {}, {}, juce::MessageBoxIconType::NoIcon, 1, nullptr));
+        EXPECT_EQ (&alert->getLookAndFeel(), &look);
+    }
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
+
+    // A default set in between stays, whichever scope ends first.
+    pg::ui::DornLookAndFeel other;
+    {
+        auto inner = std::make_unique<pg::ui::ScopedDefaultLookAndFeel> (other);
+        {
+            const pg::ui::ScopedDefaultLookAndFeel outer (look);
+            juce::LookAndFeel::setDefaultLookAndFeel (before);
+        }
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        inner.reset();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_F (TextFallbackTest, ButtonCaptionsAreTranslated)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlushDenormals.h"
+#include "engine/common/Articulation.h"
 #include "engine/strings/StringEngine.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +10,9 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace pg::test
 {
-
-// Denormals flushed as the processor's audio callback does, for the life of a test.
-struct ScopedFlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    ScopedFlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-};
 
 // Defaults with the noises off, so that spectra hold only the string.
 inline EngineParameters quietParameters()
@@ -46,6 +39,19 @@ inline StringVoice* firstActiveVoice (StringEngine& e)
     return nullptr;
 }
 
+// A normal-pick noise of velocity 0.9 on a string of the engine's choice.
+inline PickNoiseRequest pickNoise (int note, int lead, std::uint64_t tag, int channel = 1)
+{
+    PickNoiseRequest r;
+    r.note = note;
+    r.velocity = 0.9f;
+    r.channel = channel;
+    r.lead = lead;
+    r.tag = tag;
+    r.technique = normalPick;
+    return r;
+}
+
 inline std::vector<float> renderMono (StringEngine& e, int n)
 {
     std::vector<float> out ((std::size_t) n);
@@ -57,10 +63,10 @@ inline std::vector<float> renderMono (StringEngine& e, int n)
 inline double magnitudeAt (const std::vector<float>& x, std::size_t start, std::size_t n, double hz, double rate)
 {
     double re = 0.0, im = 0.0;
-    const double w = 2.0 * 3.14159265358979323846 * hz / rate;
+    const double w = units::twoPi * hz / rate;
     for (std::size_t i = 0; i < n; ++i)
     {
-        const double win = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * (double) i / (double) (n - 1));
+        const double win = 0.5 - 0.5 * std::cos (units::twoPi * (double) i / (double) (n - 1));
         const double s = (double) x[start + i] * win;
         re += s * std::cos (w * (double) i);
         im -= s * std::sin (w * (double) i);

@@ -66,7 +66,7 @@ void renderSamples (StringEngine& e, int n)
 // Kick a legato move adds to ay of mode k: the finger strikes (or leaves) the fret.
 double legatoKick (double f, int n, double velocity, double strength, double levelBefore)
 {
-    return std::exp (-f / 7300.0) * std::sin (0.86 * n * 3.14159265358979323846) / std::sqrt ((double) n)
+    return std::exp (-f / 7300.0) * std::sin (0.86 * n * units::pi) / std::sqrt ((double) n)
            * std::pow (velocity, 1.1) * strength * std::min (1.0, std::sqrt (levelBefore + 0.003));
 }
 } // namespace
@@ -406,12 +406,12 @@ TEST (Restrike, SameFretCarriesTheRingingString)
     renderSamples (*fresh, 2400);
 
     const StringVoice old = *voiceWithTag (*carried, 5 | strumBit);
-    const auto counter = carried->noteOnCounter;
+    const auto counter = carried->getNoteOnCounter();
     const float velocity = 0.8f;
     carried->restrikeString (6, 0, 2.0f, velocity, normalPick, 1);
     fresh->restrikeString (6, 0, 2.0f, velocity, normalPick, 1);
 
-    EXPECT_EQ (carried->noteOnCounter, counter + 1);
+    EXPECT_EQ (carried->getNoteOnCounter(), counter + 1);
     EXPECT_EQ (carried->getActiveCount(), 1); // no tail
     EXPECT_EQ (carried->getLiveCount(), 1);
     EXPECT_EQ (voiceWithTag (*carried, 5 | strumBit), nullptr);
@@ -436,7 +436,7 @@ TEST (Restrike, SameFretCarriesTheRingingString)
     for (int k = 0; k < count; ++k)
     {
         const double n = k + 1.0;
-        const double shape = std::sin (n * 3.14159265358979323846 * v->pluckPosition) * std::exp (-0.0004 * n * n);
+        const double shape = std::sin (n * units::pi * v->pluckPosition) * std::exp (-0.0004 * n * n);
         const auto& m = v->modes;
         EXPECT_NEAR (m.ax[k] - f->modes.ax[k], old.modes.ax[k], 1e-12);
         EXPECT_NEAR (m.bx[k] - f->modes.bx[k], old.modes.bx[k], 1e-12);
@@ -455,7 +455,7 @@ TEST (Restrike, OtherFretChokesAndBadRequestsDoNothing)
     e->restrikeString (5, 0, 2.0f, 0.7f, normalPick, 1);
     renderSamples (*e, 1000);
 
-    const auto counter = e->noteOnCounter;
+    const auto counter = e->getNoteOnCounter();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Request
     {
@@ -469,7 +469,7 @@ TEST (Restrike, OtherFretChokesAndBadRequestsDoNothing)
                              Request { 5, 0, 3.0f, 0.7f } /* its voice is still held */ })
     {
         e->restrikeString (r.tag, r.string, r.fret, r.velocity, normalPick, 1);
-        EXPECT_EQ (e->noteOnCounter, counter);
+        EXPECT_EQ (e->getNoteOnCounter(), counter);
         EXPECT_EQ (e->getActiveCount(), 1);
         EXPECT_FALSE (e->getVoice (0).released);
     }

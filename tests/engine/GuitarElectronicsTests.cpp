@@ -1,4 +1,5 @@
 #include "SlapPopTestSupport.h"
+#include "engine/common/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using namespace pg;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using units::pi;
 
 SlapPopConfig circuit (double blend, int bridgeType = 0, int neckType = 0)
 {

@@ -11,7 +11,7 @@ using namespace pg::test;
 
 namespace
 {
-const double ln1000 = std::log (1000.0);
+using units::ln1000;
 
 double t60 (double decay, double rate) { return ln1000 / (-std::log (decay) * rate); }
 
@@ -54,7 +54,7 @@ TEST (ModeRotation, AntiAliasTaperAndSteps)
     EXPECT_NEAR (std::hypot (modes->rotationACos[0], modes->rotationASin[0]), 0.999, 1e-15);
     EXPECT_NEAR (std::hypot (modes->rotationBCos[0], modes->rotationBSin[0]), 0.998, 1e-15);
     EXPECT_DOUBLE_EQ (modes->inverseRatioSquared[0], 0.25);
-    const double w = 1000.0 * 2.0 * physics::pi / 48000.0;
+    const double w = 1000.0 * 2.0 * units::pi / 48000.0;
     EXPECT_NEAR (modes->tensionPhaseStep[0], w * 0.5, 1e-15);
     // An octave bend doubles the step.
     e->updateModeRotation (*modes, 0, 1.0001, 12.0);

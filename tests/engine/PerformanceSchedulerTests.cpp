@@ -1,3 +1,4 @@
+#include "SchedulerFixture.h"
 #include "engine/performance/PerformanceScheduler.h"
 #include "engine/common/Articulation.h"
 
@@ -16,66 +17,10 @@ namespace
 {
 
 using Type = PerformanceEvent::Type;
-constexpr std::array<int, 8> defaultKeySwitches { 0, 1, 2, 3, 4, 5, 6, 7 };
-constexpr int autoMode = 0, manualMode = 1, freeMode = 2;
+constexpr int autoMode = AllocationMode::automatic, manualMode = AllocationMode::manual,
+              freeMode = AllocationMode::freeVoices;
 
-class SchedulerTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        s = std::make_unique<PerformanceScheduler>();
-        s->setSampleRate (48000.0);
-        s->latency = s->latencyForPrePick (20.0f);
-        s->reset();
-    }
-
-    bool send (int type, int note, int offset, float amount = 0.8f, int channel = 1, int string = -1)
-    {
-        PerformanceEvent e;
-        e.type = type;
-        e.channel = channel;
-        e.note = note;
-        e.amount = amount;
-        e.string = string;
-        return s->scheduleEvent (e, offset, mode, prePickMs, legato, keySwitches);
-    }
-    bool on (int note, int offset = 0, float velocity = 0.8f, int string = -1)
-    {
-        return send (Type::noteOn, note, offset, velocity, 1, string);
-    }
-    bool off (int note, int offset = 0) { return send (Type::noteOff, note, offset, 0.0f); }
-
-    std::vector<PerformanceEvent> drain()
-    {
-        std::vector<PerformanceEvent> out;
-        while (! s->isEmpty())
-            out.push_back (s->popEarliest());
-        return out;
-    }
-
-    const PerformanceEvent* findQueued (int type, int note) const
-    {
-        for (int i = 0; i < s->getQueueSize(); ++i)
-            if (s->eventAt (i).type == type && s->eventAt (i).note == note)
-                return &s->eventAt (i);
-        return nullptr;
-    }
-
-    int countQueued (int type) const
-    {
-        int count = 0;
-        for (int i = 0; i < s->getQueueSize(); ++i)
-            count += s->eventAt (i).type == type ? 1 : 0;
-        return count;
-    }
-
-    std::unique_ptr<PerformanceScheduler> s;
-    int mode = autoMode;
-    float prePickMs = 20.0f;
-    bool legato = false;
-    std::array<int, 8> keySwitches = defaultKeySwitches;
-};
+using SchedulerTest = test::SchedulerFixture;
 
 //==============================================================================
 TEST (PerformanceSchedulerLead, LeadFollowsPrePickTimeAndRate)

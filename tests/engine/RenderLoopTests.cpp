@@ -135,7 +135,7 @@ TEST (RenderLoop, BothPickupsOffGiveExactSilence)
     auto p = EngineParameters {};
     p.pickupTypeBridge = p.pickupTypeNeck = 6;
     auto e = makeEngine (p);
-    e->triggerPickNoise (45, 0.9f, 1, 400, -1, false, 7, false, 10);
+    e->triggerPickNoise (pickNoise (45, 400, 7));
     e->noteOn (45, 1.0f, 1, -1, false, 10);
     e->noteOn (52, 0.8f, 1, -1, false, 10);
     auto out = renderMono (*e, 4800);
@@ -150,14 +150,14 @@ TEST (RenderLoop, PickNoiseLengthsAndCuts)
 {
     ScopedFlushDenormals ftz;
     auto e = makeEngine (EngineParameters {});
-    e->triggerPickNoise (45, 0.9f, 1, 0, -1, false, 1, false, 10);
+    e->triggerPickNoise (pickNoise (45, 0, 1));
     EXPECT_EQ (newTransients (*e, NoiseTransient::pickNoise), 0);
-    e->triggerPickNoise (45, 0.9f, 1, 10000, -1, false, 1, false, 10);
+    e->triggerPickNoise (pickNoise (45, 10000, 1));
     EXPECT_EQ (e->getTransient (0).length, 3840);
     EXPECT_EQ (e->getTransient (0).tag, 1u);
     EXPECT_TRUE (e->getTransient (0).shaped);
 
-    e->triggerPickNoise (50, 0.9f, 1, 480, -1, false, 2, false, 10);
+    e->triggerPickNoise (pickNoise (50, 480, 2));
     renderMono (*e, 10);
     e->cutPickNoise (99); // nobody's tag
     EXPECT_EQ (e->getTransient (1).cutLength, 0);
@@ -215,7 +215,7 @@ TEST (RenderLoop, DcIsRemoved)
     double mean = 0.0, weights = 0.0, power = 0.0;
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const double w = 0.5 - 0.5 * std::cos (2.0 * physics::pi * (double) i / (double) (out.size() - 1));
+        const double w = 0.5 - 0.5 * std::cos (2.0 * units::pi * (double) i / (double) (out.size() - 1));
         mean += w * out[i];
         weights += w;
         power += (double) out[i] * out[i];

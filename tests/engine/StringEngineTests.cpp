@@ -370,7 +370,7 @@ TEST (StringEngine, PlayingAllocatesNothing)
         {
             // Picks hard and soft, mutes, slides, steals, releases, bends and blend moves.
             const int techniques[] = { normalPick, lightMute, slideIn, slideOut, slap, normalPick };
-            e->triggerPickNoise (40 + i % 30, 0.9f, 1 + i % 3, 200, -1, false, (std::uint64_t) i + 1, false, 10);
+            e->triggerPickNoise (pickNoise (40 + i % 30, 200, (std::uint64_t) i + 1, 1 + i % 3));
             e->noteOn (40 + i % 30, i % 5 == 0 ? 1.0f : 0.6f, 1 + i % 3, -1, i % 4 == 0, techniques[i % 6]);
             if (i % 3 == 0)
                 e->noteOff (40 + (i + 7) % 30, 1 + i % 3);

@@ -11,7 +11,7 @@ using namespace pg::test;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using units::pi;
 
 EngineParameters singleString (float gauge, bool wound)
 {
@@ -180,6 +180,31 @@ TEST (StringPhysics, PickupGainNodesAndTypes)
     EXPECT_EQ (e->pickupModeGain (1, short24.fundamental, short24, 0, 0, 0.5), 0.0);
     for (int n = 1; n <= 128; ++n)
         ASSERT_EQ (gain (n, 6, 0.1), 0.0);
+}
+
+// One coil offset serves the modal strings, the slap and pop model and the fretboard drawing.
+TEST (StringPhysics, CoilOffsetsOfSlantedAndSplitPickups)
+{
+    struct Case { int type, string, count; double offset; };
+    const Case cases[] = {
+        { PickupType::slantedSingleCoil, 0, 6, 0.006 },  // leans towards the neck under the thickest string
+        { PickupType::slantedSingleCoil, 5, 6, 0.0 },
+        { PickupType::slantedSingleCoil, 2, 5, 0.003 },
+        { PickupType::slantedSingleCoil, 0, 1, 0.003 },  // one string: half way
+        { PickupType::splitCoil, 2, 6, -0.006 },         // thicker half towards the bridge
+        { PickupType::splitCoil, 3, 6, 0.006 },
+        { PickupType::splitCoil, 2, 5, -0.006 },         // (5 + 1) / 2 = 3 strings in the first half
+        { PickupType::splitCoil, 3, 5, 0.006 },
+        { PickupType::splitCoil, 0, 1, -0.006 },
+        { PickupType::humbucker, 0, 6, 0.0 },
+        { PickupType::off, 0, 6, 0.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (pickupCoilOffset (c.type, c.string, c.count), c.offset, 1e-15)
+            << c.type << " " << c.string << "/" << c.count;
+    EXPECT_EQ (twinCoilOffset (PickupType::humbucker), 0.009);
+    EXPECT_EQ (twinCoilOffset (PickupType::bassHumbucker), 0.012);
+    EXPECT_EQ (twinCoilOffset (PickupType::splitCoil), 0.0);
 }
 
 TEST (StringPhysics, PickupFilterDesign)

@@ -4,6 +4,7 @@
 #include "engine/common/RandomHelpers.h"
 
 #include "AllocationCounter.h"
+#include "SchedulerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ namespace
 {
 
 using Type = PerformanceEvent::Type;
-constexpr std::array<int, 8> defaultKeySwitches { 0, 1, 2, 3, 4, 5, 6, 7 };
 constexpr int standardOpen[maxStrings] { 40, 45, 50, 55, 59, 64, -1, -1 };
 constexpr int latency = 960;
 const ChordShape cMajor { -1, 48, 52, 55, 60, 64, -1, -1 };
@@ -110,72 +110,23 @@ TEST (ChordLayoutLimits, StringCountIsClampedAndBoundsTheLayout)
 }
 
 //==============================================================================
-class StrumTest : public ::testing::Test
+// The scheduler in strum mode: 40 ms strums, a locked seed, dynamics 0.5.
+class StrumTest : public test::SchedulerFixture
 {
 protected:
     void SetUp() override
     {
-        s = std::make_unique<PerformanceScheduler>();
-        s->setSampleRate (48000.0);
-        s->latency = s->latencyForPrePick (20.0f);
+        SchedulerFixture::SetUp();
         s->setStrumSettings (true, 40.0f, 4242u, true, 0.5f);
         s->reset();
     }
 
-    bool send (int type, int note, int offset, float amount = 0.8f, int channel = 1, int string = -1)
-    {
-        PerformanceEvent e;
-        e.type = type;
-        e.channel = channel;
-        e.note = note;
-        e.amount = amount;
-        e.string = string;
-        return s->scheduleEvent (e, offset, 0, prePickMs, false, defaultKeySwitches);
-    }
-    bool on (int note, int offset = 0, float velocity = 0.8f, int string = -1, int channel = 1)
-    {
-        return send (Type::noteOn, note, offset, velocity, channel, string);
-    }
-    bool off (int note, int offset = 0, int channel = 1) { return send (Type::noteOff, note, offset, 0.0f, channel); }
     void hold (const std::vector<int>& notes, int channel = 1)
     {
         for (int n : notes)
             ASSERT_TRUE (on (n, 0, 0.8f, -1, channel));
     }
     void holdCMajor() { hold ({ 48, 52, 55, 60, 64 }); }
-
-    std::vector<PerformanceEvent> drain()
-    {
-        std::vector<PerformanceEvent> out;
-        while (! s->isEmpty())
-            out.push_back (s->popEarliest());
-        return out;
-    }
-    static std::vector<PerformanceEvent> ofType (const std::vector<PerformanceEvent>& events, int type)
-    {
-        std::vector<PerformanceEvent> out;
-        for (const auto& e : events)
-            if (e.type == type)
-                out.push_back (e);
-        return out;
-    }
-    std::vector<PerformanceEvent> queued() const
-    {
-        std::vector<PerformanceEvent> out;
-        for (int i = 0; i < s->getQueueSize(); ++i)
-            out.push_back (s->eventAt (i));
-        return out;
-    }
-    // Leaves everything queued so far behind, as the processor does block by block.
-    void playUntil (std::uint64_t time)
-    {
-        while (! s->isEmpty() && s->earliest().time < time)
-            s->popEarliest();
-        s->currentTime = time;
-    }
-
-    std::unique_ptr<PerformanceScheduler> s;
-    float prePickMs = 20.0f;
 };
 
 TEST_F (StrumTest, HeldNotesShowAsChordFretsAndReleasesReshapeIt)

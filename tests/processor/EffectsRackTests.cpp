@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "WavBytes.h"
 
+#include "engine/common/Units.h"
 #include "engine/fx/EffectsRack.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -39,7 +40,7 @@ Signal impulse (int length, float amplitude = 1.0f)
 
 Signal sine (int length, double hz, float amplitude)
 {
-    return makeSignal (2, length, [=] (int, int i) { return amplitude * (float) std::sin (2.0 * M_PI * hz * i / rate); });
+    return makeSignal (2, length, [=] (int, int i) { return amplitude * (float) std::sin (units::twoPi * hz * i / rate); });
 }
 
 // Runs the signal through the rack in host blocks of blockSize; each block may
@@ -272,7 +273,7 @@ TEST (EffectsRack, PhaserIsAnAllPassChain)
         energy += (double) v * v;
     EXPECT_NEAR (energy, 1.0, 1e-3);
 
-    const double t = std::tan (M_PI * 500.0 * std::sqrt (6.0) / rate);
+    const double t = std::tan (units::pi * 500.0 * std::sqrt (6.0) / rate);
     const double a = (1.0 - t) / (1.0 + t);
     EXPECT_NEAR (y[(size_t) latency], std::pow (a, 6.0), 1e-5); // each stage passes -a at once, six times
     EXPECT_EQ (y[(size_t) latency - 1], 0.0f);
@@ -479,6 +480,21 @@ EffectSettings cabinetOnly()
     return s;
 }
 
+// Loads a response and prepares, then waits for JUCE's loader thread to build
+// it and prepares again, so the response plays from the first sample with no
+// crossfade from the one before.
+void prepareWithResponse (EffectsRackHandle& handle, const juce::MemoryBlock& bytes, int frames, double fileRate,
+                          double sampleRate, int blockSize)
+{
+    ASSERT_TRUE (handle.loadImpulseResponse (bytes.getData(), bytes.getSize()).wasOk());
+    handle.prepare (sampleRate, blockSize);
+    const int expected = juce::roundToInt (frames * sampleRate / fileRate);
+    for (int wait = 0; wait < 2000 && handle.getRack().getCabinetResponseLength() != expected; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_EQ (handle.getRack().getCabinetResponseLength(), expected);
+    handle.prepare (sampleRate, blockSize);
+}
+
 juce::MemoryBlock delayedClick (int delay, double sampleRate = rate)
 {
     test::WavRecipe w;
@@ -625,6 +641,132 @@ TEST (ImpulseResponseHandOver, AudioThreadAllocatesNothingWhileARackRunsAndTakes
     const std::vector<float> y (buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
     EXPECT_EQ (peakIndex (y), latency + 200);
     handle.getRack().releaseRetiredImpulseResponses();
+}
+
+// Finite input can still overflow inside the rack (an echo feeding back samples
+// near the float limit). Nothing non-finite leaves it, and the state that made
+// it is cleared, so the rack plays normally afterwards.
+TEST (EffectsRack, NonFiniteResultsAreSilencedAndTheRackRecovers)
+{
+    EffectSettings s;
+    s.delayEnabled = true;
+    s.delayMs = 1.0f;
+    s.delayFeedback = 0.92f;
+    s.delayMix = 0.5f;
+    Rack r (s, 256);
+
+    const auto huge = makeSignal (2, 4096, [] (int, int) { return 3.0e38f; });
+    const auto y = run (r.handle, huge, 256);
+    for (const auto& channel : y)
+        for (float v : channel)
+            ASSERT_TRUE (std::isfinite (v));
+
+    const auto after = run (r.handle, impulse (2048), 256);
+    EXPECT_EQ (peakIndex (after[0]), latency);
+    EXPECT_NEAR (after[0][(size_t) latency], 0.5f, 1e-6f); // dry half of the echo mix
+    EXPECT_NEAR (after[0][(size_t) latency + 48], 0.5f, 1e-3f); // the first echo, 1 ms later
+}
+
+//==============================================================================
+// The cabinet runs in fixed blocks behind a FIFO: how the host sizes and splits
+// its blocks must not change a single output sample.
+TEST (EffectsRack, BlockSizeDoesNotChangeTheOutput)
+{
+    test::WavRecipe w;
+    w.channels = 2;
+    w.frames = 12000; // longer than the convolution's first partition
+    w.sample = [] (int c, int f) { return (float) std::sin (0.37 * f + c) * std::exp (-(float) f / 2500.0f); };
+    const auto response = test::makeWav (w);
+    const auto input = makeSignal (2, 30000, [] (int c, int i) {
+        return 0.3f * (float) std::sin (2.0 * M_PI * (110.0 + 55.0 * c) * i / rate) * (i % 9000 < 4000 ? 1.0f : 0.2f);
+    });
+
+    auto render = [&] (int preparedBlock, int callBlock)
+    {
+        EffectsRackHandle handle;
+        handle.setSettings (everythingOn());
+        prepareWithResponse (handle, response, w.frames, w.sampleRate, rate, preparedBlock);
+        return run (handle, input, callBlock);
+    };
+
+    const auto reference = render (512, 512);
+    struct Case { int prepared, call; };
+    for (const auto c : { Case { 8192, 32 }, Case { 32, 32 }, Case { 512, 1 }, Case { 512, 7 }, Case { 64, 1000 },
+                          Case { 8192, 8192 } })
+    {
+        const auto y = render (c.prepared, c.call);
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < y[0].size(); ++i)
+                ASSERT_EQ (y[(size_t) ch][i], reference[(size_t) ch][i])
+                    << "prepared " << c.prepared << ", called with " << c.call << ", channel " << ch << ", sample " << i;
+    }
+}
+
+// Responses that pass every check but sit at the edges of float range must sound
+// as the same shape at a sane level does: the convolution's own single-precision
+// resampling and normalisation once made them NaN (3e38 at 44.1, 96 and
+// 192 kHz) or silent (3e38 at 48 kHz, 1e20, 1e-40).
+TEST (ImpulseResponseHandOver, ExtremeButFiniteResponsesSoundAsASaneOne)
+{
+    test::WavRecipe w;
+    w.floatSamples = true;
+    w.frames = 48;
+    auto render = [&w] (float peak, double sampleRate)
+    {
+        w.sample = [peak] (int, int f) { return peak * (f % 2 == 0 ? 1.0f : -0.5f) * std::exp (-(float) f / 24.0f); };
+        EffectsRackHandle handle;
+        handle.setSettings (cabinetOnly());
+        prepareWithResponse (handle, test::makeWav (w), w.frames, w.sampleRate, sampleRate, 512);
+        return run (handle, makeSignal (2, 4096, [] (int c, int i) { return 0.5f * (float) std::sin (0.05 * i * (c + 1)); }),
+                    512)[0];
+    };
+
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        const auto sane = render (0.5f, sampleRate);
+        float saneLevel = 0.0f;
+        for (float v : sane)
+            saneLevel = std::max (saneLevel, std::abs (v));
+        ASSERT_GT (saneLevel, 0.01f) << sampleRate;
+
+        for (float peak : { 3.0e38f, 1.0e20f, 1.0e18f, 1.0e-40f })
+        {
+            const auto y = render (peak, sampleRate);
+            float worst = 0.0f;
+            for (size_t i = 0; i < y.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (y[i])) << sampleRate << " Hz, peak " << peak << ", sample " << i;
+                worst = std::max (worst, std::abs (y[i] - sane[i]));
+            }
+            // The scaled response matches the sane one to the last bit or two (1e-40
+            // is subnormal and keeps about four digits); the float cut filters turn
+            // such differences into a few parts in 10,000 of the output, as they do
+            // for two sane files of the same shape at different levels.
+            EXPECT_LT (worst, 1e-2f * saneLevel) << sampleRate << " Hz, peak " << peak;
+        }
+    }
+}
+
+// An all-zero response passes the load checks (every sample is finite): it is
+// accepted and the cabinet path is silent, so at half mix the output is half the
+// dry signal (and not a block silenced by the rack's last guard).
+TEST (ImpulseResponseHandOver, AnAllZeroResponseSilencesTheCabinetPath)
+{
+    test::WavRecipe w;
+    w.frames = 256;
+    w.sample = [] (int, int) { return 0.0f; };
+    auto settings = cabinetOnly();
+    settings.cabMix = 0.5f;
+    for (double sampleRate : { 44100.0, 96000.0 })
+    {
+        EffectsRackHandle handle;
+        handle.setSettings (settings);
+        prepareWithResponse (handle, test::makeWav (w), w.frames, w.sampleRate, sampleRate, 512);
+        const auto x = sine (4096, 200.0, 0.5f);
+        const auto y = run (handle, x, 512);
+        for (size_t i = latency; i < x[0].size(); ++i)
+            ASSERT_EQ (y[0][i], 0.5f * x[0][i - latency]) << sampleRate << " Hz, sample " << i;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace pg;
 
@@ -79,14 +80,82 @@ TEST (Processor, BusLayouts)
 TEST (Processor, LatencyFollowsTheLeadAtEachRate)
 {
     struct Case { double rate; int latency; };
-    // The scheduler takes 44100 Hz for a rate that is not finite.
+    // A rate that is not finite is taken as 48000 by the whole chain.
     for (const auto c : { Case { 48000.0, 1088 }, Case { 44100.0, 1010 }, Case { 1.0e9, 7808 },
-                          Case { std::numeric_limits<double>::quiet_NaN(), 1010 } })
+                          Case { std::numeric_limits<double>::quiet_NaN(), 1088 },
+                          Case { std::numeric_limits<double>::infinity(), 1088 } })
     {
         PvmsProcessor p;
         p.prepareToPlay (c.rate, 512);
         EXPECT_EQ (p.getLatencySamples(), c.latency) << c.rate;
     }
+}
+
+TEST (Processor, NonFiniteRateRendersAsAt48kHz)
+{
+    // One A2 rendered after preparing with NaN must be the same sound as at 48 kHz
+    // (the engine and scheduler once took 44100 and played it sharp).
+    auto render = [] (double rate)
+    {
+        PvmsProcessor p;
+        p.prepareToPlay (rate, 512);
+        std::vector<float> out;
+        for (int block = 0; block < 40; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+            p.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        return out;
+    };
+    const auto reference = render (48000.0);
+    EXPECT_EQ (render (std::numeric_limits<double>::quiet_NaN()), reference);
+
+    // The reference itself sounds at 110 Hz: the strongest autocorrelation lag
+    // between 80 and 150 Hz, after the attack.
+    const size_t from = 4096, length = 8192;
+    int bestLag = 0;
+    double best = -1.0;
+    for (int lag = 48000 / 150; lag <= 48000 / 80; ++lag)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < from + length; ++i)
+            sum += (double) reference[i] * reference[i + (size_t) lag];
+        if (sum > best)
+            best = sum, bestLag = lag;
+    }
+    EXPECT_NEAR (48000.0 / bestLag, 110.0, 1.5); // one lag step is 0.25 Hz
+}
+
+TEST (Processor, SysexOfAnyLengthAllocatesNothing)
+{
+    PvmsProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer warm = someMidi (512), none;
+    p.processBlock (buffer, warm);
+    p.resetRequested = true; // silences the warm-up note
+    p.processBlock (buffer, none);
+
+    juce::MidiBuffer midi;
+    for (int length : { 1, 7, 8, 9, 64, 1000, 65536 })
+    {
+        std::vector<juce::uint8> body ((size_t) length, 0x11);
+        for (int k = 0; k < 15; ++k)
+            midi.addEvent (juce::MidiMessage::createSysExMessage (body.data(), length), k * 30);
+    }
+    midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 500);
+
+    const test::ScopedAllocationCount count;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (count.count(), 0u);
+
+    for (int block = 0; block < 4; ++block)
+        p.processBlock (buffer, none);
+    EXPECT_EQ (p.liveVoiceCount.load(), 1); // the note after them still plays
 }
 
 TEST (Processor, LeadChangeIsReportedFromTheMessageThread)

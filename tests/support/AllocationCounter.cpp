@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#if ! PG_SANITIZE
 // glibc's own allocator entry points. The C allocation functions are replaced
 // too, not only operator new: JUCE's HeapBlock (audio buffers among others)
 // allocates with malloc directly.
@@ -15,6 +16,7 @@ void* __libc_realloc (void*, std::size_t);
 void* __libc_memalign (std::size_t, std::size_t);
 void __libc_free (void*);
 }
+#endif
 
 namespace
 {
@@ -30,19 +32,36 @@ inline void noteAllocation() noexcept
 void* alignedAllocation (std::size_t alignment, std::size_t size) noexcept
 {
     noteAllocation();
+#if PG_SANITIZE
+    // aligned_alloc wants a size that is a non-zero multiple of the alignment.
+    const std::size_t blocks = size == 0 ? 1 : (size + alignment - 1) / alignment;
+    return std::aligned_alloc (alignment, blocks * alignment);
+#else
     return __libc_memalign (alignment, size == 0 ? 1 : size);
+#endif
+}
+
+void* plainAllocation (std::size_t size) noexcept
+{
+#if PG_SANITIZE
+    // Counted here, as malloc is the sanitizer's own.
+    noteAllocation();
+#endif
+    return std::malloc (size == 0 ? 1 : size);
 }
 
 void* allocate (std::size_t size, std::size_t alignment)
 {
-    void* p = alignment <= alignof (std::max_align_t) ? std::malloc (size == 0 ? 1 : size)
-                                                      : alignedAllocation (alignment, size);
+    void* p = alignment <= alignof (std::max_align_t) ? plainAllocation (size) : alignedAllocation (alignment, size);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
 }
 } // namespace
 
+#if ! PG_SANITIZE
+// Sanitizer runtimes intercept the C allocation functions themselves and must
+// see every block, so under a sanitizer only operator new is counted.
 extern "C"
 {
 void* malloc (std::size_t size)
@@ -76,6 +95,7 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size)
     return 0;
 }
 }
+#endif
 
 void* operator new (std::size_t size) { return allocate (size, alignof (std::max_align_t)); }
 void* operator new[] (std::size_t size) { return allocate (size, alignof (std::max_align_t)); }

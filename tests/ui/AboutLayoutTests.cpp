@@ -21,15 +21,30 @@ juce::Typeface::Ptr embeddedFace (const char* resourceName)
     return data != nullptr ? juce::Typeface::createSystemTypefaceFor (data, (size_t) size) : nullptr;
 }
 
+// The regular and Chinese/Japanese faces of the shared style, with their coverage.
+struct Faces
+{
+    juce::Typeface::Ptr regular = embeddedFace ("ArimoRegular_ttf");
+    juce::Typeface::Ptr cjk = embeddedFace ("NotoSansSCMedium_ttf");
+    std::unique_ptr<pg::ui::GlyphCoverage> regularCoverage = pg::ui::GlyphCoverage::forResource ("ArimoRegular.ttf");
+    std::unique_ptr<pg::ui::GlyphCoverage> cjkCoverage = pg::ui::GlyphCoverage::forResource ("NotoSansSCMedium.ttf");
+    pg::ui::TextFaceSet set { { { regular, regularCoverage.get() }, { cjk, cjkCoverage.get() } },
+                              { { regular, regularCoverage.get() }, { cjk, cjkCoverage.get() } } };
+};
+
+const Faces& faces()
+{
+    static const Faces shared;
+    return shared;
+}
+
 // The faces of the shared style, and a translation that marks what it was asked for.
 AboutTextStyle makeStyle (UiLanguage language)
 {
-    static const auto regular = embeddedFace ("ArimoRegular_ttf");
-    static const auto cjk = embeddedFace ("NotoSansSCMedium_ttf");
     AboutTextStyle style;
     style.language = language;
-    style.regularTypeface = regular;
-    style.cjkTypeface = cjk;
+    style.regularTypeface = faces().regular;
+    style.faces = &faces().set;
     style.translate = [] (const juce::String& key, UiLanguage l)
     { return l == UiLanguage::english ? key : "[" + juce::String ((int) l) + "]" + key; };
     return style;
@@ -323,9 +338,9 @@ TEST (AboutLayout, ChineseTextWrapsWithinItsWidthInTheCjkFace)
     // Ideographs take the CJK face; the Latin product name keeps the regular face.
     const int ideograph = paragraph.text.indexOf (utf8 ("物"));
     for (const auto* run : runsOver (paragraph.layout, ideograph, ideograph + 1))
-        EXPECT_EQ (run->font.getTypefacePtr(), style.cjkTypeface);
+        EXPECT_EQ (run->font.getTypefacePtr(), faces().cjk);
     for (const auto* run : runsOver (paragraph.layout, 0, 7))
-        EXPECT_EQ (run->font.getTypefacePtr(), style.regularTypeface);
+        EXPECT_EQ (run->font.getTypefacePtr(), faces().regular);
 
     const int label = paragraph.text.indexOf (utf8 ("官方网站支持"));
     ASSERT_EQ (paragraph.linkRanges.size(), 1u);

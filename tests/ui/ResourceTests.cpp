@@ -1,3 +1,4 @@
+#include "editor/PanelTables.h"
 #include "processor/EmbeddedResources.h"
 #include "ui/GlyphCoverage.h"
 #include "ui/Resources.h"
@@ -111,46 +112,41 @@ TEST (Translations, FallBackToTheEnglishText)
     }
 }
 
-// Texts the interface passes for translation: the About panel, the preset
-// browser, the file and impulse-response messages and the editor's own words.
-// Each must have both translations, or it would show in English.
+// Texts the interface passes for translation: every caption, item and tooltip
+// of the editor's own tables, and the About panel's, the preset browser's and
+// the processor's messages. Each must have both translations, or it would show
+// in English. Texts without a letter (numbers) stay as they are.
 TEST (Translations, EveryInterfaceTextHasBothTranslations)
 {
-    const char* texts[] = {
-        "About", "Version", "Project & use", "Close", "Preset info", "CONFIRM", "CANCEL",
-        "Save preset (.pvg)", "Open preset (.pvg)", "Preset file", "Cabinet IR", "Save preset", "Open preset",
-        "Load cabinet IR", "Factory preset", "Presets", "Wound", "Plain",
-        "Double-click the value to type.", "Accepts ms or s; a number without units uses the displayed unit.",
-        "IR must be a WAV or AIFF file under 8 MiB.", "Cannot read this IR file.",
-        "IR must be a WAV or AIFF file of at most 8 MiB.", "Cannot decode the WAV or AIFF impulse response.",
-        "IR must contain 1 or 2 channels, 8–192 kHz, and no more than 2 seconds.",
-        "The impulse response audio is incomplete.", "The impulse response contains non-finite samples.",
-        "This is not a valid .pvg preset file.", "Unsupported or damaged .pvg preset file.",
-        "The preset is missing its parameter data.", "The preset contains invalid parameter values.",
-        "Missing, unknown or invalid parameter data.", "Could not save the preset file. Check the location and write permission.",
-        "The .pvg target already exists. Select that exact file to confirm replacement.",
-        "BASIC", "STRING", "PERFORMANCE", "FX & CAB", "Performance", "Keys / Techniques",
-        "Drive", "Mod", "Delay", "Reverb", "Cab", "Output", "Guitar model", "Guitar type", "String count",
-        "String allocation", "Polyphony", "Bridge pickup", "Neck pickup", "String character",
-        "Articulation mode", "Drive type", "Modulation type", "Legato", "Strum", "Fretless", "Lock seed",
-        "Slap / Pop", "Held techniques", "New seed", "Load IR", "Reset IR", "Pickup blend", "Bridge", "Neck",
-        "Light mute", "Medium mute", "Heavy mute", "Legato / slide", "Slide in", "Slide out", "Muted slap",
-        "Force slap", "Force pop", "Normal pick", "Strum time", "Velocity speed", "Slap velocity",
-        "Pop velocity", "Split note", "Decay", "Release", "Brightness", "Stiffness", "Pluck min", "Pluck max",
-        "Variation", "Pre-pick", "Pick noise", "Fret noise", "Mute noise", "Thickest", "Thinnest",
-        "Scale length", "Mix", "Rate", "Depth", "Time", "Feedback", "Size", "Damping", "Low cut", "High cut",
-        "%", "s", "ms", "in", "Hz", "dB",
-    };
+    juce::StringArray texts = pg::ui::panelTextKeys();
+
+    for (const char* text : {
+             "Version", "Project & use", "Close", "Preset info", "CONFIRM", "CANCEL", "Save preset (.pvg)",
+             "Open preset (.pvg)", "IR must be a WAV or AIFF file under 8 MiB.", "Cannot read this IR file.",
+             "IR must be a WAV or AIFF file of at most 8 MiB.", "Cannot decode the WAV or AIFF impulse response.",
+             "IR must contain 1 or 2 channels, 8–192 kHz, and no more than 2 seconds.",
+             "The impulse response audio is incomplete.", "The impulse response contains non-finite samples.",
+             "This is not a valid .pvg preset file.", "Unsupported or damaged .pvg preset file.",
+             "The preset is missing its parameter data.", "The preset contains invalid parameter values.",
+             "Missing, unknown or invalid parameter data.",
+             "Could not save the preset file. Check the location and write permission." })
+        texts.add (juce::String (juce::CharPointer_UTF8 { text }));
+
+    // The editor's tables are the source: the guitar models and tooltips must be among them.
+    for (const char* key : { "S-Style", "MM-Bass", "Modulation speed.", "Double-click the value to type." })
+        EXPECT_TRUE (texts.contains (key)) << key;
 
     const juce::var ui = pg::ui::parseJsonResource ("DornUiTranslations.json")["ui"];
 
-    for (const char* text : texts)
+    for (const auto& key : texts)
     {
-        const juce::String key (juce::CharPointer_UTF8 { text });
+        if (! key.containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
+            continue;
+
         const auto* pair = ui[juce::Identifier (key)].getArray();
-        ASSERT_NE (pair, nullptr) << text;
-        ASSERT_EQ (pair->size(), 2) << text;
-        EXPECT_TRUE ((*pair)[0].toString().isNotEmpty() && (*pair)[1].toString().isNotEmpty()) << text;
+        ASSERT_NE (pair, nullptr) << key;
+        ASSERT_EQ (pair->size(), 2) << key;
+        EXPECT_TRUE ((*pair)[0].toString().isNotEmpty() && (*pair)[1].toString().isNotEmpty()) << key;
     }
 }
 

@@ -396,6 +396,23 @@ class TextLayoutRuns : public StyleTest
 {
 };
 
+TEST (TextRunBreaks, LinesBreakAroundIdeographsButNotBeforeClosingOrAfterOpeningMarks)
+{
+    struct Case { const char* pair; bool breaks; };
+    const Case cases[] = {
+        { "弦線", true },  { "弦A", true },  { "A弦", true },  { "가나", true },  { "ＡＢ", true },
+        { "AB", false },   { "弦 ", false }, { " 弦", false }, { "弦。", false }, { "弦、", false },
+        { "弦ッ", false }, { "弦ー", false }, { "弦)", false }, { "弦」", false }, { "「弦", false },
+        { "(弦", false },  { "弦…", false }, { "弦々", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String pair = juce::String::fromUTF8 (c.pair);
+        EXPECT_EQ (pg::ui::mayBreakBetween (pair[0], pair[1]), c.breaks) << c.pair;
+    }
+}
+
 TEST_F (TextLayoutRuns, ChineseParagraphsWrapWithinTheWidthInTheChineseFace)
 {
     pg::ui::Style style;

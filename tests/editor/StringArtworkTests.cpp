@@ -7,6 +7,9 @@
 #include <limits>
 #include <memory>
 #include <vector>
+#include <thread>
+#include <atomic>
+#include <algorithm>
 
 namespace
 {
@@ -41,7 +44,7 @@ struct GestureCounter : juce::AudioProcessorListener
 };
 
 // The component is 940 x 180, so local points are design points.
-class Fretboard : public pg::test::EditorTest
+class StringArtworkTest : public pg::test::EditorTest
 {
 protected:
     void SetUp() override
@@ -101,14 +104,14 @@ protected:
     std::unique_ptr<StringArtwork> art;
 };
 
-TEST_F (Fretboard, ComponentIdentity)
+TEST_F (StringArtworkTest, ComponentIdentity)
 {
     EXPECT_EQ (art->getComponentID(), "pg-fretboard");
     EXPECT_EQ (art->getName(), "Guitar fretboard");
     EXPECT_TRUE (art->getWantsKeyboardFocus());
 }
 
-TEST_F (Fretboard, FretAndStringGeometry)
+TEST_F (StringArtworkTest, FretAndStringGeometry)
 {
     EXPECT_FLOAT_EQ (StringArtwork::fretX (0.0f), 44.0f);
     EXPECT_NEAR (StringArtwork::fretX (12.0f), 482.0f, 1e-3);
@@ -131,7 +134,7 @@ TEST_F (Fretboard, FretAndStringGeometry)
         EXPECT_FLOAT_EQ (art->stringY (i), expected[i]);
 }
 
-TEST_F (Fretboard, OneStringLiesMidwayAndCatchesTheWholeHeight)
+TEST_F (StringArtworkTest, OneStringLiesMidwayAndCatchesTheWholeHeight)
 {
     processor->setParameterValue ("stringCount", 1.0f);
     EXPECT_FLOAT_EQ (art->stringY (0), 84.0f);
@@ -143,7 +146,7 @@ TEST_F (Fretboard, OneStringLiesMidwayAndCatchesTheWholeHeight)
     }
 }
 
-TEST_F (Fretboard, HoverPicksStringsHandlesAndBodies)
+TEST_F (StringArtworkTest, HoverPicksStringsHandlesAndBodies)
 {
     const float f4 = StringArtwork::fretX (4.0f), f5 = StringArtwork::fretX (5.0f);
     art->mouseMove (event ({ 0.5f * (f4 + f5), 77.0f }, {}));
@@ -171,7 +174,7 @@ TEST_F (Fretboard, HoverPicksStringsHandlesAndBodies)
     EXPECT_EQ (art->getHoverString(), -1);
 }
 
-TEST_F (Fretboard, SlantedAndSplitPickupOutlines)
+TEST_F (StringArtworkTest, SlantedAndSplitPickupOutlines)
 {
     processor->setParameterValue ("pickupTypeBridge", 1.0f);
     const auto slanted = art->pickupOutline (0).getBounds();
@@ -191,7 +194,7 @@ TEST_F (Fretboard, SlantedAndSplitPickupOutlines)
     EXPECT_NEAR (split.getHeight(), 20.0f, 1e-3);
 }
 
-TEST_F (Fretboard, OffPickupIsNeitherHitNorDrawnAndItsStringPlays)
+TEST_F (StringArtworkTest, OffPickupIsNeitherHitNorDrawnAndItsStringPlays)
 {
     processor->setParameterValue ("pickupTypeNeck", 6.0f);
     art->mouseMove (event ({ 727.0f, 145.0f }, {}));
@@ -211,7 +214,7 @@ TEST_F (Fretboard, OffPickupIsNeitherHitNorDrawnAndItsStringPlays)
     EXPECT_EQ (art->getHoverPickup(), 0);
 }
 
-TEST_F (Fretboard, PressStrikesDragSlidesAndReleaseReleases)
+TEST_F (StringArtworkTest, PressStrikesDragSlidesAndReleaseReleases)
 {
     const float f4 = StringArtwork::fretX (4.0f), f5 = StringArtwork::fretX (5.0f);
     press (0.5f * (f4 + f5), 92.0f);
@@ -246,7 +249,7 @@ TEST_F (Fretboard, PressStrikesDragSlidesAndReleaseReleases)
     EXPECT_GT (art->getNoteId(), id);
 }
 
-TEST_F (Fretboard, RightPressAndSecondPressStartNothing)
+TEST_F (StringArtworkTest, RightPressAndSecondPressStartNothing)
 {
     art->mouseDown (event ({ 300.0f, 92.0f }, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (art->getNoteId(), 0u);
@@ -260,7 +263,7 @@ TEST_F (Fretboard, RightPressAndSecondPressStartNothing)
     EXPECT_EQ (recorder.ofType (PerformanceEvent::stringStrike).size(), 1u);
 }
 
-TEST_F (Fretboard, HidingLosingFocusOrATickWithoutAButtonReleasesTheNote)
+TEST_F (StringArtworkTest, HidingLosingFocusOrATickWithoutAButtonReleasesTheNote)
 {
     juce::Component parent;
     parent.setSize (940, 180);
@@ -288,7 +291,66 @@ TEST_F (Fretboard, HidingLosingFocusOrATickWithoutAButtonReleasesTheNote)
     EXPECT_EQ (recorder.ofType (PerformanceEvent::releaseTag).size(), endings.size());
 }
 
-TEST_F (Fretboard, DestroyingTheFretboardReleasesItsNote)
+TEST_F (StringArtworkTest, PlaysAndPaintsWhileTheProcessorRendersOnAnotherThread)
+{
+    // The audio thread renders blocks on its own, as in a host, while the
+    // message thread strikes, slides, releases, paints and moves pickups.
+    processor->setEventListener (nullptr);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    float peak = 0.0f;   // the audio thread's own until it is joined
+    bool finite = true;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        while (! stop.load())
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    const float v = buffer.getSample (c, i);
+                    finite = finite && std::isfinite (v);
+                    peak = std::max (peak, std::abs (v));
+                }
+
+            ++blocks;
+        }
+    });
+
+    auto waitForBlocks = [&blocks] (int count)
+    {
+        const int target = blocks.load() + count;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    };
+
+    for (int i = 0; i < 24; ++i)
+    {
+        const float y = 28.0f + 16.0f * (float) (i % 6);
+        press (StringArtwork::fretX ((float) (1 + i % 9)) - 4.0f, y);
+        waitForBlocks (2);
+        drag (StringArtwork::fretX ((float) (3 + i % 9)) - 4.0f, y);
+        processor->setParameterValue ("pickup", 0.1f + 0.03f * (float) i);
+        paint();
+        waitForBlocks (2);
+        release (StringArtwork::fretX ((float) (3 + i % 9)) - 4.0f, y);
+    }
+
+    waitForBlocks (8);
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (finite);
+    EXPECT_GT (peak, 1.0e-4f);
+}
+
+TEST_F (StringArtworkTest, DestroyingTheFretboardReleasesItsNote)
 {
     press (300.0f, 92.0f);
     const auto tag = PvmsProcessor::editorTag (art->getNoteId());
@@ -299,7 +361,7 @@ TEST_F (Fretboard, DestroyingTheFretboardReleasesItsNote)
     EXPECT_EQ (releases[0].tag, tag);
 }
 
-TEST_F (Fretboard, ARefusedStrikeLeavesNoGestureAndAFullQueueDropsEverything)
+TEST_F (StringArtworkTest, ARefusedStrikeLeavesNoGestureAndAFullQueueDropsEverything)
 {
     for (int i = 0; i < PvmsProcessor::uiQueueSize; ++i)
         processor->slideUiNote (999, 1.0f); // fills the queue
@@ -319,7 +381,7 @@ TEST_F (Fretboard, ARefusedStrikeLeavesNoGestureAndAFullQueueDropsEverything)
     EXPECT_TRUE (recorder.ofType (PerformanceEvent::stringStrike).empty());
 }
 
-TEST_F (Fretboard, VelocityFollowsValidPenPressure)
+TEST_F (StringArtworkTest, VelocityFollowsValidPenPressure)
 {
     EXPECT_FLOAT_EQ (StringArtwork::strikeVelocity (false, true, 0.6f), 0.78f);
     EXPECT_FLOAT_EQ (StringArtwork::strikeVelocity (true, true, 0.05f), 0.1f);
@@ -329,7 +391,7 @@ TEST_F (Fretboard, VelocityFollowsValidPenPressure)
     EXPECT_FLOAT_EQ (StringArtwork::strikeVelocity (true, true, 1.5f), 0.78f);
 }
 
-TEST_F (Fretboard, NoteIdsNeverZero)
+TEST_F (StringArtworkTest, NoteIdsNeverZero)
 {
     auto& counter = pg::ui::uiNoteIdCounter();
     const auto saved = counter.load();
@@ -340,7 +402,7 @@ TEST_F (Fretboard, NoteIdsNeverZero)
     counter.store (saved);
 }
 
-TEST_F (Fretboard, DraggingPickupsKeepsTheirSpacingInOneGesture)
+TEST_F (StringArtworkTest, DraggingPickupsKeepsTheirSpacingInOneGesture)
 {
     GestureCounter gestures;
     processor->addListener (&gestures);
@@ -381,7 +443,7 @@ TEST_F (Fretboard, DraggingPickupsKeepsTheirSpacingInOneGesture)
     processor->removeListener (&gestures);
 }
 
-TEST_F (Fretboard, APickupOutsideItsRangeMayStay)
+TEST_F (StringArtworkTest, APickupOutsideItsRangeMayStay)
 {
     processor->setParameterValue ("pickup", 0.21f);
     processor->setParameterValue ("pickupNeck", 0.22f);
@@ -392,7 +454,7 @@ TEST_F (Fretboard, APickupOutsideItsRangeMayStay)
     EXPECT_NEAR (processor->getParameterValue ("pickup"), 0.21f, 1e-4);
 }
 
-TEST_F (Fretboard, PaintShowsBoardPickupsAndVoices)
+TEST_F (StringArtworkTest, PaintShowsBoardPickupsAndVoices)
 {
     auto image = paint();
     EXPECT_TRUE (near (image.getPixelAt (44, 70), pg::ui::textColour, 10)); // the nut
@@ -429,7 +491,7 @@ TEST_F (Fretboard, PaintShowsBoardPickupsAndVoices)
     EXPECT_FALSE (near (paint().getPixelAt (vx, vy + 2), pg::ui::goldColour));
 }
 
-TEST_F (Fretboard, FretlessBoardDrawsOnlyTheNutButKeepsInlays)
+TEST_F (StringArtworkTest, FretlessBoardDrawsOnlyTheNutButKeepsInlays)
 {
     const int x = juce::roundToInt (StringArtwork::fretX (2.0f));
     const auto fretted = paint();
@@ -445,7 +507,7 @@ TEST_F (Fretboard, FretlessBoardDrawsOnlyTheNutButKeepsInlays)
     EXPECT_NE (fretless.getPixelAt (inlay, 63), fretless.getPixelAt (inlay, 56));
 }
 
-TEST_F (Fretboard, HoverRingAndStrumChordRings)
+TEST_F (StringArtworkTest, HoverRingAndStrumChordRings)
 {
     art->mouseMove (event ({ StringArtwork::fretX (9.0f) - 2.0f, 60.0f }, {}));
     const auto image = paint();

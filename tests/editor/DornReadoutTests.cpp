@@ -10,7 +10,7 @@ namespace
 
 using pg::ui::DornReadout;
 
-class ValueReadoutTest : public pg::test::EditorTest
+class DornReadoutTest : public pg::test::EditorTest
 {
 protected:
     pg::PvmsProcessor processor;
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F (ValueReadoutTest, IdsLayoutAndTooltips)
+TEST_F (DornReadoutTest, IdsLayoutAndTooltips)
 {
     auto slap = makeReadout ("slapVelocity", true, {});
     EXPECT_EQ (slap->getComponentID(), "pg-slapVelocity-control");
@@ -48,7 +48,7 @@ TEST_F (ValueReadoutTest, IdsLayoutAndTooltips)
     EXPECT_EQ (makeReadout ("strumTime", false, "ms", "Strum tip.")->getValueLabel().getTooltip(), "Strum tip.");
 }
 
-TEST_F (ValueReadoutTest, ShowsAndFollowsItsParameter)
+TEST_F (DornReadoutTest, ShowsAndFollowsItsParameter)
 {
     auto slap = makeReadout ("slapVelocity", true, {});
     EXPECT_EQ (slap->getValueLabel().getText(), "90");
@@ -69,7 +69,7 @@ TEST_F (ValueReadoutTest, ShowsAndFollowsItsParameter)
     EXPECT_EQ (dynamics->getValueLabel().getText(), "36 %");
 }
 
-TEST_F (ValueReadoutTest, TypedOffNumbersAndRefusals)
+TEST_F (DornReadoutTest, TypedOffNumbersAndRefusals)
 {
     auto slap = makeReadout ("slapVelocity", true, {});
 
@@ -115,7 +115,7 @@ TEST_F (ValueReadoutTest, TypedOffNumbersAndRefusals)
     EXPECT_EQ (strum->getValueLabel().getText(), "100 ms");
 }
 
-TEST_F (ValueReadoutTest, OffInTheInterfaceLanguage)
+TEST_F (DornReadoutTest, OffInTheInterfaceLanguage)
 {
     look.setLanguage (pg::ui::UiLanguage::japanese);
     const juce::String off = pg::ui::translate ("Off", pg::ui::UiLanguage::japanese);
@@ -133,7 +133,7 @@ TEST_F (ValueReadoutTest, OffInTheInterfaceLanguage)
     look.setLanguage (pg::ui::UiLanguage::english);
 }
 
-TEST_F (ValueReadoutTest, PaintsCaptionAndBottomLine)
+TEST_F (DornReadoutTest, PaintsCaptionAndBottomLine)
 {
     auto readout = makeReadout ("strumTime", false, "ms");
     auto image = pg::test::drawInto (90, 48, [&readout] (juce::Graphics& g) { readout->paint (g); });

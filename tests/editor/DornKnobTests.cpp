@@ -1,68 +1,16 @@
 #include "editor/DornKnob.h"
 #include "editor/DornLookAndFeel.h"
 #include "editor/EditorPalette.h"
-#include "editor/ValueText.h"
 
 #include "EditorTestSupport.h"
 #include "ui/Translations.h"
-
-#include <limits>
 
 namespace
 {
 
 using pg::ui::DornKnob;
-using pg::ui::formatSeconds;
-using pg::ui::parseValueWithUnits;
 
-TEST (ValueTextTest, FormatSecondsSwitchesToSecondsAtOne)
-{
-    EXPECT_EQ (formatSeconds (0.35), "350.0 ms");
-    EXPECT_EQ (formatSeconds (1.2), "1.20 s");
-    EXPECT_EQ (formatSeconds (0.999), "999.0 ms");
-    EXPECT_EQ (formatSeconds (1.0), "1.00 s");
-    EXPECT_EQ (formatSeconds (-0.5), "-500.0 ms");
-}
-
-TEST (ValueTextTest, ParseAcceptsNumbersWithFittingUnits)
-{
-    struct Case { const char* text; const char* unit; double current; double expected; };
-    const Case cases[] = {
-        { "5", "s", 0.35, 0.005 },     { "5 s", "s", 0.35, 5.0 },     { "250ms", "s", 0.35, 0.25 },
-        { "5", "s", 1.2, 5.0 },        { "5 MS", "s", 1.2, 0.005 },   { "0.2 s", "ms", 12.0, 200.0 },
-        { "0.2", "ms", 12.0, 0.2 },    { "7ms", "ms", 12.0, 7.0 },    { "50", "%", 0.1, 0.5 },
-        { "50 %", "%", 0.1, 0.5 },     { "2 kHz", "Hz", 1.0, 2000.0 }, { "2KHZ", "Hz", 1.0, 2000.0 },
-        { "440hz", "Hz", 1.0, 440.0 }, { "0.010", "in", 0.02, 0.010 }, { "0.010 in", "in", 0.02, 0.010 },
-        { "0.010inch", "in", 0.02, 0.010 }, { "0.010 inches", "in", 0.02, 0.010 }, { "0.010\"", "in", 0.02, 0.010 },
-        { "-6", "dB", 0.0, -6.0 },     { "-6 db", "dB", 0.0, -6.0 },  { "-6 DB", "dB", 0.0, -6.0 },
-        { "  12.5  ", "ms", 0.0, 12.5 }, { "+3", "dB", 0.0, 3.0 },    { ".5", "ms", 0.0, 0.5 },
-        { "1e3", "Hz", 1.0, 1000.0 },  { "-0.25e1 s", "s", 0.1, -2.5 },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto r = parseValueWithUnits (c.text, c.unit, c.current);
-        ASSERT_TRUE (r.has_value()) << c.text << " / " << c.unit;
-        EXPECT_NEAR (*r, c.expected, 1e-12) << c.text << " / " << c.unit;
-    }
-}
-
-TEST (ValueTextTest, ParseRefusesBadNumbersAndForeignSuffixes)
-{
-    struct Case { const char* text; const char* unit; };
-    const Case cases[] = {
-        { "50 percent", "%" }, { "2k", "Hz" },  { "-6 decibel", "dB" }, { "", "ms" },     { "   ", "ms" },
-        { "abc", "ms" },       { "inf", "ms" }, { "-inf", "dB" },       { "nan", "%" },   { "NaN", "s" },
-        { "infinity", "Hz" },  { "1e999", "ms" }, { "-1e400", "dB" },   { "0x10", "ms" }, { "+-5", "dB" },
-        { "5 ms", "%" },       { "5 s", "Hz" },  { "5 hz", "dB" },      { "5 in", "s" },  { ".", "ms" },
-        { "5,5", "ms" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_FALSE (parseValueWithUnits (c.text, c.unit, 0.5).has_value()) << c.text << " / " << c.unit;
-}
-
-TEST (ValueTextTest, KnobValueTextsByUnit)
+TEST (DornKnobValueText, ValueTextsByUnit)
 {
     struct Case { double value; const char* unit; const char* id; const char* expected; };
     const Case cases[] = {
@@ -78,7 +26,7 @@ TEST (ValueTextTest, KnobValueTextsByUnit)
         EXPECT_EQ (DornKnob::formatValue (c.value, c.unit, c.id), c.expected) << c.value << " " << c.unit;
 }
 
-class ValueKnobTest : public pg::test::EditorTest
+class DornKnobTest : public pg::test::EditorTest
 {
 protected:
     pg::PvmsProcessor processor;
@@ -99,7 +47,7 @@ protected:
     }
 };
 
-TEST_F (ValueKnobTest, DefaultTextsOfAttachedKnobs)
+TEST_F (DornKnobTest, DefaultTextsOfAttachedKnobs)
 {
     struct Case { const char* id; const char* unit; const char* expected; };
     const Case cases[] = {
@@ -112,7 +60,7 @@ TEST_F (ValueKnobTest, DefaultTextsOfAttachedKnobs)
         EXPECT_EQ (makeKnob (c.id, "X", c.unit)->getValueLabel().getText(), c.expected) << c.id;
 }
 
-TEST_F (ValueKnobTest, NamesIdsBoundsAndTooltips)
+TEST_F (DornKnobTest, NamesIdsBoundsAndTooltips)
 {
     auto knob = makeKnob ("decay", "Decay", "s");
 
@@ -157,7 +105,7 @@ TEST_F (ValueKnobTest, NamesIdsBoundsAndTooltips)
     EXPECT_TRUE (caption.isVisible());
 }
 
-TEST_F (ValueKnobTest, FollowsAndSetsItsParameter)
+TEST_F (DornKnobTest, FollowsAndSetsItsParameter)
 {
     auto knob = makeKnob ("decay", "Decay", "s");
     auto& rotary = knob->getRotary();
@@ -184,7 +132,7 @@ juce::MouseEvent rotaryEvent (juce::Slider& rotary, float y, juce::ModifierKeys 
                              { 39.0f, 200.0f }, now, 1, dragged);
 }
 
-TEST_F (ValueKnobTest, VerticalDragOf310PixelsSpansTheRangeAndAltClickResets)
+TEST_F (DornKnobTest, VerticalDragOf310PixelsSpansTheRangeAndAltClickResets)
 {
     auto knob = makeKnob ("decay", "Decay", "s");
     auto& rotary = knob->getRotary();
@@ -207,7 +155,7 @@ TEST_F (ValueKnobTest, VerticalDragOf310PixelsSpansTheRangeAndAltClickResets)
     EXPECT_EQ (knob->getValueLabel().getText(), "4.80 s");
 }
 
-TEST_F (ValueKnobTest, TypedValuesSetSnapOrAreRefused)
+TEST_F (DornKnobTest, TypedValuesSetSnapOrAreRefused)
 {
     auto knob = makeKnob ("decay", "Decay", "s");
     auto& label = knob->getValueLabel();
@@ -245,7 +193,7 @@ TEST_F (ValueKnobTest, TypedValuesSetSnapOrAreRefused)
     EXPECT_TRUE (std::isfinite (processor.getParameterValue ("decay")));
 }
 
-TEST_F (ValueKnobTest, OpenEditorIsNotOverwrittenAndCommitsOnClose)
+TEST_F (DornKnobTest, OpenEditorIsNotOverwrittenAndCommitsOnClose)
 {
     auto knob = makeKnob ("decay", "Decay", "s");
     auto& label = knob->getValueLabel();
@@ -263,7 +211,7 @@ TEST_F (ValueKnobTest, OpenEditorIsNotOverwrittenAndCommitsOnClose)
     EXPECT_EQ (label.getText(), "250.0 ms");
 }
 
-TEST_F (ValueKnobTest, CaptionFollowsTheInterfaceLanguage)
+TEST_F (DornKnobTest, CaptionFollowsTheInterfaceLanguage)
 {
     auto knob = makeKnob ("decay", "Decay", "s");
     look.setLanguage (pg::ui::UiLanguage::japanese);
@@ -274,7 +222,7 @@ TEST_F (ValueKnobTest, CaptionFollowsTheInterfaceLanguage)
     EXPECT_EQ (knob->getCaptionLabel().getText(), "Decay");
 }
 
-TEST_F (ValueKnobTest, UnknownParameterShowsZeroAndIgnoresTyping)
+TEST_F (DornKnobTest, UnknownParameterShowsZeroAndIgnoresTyping)
 {
     auto knob = makeKnob ("noSuchParameter", "Ghost", "dB");
     EXPECT_EQ (knob->getValueLabel().getText(), "0.0 dB");
@@ -283,7 +231,7 @@ TEST_F (ValueKnobTest, UnknownParameterShowsZeroAndIgnoresTyping)
     EXPECT_TRUE (pg::test::hasInk (pg::test::snapshot (*knob), { 4, 7, 78, 78 }));
 }
 
-TEST_F (ValueKnobTest, DrawsArcFromTheParameter)
+TEST_F (DornKnobTest, DrawsArcFromTheParameter)
 {
     auto knob = makeKnob ("outputDb", "Output", "dB", pg::ui::goldColour);
     auto isGold = [] (juce::Colour c) { return c == pg::ui::goldColour; };
@@ -304,7 +252,7 @@ TEST_F (ValueKnobTest, DrawsArcFromTheParameter)
     EXPECT_TRUE (pg::test::anyPixel (atMin, { 33, 36, 20, 20 }, [] (juce::Colour c) { return c == pg::ui::fieldColour; }));
 }
 
-TEST_F (ValueKnobTest, CompactKnobPaintsCaptionAcrossItsWidth)
+TEST_F (DornKnobTest, CompactKnobPaintsCaptionAcrossItsWidth)
 {
     auto knob = makeKnob ("decay", "Body resonance", "s");
     knob->setSize (162, 129);

@@ -9,7 +9,7 @@ namespace
 
 using pg::ui::ResponsePlot;
 
-class EnvelopePlot : public pg::test::EditorTest
+class ResponsePlotTest : public pg::test::EditorTest
 {
 protected:
     void SetUp() override
@@ -37,7 +37,7 @@ protected:
     std::unique_ptr<ResponsePlot> plot;
 };
 
-TEST_F (EnvelopePlot, IdentityAndCaptionLabel)
+TEST_F (ResponsePlotTest, IdentityAndCaptionLabel)
 {
     EXPECT_EQ (plot->getComponentID(), "pg-response-plot");
     EXPECT_EQ (plot->getName(), "String envelope");
@@ -53,7 +53,7 @@ TEST_F (EnvelopePlot, IdentityAndCaptionLabel)
     EXPECT_EQ (plot->getPlotArea(), juce::Rectangle<float> (14.0f, 22.0f, 560.0f, 82.0f));
 }
 
-TEST_F (EnvelopePlot, CaptionShowsBothTimes)
+TEST_F (ResponsePlotTest, CaptionShowsBothTimes)
 {
     EXPECT_EQ (plot->getCaptionLabel().getText(), "Decay  4.80 s     /     Release  40.0 ms");
 
@@ -68,7 +68,7 @@ TEST_F (EnvelopePlot, CaptionShowsBothTimes)
                                                       + style.translate ("Release") + "  1.20 s");
 }
 
-TEST_F (EnvelopePlot, CurvesShareTheOriginAndTheLongerTimeFillsTheWidth)
+TEST_F (ResponsePlotTest, CurvesShareTheOriginAndTheLongerTimeFillsTheWidth)
 {
     processor.setParameterValue ("decay", 0.35f);
     processor.setParameterValue ("release", 1.2f);
@@ -94,7 +94,7 @@ TEST_F (EnvelopePlot, CurvesShareTheOriginAndTheLongerTimeFillsTheWidth)
     EXPECT_EQ (ResponsePlot::pointCountFor (10.0f, 560.0f), 4096);
 }
 
-TEST_F (EnvelopePlot, PaintDrawsBackgroundGridAndBothCurves)
+TEST_F (ResponsePlotTest, PaintDrawsBackgroundGridAndBothCurves)
 {
     processor.setParameterValue ("decay", 0.35f);
     processor.setParameterValue ("release", 1.2f);

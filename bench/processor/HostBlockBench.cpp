@@ -1,0 +1,46 @@
+#include "processor/PvmsProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// The whole instrument as a host drives it: six voices re-plucked every 100 ms
+// with the cabinet on, called with blocks smaller than the prepared maximum (a
+// host splitting its blocks at automation points). The "realtime" counter is
+// seconds of audio per second of processing.
+namespace
+{
+constexpr int chord[] = { 40, 45, 50, 55, 59, 64 };
+
+void playChord (benchmark::State& state, double rate, int preparedBlock, int callBlock)
+{
+    pg::PvmsProcessor p;
+    p.setParameterValue ("cabEnabled", 1.0f);
+    p.prepareToPlay (rate, preparedBlock);
+
+    const int period = (int) (0.1 * rate);
+    juce::AudioBuffer<float> buffer (2, callBlock);
+    juce::MidiBuffer midi, none;
+    for (int note : chord)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+    for (auto _ : state)
+    {
+        for (int done = 0; done < period; done += callBlock)
+        {
+            buffer.clear();
+            p.processBlock (buffer, done == 0 ? midi : none);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    }
+
+    const auto blocksPerPeriod = (period + callBlock - 1) / callBlock;
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blocksPerPeriod * callBlock / rate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+// Arguments: the call size; prepared at 8192 samples, 48 kHz, default cabinet.
+void instrumentSplitBlocks (benchmark::State& state) { playChord (state, 48000.0, 8192, (int) state.range (0)); }
+BENCHMARK (instrumentSplitBlocks)->ArgName ("call")->Arg (32)->Arg (1)->Unit (benchmark::kMillisecond);
+
+} // namespace

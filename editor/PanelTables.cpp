@@ -1,0 +1,222 @@
+#include "editor/PanelTables.h"
+
+#include "editor/DornReadout.h"
+#include "editor/EditorPalette.h"
+
+namespace pg::ui
+{
+
+namespace
+{
+constexpr juce::uint32 cyan = 0xff64d8dfu, gold = 0xfff3d570u, muted = 0xffaeb5bdu, text = 0xfff3f1ecu;
+constexpr int left = juce::Justification::centredLeft, right = juce::Justification::centredRight;
+} // namespace
+
+const std::array<KnobSpec, 29> knobTable { {
+    KnobSpec { "decay", "Decay", "s", cyan, "Natural sustain. Each string partial has its own loss rate." },
+    KnobSpec { "release", "Release", "s", cyan, "Additional damping after note-off. Sustain pedal can hold the strings." },
+    KnobSpec { "brightness", "Brightness", "%", cyan, "High-frequency pick excitation and string damping." },
+    KnobSpec { "stiffness", "Stiffness", "%", cyan, "Adjusts inharmonicity around the gauge-dependent string stiffness." },
+    KnobSpec { "pluckMin", "Pluck min", "%", cyan, "Minimum pick position, measured from the bridge along the speaking string." },
+    KnobSpec { "pluckMax", "Pluck max", "%", cyan, "Maximum pick position. Match the minimum for a fixed pick position." },
+    KnobSpec { "variation", "Variation", "%", gold, "Small variations of pick excitation, tuning and damping." },
+    KnobSpec { "outputDb", "Output", "dB", gold, "Final instrument output level after the optional effects and cabinet." },
+    KnobSpec { "prePickMs", "Pre-pick", "ms", gold, "Pick contact lead-in and reported latency, from 0 to 80 ms. Changing lead stops current notes and clears pending notes." },
+    KnobSpec { "pickNoise", "Pick noise", "%", cyan, "Contact and release noise of the pick." },
+    KnobSpec { "fretNoise", "Fret noise", "%", cyan, "Fret contact during linked notes and hammer-on/pull-off transitions." },
+    KnobSpec { "muteNoise", "Mute noise", "%", cyan, "Finger damping/contact noise when a string is released or replaced." },
+    KnobSpec { "gaugeLow", "Thickest", "in", cyan, "Diameter of the lowest, thickest string in inches. Intermediate gauges follow the endpoint gauges." },
+    KnobSpec { "gaugeHigh", "Thinnest", "in", cyan, "Diameter of the highest, thinnest string in inches. Intermediate gauges follow the endpoint gauges." },
+    KnobSpec { "scaleLength", "Scale length", "in", cyan, "Open string length in inches. Changes string tension and stiffness." },
+    KnobSpec { "driveDb", "Drive", "dB", gold, "Input gain into the selected drive circuit." },
+    KnobSpec { "driveMix", "Mix", "%", gold, "Blend the dry signal with the driven signal." },
+    KnobSpec { "modRate", "Rate", "Hz", cyan, "Modulation speed." },
+    KnobSpec { "modDepth", "Depth", "%", cyan, "Modulation depth." },
+    KnobSpec { "modMix", "Mix", "%", gold, "Blend the dry signal with the modulation effect." },
+    KnobSpec { "delayMs", "Time", "ms", cyan, "Delay time in milliseconds." },
+    KnobSpec { "delayFeedback", "Feedback", "%", cyan, "Amount of delayed signal returned for further repeats." },
+    KnobSpec { "delayMix", "Mix", "%", gold, "Delay level relative to the dry signal." },
+    KnobSpec { "reverbSize", "Size", "%", cyan, "Size and duration of the reverberant space." },
+    KnobSpec { "reverbDamping", "Damping", "%", cyan, "High-frequency damping of the reverb tail." },
+    KnobSpec { "reverbMix", "Mix", "%", gold, "Reverb level relative to the dry signal." },
+    KnobSpec { "cabMix", "Mix", "%", gold, "Blend the dry signal with the cabinet impulse response." },
+    KnobSpec { "cabLowCut", "Low cut", "Hz", cyan, "Low-frequency cutoff after the cabinet response." },
+    KnobSpec { "cabHighCut", "High cut", "Hz", cyan, "High-frequency cutoff after the cabinet response." },
+} };
+
+const char* const doubleClickMarker = " Double-click the value to type.";
+const char* const doubleClickText = "Double-click the value to type.";
+const char* const unitsMarker = "Accepts ms or s;";
+const char* const unitsText = "Accepts ms or s; a number without units uses the displayed unit.";
+
+namespace
+{
+const std::vector<const char*> pickupItems { "S / Single coil", "T / Single coil", "Humbucker", "P / Split coil",
+                                             "J / Single coil", "MM / Humbucker", "Off" };
+} // namespace
+
+const std::array<ChoiceSpec, numChoiceBoxes> choiceTable { {
+    { "Guitar model", { "S-Style", "T-Style", "LP-Style", "P-Bass", "J-Bass", "MM-Bass" }, "pg-guitarModel-control",
+      "Load a guitar's scale, string stiffness and pickup defaults into the shared physical model. Each parameter remains editable.",
+      nullptr },
+    { "Guitar type", { "Standard", "Baritone", "Bass" }, "pg-guitarRange-control",
+      "Choose Standard, Baritone or Bass tuning and its recommended scale, strings and gauges.", nullptr },
+    { "String count", { "1", "2", "3", "4", "5", "6", "7", "8" }, "pg-stringCount-control",
+      "Number of physical strings, from one to eight.", "stringCount" },
+    { "String allocation", { "Auto / strings", "Keyswitch / next note", "Free / voices" }, nullptr,
+      "Auto finds a playable string. Keyswitch chooses the next note's string. Free mode removes physical string limits.",
+      "allocationMode" },
+    { "Polyphony", { "1", "2", "4", "8", "16", "32", "64", "128" }, "pg-polyphony-control",
+      "Maximum sounding notes, including release tails. Physical string modes still allow one held note per string.",
+      "polyphony" },
+    { "Bridge pickup", pickupItems, "pg-pickupTypeBridge-control",
+      "Bridge pickup construction and electrical response. Drag its yellow handle to change its physical position.",
+      "pickupTypeBridge" },
+    { "Neck pickup", pickupItems, "pg-pickupTypeNeck-control",
+      "Neck pickup construction and electrical response. Drag its cyan handle to change its physical position.",
+      "pickupTypeNeck" },
+    { "String character", { "Bright strings", "Vintage strings" }, "pg-stringCharacter-control",
+      "String material loss for every instrument and technique. Vintage harmonics darken faster; Slap / Pop keeps the same initial attack.",
+      "stringCharacter" },
+    { "Articulation mode", { "Velocity", "Key split" }, "pg-articulationMode-control", nullptr, "articulationMode" },
+    { "Drive type", { "Overdrive", "Distortion", "Fuzz" }, "pg-driveType-control", nullptr, "driveType" },
+    { "Modulation type", { "Chorus", "Flanger", "Phaser", "Tremolo" }, "pg-modType-control", nullptr, "modType" },
+} };
+
+const std::array<ToggleSpec, numToggles> toggleTable { {
+    { "Legato", nullptr,
+      "Automatic legato follows a short overlapping handover from one held note to a nearby pitch when the previous note is released. Held arpeggios stay polyphonic. Select a string explicitly for deliberate same-string hammer-ons and pull-offs.",
+      "legato" },
+    { "Strum", "pg-strumMode-control",
+      "Hold note keys to prepare a silent chord. F6 (MIDI 89) strums up; G6 (MIDI 91) strums down. With no held chord, the strings are muted. Note names use C4 = MIDI 60.",
+      "strumMode" },
+    { "Fretless", "pg-fretless-control", "Remove the frets for continuous pitch while dragging a string.", "fretless" },
+    { "Lock seed", nullptr,
+      "Repeat a sequence of pluck positions and excitation for the same seed and note sequence.", "seedLock" },
+    { "Slap / Pop", "pg-articulationEnabled-control",
+      "Enable velocity thresholds or key zones for slap and pop playing.", "articulationEnabled" },
+    { "Held techniques", "pg-techniqueEnabled-control",
+      "Hold MIDI 8-17 to apply a technique. Release to restore normal playing. Grey entries are used by string assignments in Keyswitch mode.",
+      "techniqueEnabled" },
+} };
+
+const std::array<ReadoutSpec, numReadouts> readoutTable { {
+    { "strumTime", "Strum time", false, "ms",
+      "Time to sweep across the strings. Individual strings have small natural timing and contact variations." },
+    { "strumDynamics", "Velocity speed", false, "%",
+      "Higher values make strong strums faster and soft strums slower. Zero keeps the chosen time." },
+    { "slapVelocity", "Slap velocity", true, "", "" },
+    { "popVelocity", "Pop velocity", true, "", "" },
+    { "articulationSplit", "Split note", false, "", "" },
+} };
+
+const std::array<const char*, 4> navigationTabTexts { "BASIC", "STRING", "PERFORMANCE", "FX & CAB" };
+const std::array<const char*, 2> performanceTabTexts { "Performance", "Keys / Techniques" };
+const std::array<const char*, 6> fxSectionTexts { "Drive", "Mod", "Delay", "Reverb", "Cab", "Output" };
+const std::array<const char*, 5> fxEnableParameterIds { "driveEnabled", "modEnabled", "delayEnabled", "reverbEnabled",
+                                                        "cabEnabled" };
+
+const char* const woundTooltip = "Wound or plain construction for this string.";
+const char* const keySwitchTooltip =
+    "MIDI 0-39 selects a string for the next note. In Keyswitch mode, string assignments take priority over technique keys 8-17.";
+const char* const seedTooltip = "Random seed 1-999999. Press Enter to apply.";
+const char* const pickupBlendTooltip = "Magnetic pickup blend: bridge at 0%, neck at 100%.";
+const char* const aboutTooltip = "About Palvern Guitar / VORSIK Tonefield";
+const char* const factoryPresetTooltip = "Factory sounds. An asterisk marks edited parameter values.";
+
+const std::array<const char*, 10> techniqueNames { "Light mute", "Medium mute", "Heavy mute", "Legato / slide",
+                                                   "Slide in", "Slide out", "Muted slap", "Force slap",
+                                                   "Force pop", "Normal pick" };
+
+const std::vector<PaintedCaption> paintedCaptions {
+    { PaintedPage::basic, "Type", 30, 73, 170, 18, 12, muted, left },
+    { PaintedPage::basic, "Strings", 222, 73, 88, 18, 12, muted, left },
+    { PaintedPage::basic, "String mode", 690, 73, 174, 18, 12, muted, left },
+    { PaintedPage::basic, "Polyphony", 886, 73, 84, 18, 12, muted, left },
+    { PaintedPage::basic, "Bridge", 690, 328, 135, 16, 12, gold, left },
+    { PaintedPage::basic, "Neck", 835, 328, 135, 16, 12, cyan, left },
+    { PaintedPage::string, "String envelope", 30, 295, 400, 22, 18, text, left },
+    { PaintedPage::string, "String", 695, 295, 260, 22, 18, text, left },
+    { PaintedPage::string, "String construction", 30, 505, 940, 20, 12, muted, left },
+    { PaintedPage::performance, "Seed", 668, 337, 240, 18, 12, muted, left },
+    { PaintedPage::keys, "String keys", 30, 343, 440, 20, 12, muted, left },
+    { PaintedPage::keys, "MIDI 0-39", 700, 343, 270, 20, 12, muted, right },
+    { PaintedPage::keys, "MIDI 8-17", 730, 477, 240, 20, 12, muted, right },
+    { PaintedPage::driveOrMod, "Type", 30, 343, 240, 20, 12, muted, left },
+    { PaintedPage::cab, "Cabinet IR", 30, 343, 270, 20, 12, muted, left },
+    { PaintedPage::output, "Peak", 240, 391, 210, 18, 12, muted, left },
+    { PaintedPage::output, "Voices", 240, 485, 210, 18, 12, muted, left },
+};
+
+const std::array<const char*, 3> cardTitles { "Performance", "Envelope", "String" };
+
+const std::vector<const char*> panelMessageTexts {
+    "About", "Factory preset", "Presets", "New seed", "Load IR", "Reset IR", "Pickup blend", "Bridge", "Neck",
+    "F6 Up / G6 Down", "Wound", "Plain", "Off", "Save preset", "Open preset", "Preset file", "Load cabinet IR",
+    "Cabinet IR", "The .pvg target already exists. Select that exact file to confirm replacement.",
+};
+
+juce::StringArray panelTextKeys()
+{
+    juce::StringArray keys;
+    const auto add = [&keys] (const char* key)
+    {
+        if (key != nullptr && *key != 0)
+            keys.addIfNotAlreadyThere (juce::String (juce::CharPointer_UTF8 (key)));
+    };
+
+    for (const auto& knob : knobTable)
+    {
+        add (knob.caption);
+        add (knob.unit);
+        const juce::String tooltip (knob.tooltip);
+        keys.addIfNotAlreadyThere (tooltip.upToFirstOccurrenceOf (doubleClickMarker, false, false));
+    }
+
+    add (doubleClickText);
+    add (unitsText);
+
+    for (const auto& box : choiceTable)
+    {
+        add (box.name);
+        add (box.tooltip);
+
+        for (const auto* item : box.items)
+            add (item);
+    }
+
+    for (const auto& toggle : toggleTable)
+    {
+        add (toggle.name);
+        add (toggle.tooltip);
+    }
+
+    for (const auto& readout : readoutTable)
+    {
+        add (readout.caption);
+        add (readout.unit);
+        add (readout.tooltip);
+    }
+
+    add (DornReadout::offTooltip);
+    add (DornReadout::splitTooltip);
+
+    for (const auto* t : navigationTabTexts) add (t);
+    for (const auto* t : performanceTabTexts) add (t);
+    for (const auto* t : fxSectionTexts) add (t);
+    for (size_t j = 0; j < fxEnableParameterIds.size(); ++j)
+        keys.addIfNotAlreadyThere (juce::String (fxSectionTexts[j]) + " enabled");
+
+    for (const auto* t : { woundTooltip, keySwitchTooltip, seedTooltip, pickupBlendTooltip, aboutTooltip,
+                           factoryPresetTooltip })
+        add (t);
+
+    for (const auto* t : techniqueNames) add (t);
+    for (const auto& caption : paintedCaptions) add (caption.text);
+    for (const auto* t : cardTitles) add (t);
+    for (const auto* t : panelMessageTexts) add (t);
+
+    return keys;
+}
+
+} // namespace pg::ui

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "editor/DornChoice.h"
+#include "editor/DornKnob.h"
+#include "editor/DornLookAndFeel.h"
+#include "editor/DornReadout.h"
+#include "editor/DrawnButtons.h"
+#include "editor/ResponsePlot.h"
+#include "editor/ScopedDefaultLookAndFeel.h"
+#include "editor/StringArtwork.h"
+#include "processor/PvmsProcessor.h"
+#include "ui/AboutPanel.h"
+#include "ui/PresetBrowserComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace pg::ui
+{
+
+// The sharp name of a MIDI note with its octave (60 is "C4"); empty outside 0 .. 127.
+juce::String noteName (int note);
+
+// The peak meter's text: the level in dB with one decimal, "-inf dB" at -59.9 dB and below.
+juce::String peakText (float peak);
+
+// The build information line of the About panel: "Mmm dd yyyy  hh:mm:ss".
+juce::String getBuildTimeText();
+
+// The editor's 1000 x 660 main component: every control, display and overlay
+// of the interface, kept in step with the processor by a 33 ms timer. The
+// window scales it as one transform, so all coordinates are design units.
+// Message thread only. Members are public for the layout, the painting and
+// for inspection; only the panel's own operations write them.
+class PvmsPanel : public juce::Component,
+                  private juce::Timer
+{
+public:
+    static constexpr int designWidth = 1000, designHeight = 660;
+    static constexpr int timerIntervalMs = 33;
+    static constexpr int tooltipDelayMs = 650;
+
+    using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    explicit PvmsPanel (PvmsProcessor& processor);
+    ~PvmsPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Behaviour (PvmsPanelBehaviour.cpp).
+    void timerCallback() override;
+    void refreshFromParameters();
+    void refreshWoundCaptions();
+    void refreshKeySwitchTexts (bool includeFocused);
+    void refreshLanguage();
+    void retranslateTooltips (juce::Component& component);
+
+    void onMainTabClicked (int tab);
+    void onPerformanceSubTabClicked (int subTab);
+    void onFxSectionClicked (int section);
+    void onArticulationModeChanged();
+    void onPlayingModeChanged();
+    void onStringLayoutChanged();
+    void onWoundToggled();
+    void onPickupTypeChanged();
+    void onGuitarModelChanged();
+    void onGuitarTypeChanged();
+    void onNextModelClicked();
+    void onPreviousModelClicked();
+    void onNewSeedClicked();
+    void onSeedCommitted();
+    void onSeedEscape();
+    void onSeedParameterChanged (float value);
+    void onKeySwitchCommitted (int slot);
+    void onKeySwitchEscape();
+    void onLoadIrClicked();
+    void onResetIrClicked();
+    void onFactoryPresetClicked();
+    void onBrowserSelect (int program);
+    void onBrowserLoad (int program);
+    void onBrowserClosed();
+    void onBrowserPreview (int program);
+    void onBrowserSaveClicked();
+    void onBrowserOpenClicked();
+    bool canPreviewPreset (int program) const;
+    void onAboutClicked();
+    void onAboutClosed();
+    void onAboutLanguageChanged (UiLanguage language);
+
+    // File choosers (PvmsPanelFiles.cpp).
+    void launchPresetChooser (bool save);
+    void onPresetChooserResult (const juce::FileChooser& chooser, bool save);
+    void onIrChooserResult (const juce::FileChooser& chooser);
+    void releasePresetChooserLater();
+    void releaseIrChooserLater();
+    // A failure shown in a warning box over the editor, in the editor's look.
+    void showFailure (const juce::String& englishTitle, const juce::String& englishMessage);
+
+    // Whether a full-size overlay (the preset browser or the About panel) covers the panel.
+    bool isOverlayShown() const;
+
+    PvmsProcessor& processor;
+    DornLookAndFeel lookAndFeel;
+    // While the editor is open, windows that belong to no component (the
+    // framework's own file chooser) draw in the editor's look.
+    ScopedDefaultLookAndFeel defaultLook { lookAndFeel };
+    StringArtwork fretboard;
+    ResponsePlot envelopePlot;
+    ModelArrow previousModelButton { 0 };
+    ModelArrow nextModelButton { 1 };
+    std::vector<std::unique_ptr<DornKnob>> knobs;
+    DornChoice guitarModelChoice, guitarTypeChoice, stringCountChoice, allocationChoice, polyphonyChoice,
+        stringCharacterChoice, articulationModeChoice, driveTypeChoice, modTypeChoice, bridgePickupChoice,
+        neckPickupChoice;
+    std::vector<std::pair<DornChoice*, juce::StringArray>> registeredChoices;
+    std::array<std::unique_ptr<NavigationButton>, 4> navigationTabs;
+    std::array<std::unique_ptr<SectionTab>, 2> performanceTabs;
+    std::array<std::unique_ptr<SectionTab>, 6> fxSectionTabs;
+    std::array<juce::ToggleButton, 5> fxEnableToggles;
+    std::array<std::unique_ptr<ButtonAttachment>, 5> fxEnableAttachments;
+    juce::Slider pickupBlendSlider;
+    juce::ToggleButton seedLockToggle, legatoToggle, fretlessToggle, strumToggle;
+    juce::TextEditor seedEditor;
+    juce::ToggleButton articulationToggle, techniquesToggle;
+    std::unique_ptr<DornReadout> slapVelocityReadout, popVelocityReadout, articulationSplitReadout, strumTimeReadout,
+        strumDynamicsReadout;
+    std::array<juce::TextEditor, 8> keySwitchEditors;
+    std::array<juce::TextButton, 8> woundToggles;
+    juce::TextButton newSeedButton, loadIrButton, resetIrButton;
+    juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
+    std::unique_ptr<ComboAttachment> stringCountAttachment, allocationModeAttachment, polyphonyAttachment,
+        stringCharacterAttachment, articulationModeAttachment, driveTypeAttachment, modTypeAttachment,
+        pickupTypeBridgeAttachment, pickupTypeNeckAttachment;
+    std::unique_ptr<SliderAttachment> pickupBlendAttachment;
+    std::unique_ptr<ButtonAttachment> seedLockAttachment, legatoAttachment, fretlessAttachment, strumModeAttachment,
+        articulationEnabledAttachment, techniqueEnabledAttachment;
+    std::array<std::unique_ptr<ButtonAttachment>, 8> woundAttachments;
+    std::unique_ptr<juce::ParameterAttachment> seedAttachment;
+    int currentTab = 0;
+    int perfSubTab = 0;
+    int fxSection = 0;
+    int lastAllocationMode = -1;
+    int lastArticulationMode = -1;
+    int lastStringCount = -1, lastGuitarRange = -1, lastFretless = -1, lastWoundMask = -1, lastGuitarModel = -1;
+    float lastGaugeLow = -1.0f, lastGaugeHigh = -1.0f, lastScaleLength = -1.0f;
+    bool aboutShown = false;
+    bool lastStrumMode = false;
+    AboutButton aboutButton { "About" };
+    AboutButton factoryPresetButton { "Factory preset" };
+    std::unique_ptr<juce::Drawable> wordmark;
+    PresetBrowserComponent presetBrowser;
+    AboutPanel aboutPanel;
+    juce::MemoryBlock stateSnapshot;
+    std::unique_ptr<juce::FileChooser> presetChooser, irChooser;
+
+private:
+    void addKnob (const juce::String& parameterId, const juce::String& caption, const juce::String& unit,
+                  juce::Colour accent, const juce::String& tooltip);
+    void addChoice (DornChoice& box, const juce::String& name, const juce::StringArray& items);
+    void addRegisteredChoice (DornChoice& box, int tableIndex);
+    std::unique_ptr<ComboAttachment> attachChoice (DornChoice& box, int tableIndex);
+    void addToggle (juce::ToggleButton& toggle, int tableIndex, std::unique_ptr<ButtonAttachment>& attachment,
+                    bool visible);
+    std::unique_ptr<DornReadout> makeReadout (int tableIndex, bool allowOff);
+    std::unique_ptr<DornReadout> makeStrumTimeReadout (bool allowOff);
+    std::unique_ptr<DornReadout> makeStrumDynamicsReadout (bool allowOff);
+    std::unique_ptr<SectionTab> makeSectionTab (const juce::String& text);
+    void setUpTextEditor (juce::TextEditor& editor, const juce::String& name, int maxLength, const juce::String& tooltip);
+    void disconnectHandlers();
+
+    // A parameter's current value in its own units, 0 for an unknown ID. Read
+    // from the parameter itself: an attachment calls its handler before the
+    // processor's raw value follows, so the raw value would still be the old one.
+    float parameter (const char* id) const;
+    int stringCount() const { return juce::jlimit (1, 8, (int) parameter ("stringCount")); }
+    void layOut() { resized(); }
+    bool strumOn() const { return parameter ("strumMode") >= 0.5f; }
+
+    // Set from the destructor's start: attachment callbacks that a state
+    // restore sets off then reach no handler.
+    bool tearingDown = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PvmsPanel)
+};
+
+} // namespace pg::ui

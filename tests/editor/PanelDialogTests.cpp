@@ -1,0 +1,163 @@
+#include "PanelTestSupport.h"
+
+#include "editor/PanelTables.h"
+#include "../processor/WavBytes.h"
+
+namespace
+{
+
+using pg::test::findComponent;
+using pg::test::findDesktopWindow;
+using pg::test::runMessagesFor;
+
+// The preset and impulse-response dialogs, driven through JUCE's own chooser
+// window (no desktop dialog helper is installed here), and the alerts their
+// refusals show.
+class PanelDialogs : public pg::test::PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        folder.createDirectory();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    // Chooses a file in the open JUCE chooser window and confirms it.
+    void choose (const juce::File& file)
+    {
+        auto* box = findDesktopWindow<juce::FileChooserDialogBox>();
+        ASSERT_NE (box, nullptr);
+        auto* browser = dynamic_cast<juce::FileBrowserComponent*> (
+            findComponent (*box, [] (juce::Component& c) { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
+        ASSERT_NE (browser, nullptr);
+        browser->setRoot (file.getParentDirectory());
+        browser->setFileName (file.getFileName());
+        runMessagesFor (50);
+        auto* ok = dynamic_cast<juce::Button*> (findComponent (*box, [] (juce::Component& c)
+        {
+            auto* b = dynamic_cast<juce::TextButton*> (&c);
+            return b != nullptr && (b->getButtonText() == "Save" || b->getButtonText() == "Open");
+        }));
+        ASSERT_NE (ok, nullptr);
+        ok->triggerClick();
+        runMessagesFor (150);
+    }
+
+    // The text of the alert now showing (title, ". ", message), which is then dismissed.
+    juce::String takeAlert()
+    {
+        auto* alert = findDesktopWindow<juce::AlertWindow>();
+        if (alert == nullptr)
+            return {};
+
+        const auto text = alert->getDescription();
+        alert->exitModalState (0);
+        runMessagesFor (50);
+        return text;
+    }
+
+    const juce::File folder = base.getChildFile ("files");
+};
+
+TEST_F (PanelDialogs, SaveAndOpenAPresetFile)
+{
+    panel().onFactoryPresetClicked();
+    ASSERT_TRUE (panel().presetBrowser.isVisible());
+    EXPECT_FALSE (panel().stateSnapshot.isEmpty());
+
+    setParameter ("decay", 7.5f);
+    panel().onBrowserSaveClicked();
+    // Only one preset dialog at a time.
+    auto* first = panel().presetChooser.get();
+    panel().launchPresetChooser (false);
+    EXPECT_EQ (panel().presetChooser.get(), first);
+    // An IR dialog cannot open over a preset dialog.
+    panel().onLoadIrClicked();
+    EXPECT_EQ (panel().irChooser, nullptr);
+
+    choose (folder.getChildFile ("mine")); // typed without the extension
+    EXPECT_TRUE (folder.getChildFile ("mine.pvg").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("mine").exists());
+    // Saved: the browser closes and a later cancel has nothing to undo.
+    EXPECT_FALSE (panel().presetBrowser.isVisible());
+    EXPECT_TRUE (panel().stateSnapshot.isEmpty());
+    EXPECT_EQ (panel().presetChooser, nullptr);
+    EXPECT_FLOAT_EQ (processor->getParameterValue ("decay"), 7.5f);
+
+    setParameter ("decay", 1.0f);
+    panel().onBrowserOpenClicked();
+    choose (folder.getChildFile ("mine.pvg"));
+    EXPECT_NEAR (processor->getParameterValue ("decay"), 7.5f, 1e-4f);
+    EXPECT_EQ (takeAlert(), juce::String());
+}
+
+TEST_F (PanelDialogs, RefusalsShowTheirMessage)
+{
+    const auto existing = folder.getChildFile ("taken.pvg");
+    ASSERT_TRUE (processor->savePresetFile (existing).wasOk());
+    const auto before = existing.loadFileAsString();
+
+    panel().onFactoryPresetClicked();
+    panel().onBrowserSaveClicked();
+    choose (folder.getChildFile ("taken.txt"));
+    EXPECT_EQ (takeAlert(), "Preset file. The .pvg target already exists. Select that exact file to confirm replacement.");
+    EXPECT_FALSE (folder.getChildFile ("taken.txt").exists());
+    EXPECT_EQ (existing.loadFileAsString(), before);
+    // The browser stays open and unchanged.
+    EXPECT_TRUE (panel().presetBrowser.isVisible());
+    EXPECT_FALSE (panel().stateSnapshot.isEmpty());
+
+    const auto junk = folder.getChildFile ("junk.pvg");
+    junk.replaceWithText ("not a preset");
+    panel().onBrowserOpenClicked();
+    choose (junk);
+    EXPECT_TRUE (takeAlert().startsWith ("Preset file. "));
+    EXPECT_TRUE (panel().presetBrowser.isVisible());
+
+    const auto empty = folder.getChildFile ("empty.wav");
+    empty.create();
+    panel().onLoadIrClicked();
+    choose (empty);
+    EXPECT_EQ (takeAlert(), "Cabinet IR. IR must be a WAV or AIFF file under 8 MiB.");
+}
+
+TEST_F (PanelDialogs, LoadAnImpulseResponse)
+{
+    const auto wav = folder.getChildFile ("Room.wav");
+    const auto bytes = pg::test::makeWav ({});
+    ASSERT_TRUE (wav.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    panel().onLoadIrClicked();
+    choose (wav);
+    EXPECT_EQ (takeAlert(), juce::String());
+    EXPECT_EQ (processor->getCabinetName(), "Room");
+
+    panel().onResetIrClicked();
+    EXPECT_NE (processor->getCabinetName(), "Room");
+}
+
+// The alerts are drawn in the editor's look.
+TEST_F (PanelDialogs, AlertsUseTheEditorLook)
+{
+    panel().showFailure ("Cabinet IR", "Cannot read this IR file.");
+    auto* alert = findDesktopWindow<juce::AlertWindow>();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (&alert->getLookAndFeel(), &panel().lookAndFeel);
+    takeAlert();
+}
+
+// Closing the editor with a dialog open drops the dialog and its choice.
+TEST_F (PanelDialogs, ClosingTheEditorDropsAnOpenDialog)
+{
+    panel().onFactoryPresetClicked();
+    panel().onBrowserSaveClicked();
+    ASSERT_NE (findDesktopWindow<juce::FileChooserDialogBox>(), nullptr);
+    closeEditor();
+    runMessagesFor (100);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+} // namespace

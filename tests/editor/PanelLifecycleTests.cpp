@@ -1,0 +1,160 @@
+#include "PanelTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+using pg::test::PanelTest;
+
+// Opening the browser takes a snapshot; selections apply at once; closing the
+// editor while browsing puts the snapshot back, like the browser's cancel.
+TEST_F (PanelTest, ClosingTheEditorWhileBrowsingRestoresTheState)
+{
+    setParameter ("decay", 6.0f);
+    juce::MemoryBlock before;
+    processor->getStateInformation (before);
+
+    panel().onFactoryPresetClicked();
+    ASSERT_TRUE (panel().presetBrowser.isVisible());
+    for (int program : { 3, 7, 11 })
+    {
+        panel().onBrowserSelect (program);
+        EXPECT_EQ (processor->currentPresetIndex.load(), program);
+    }
+
+    closeEditor();
+    juce::MemoryBlock after;
+    processor->getStateInformation (after);
+    EXPECT_EQ (after, before);
+}
+
+TEST_F (PanelTest, ConfirmKeepsTheSelectionAndCancelRestores)
+{
+    juce::MemoryBlock before;
+    processor->getStateInformation (before);
+
+    panel().onFactoryPresetClicked();
+    panel().onBrowserSelect (5);
+    panel().onBrowserLoad (5);
+    EXPECT_FALSE (panel().presetBrowser.isVisible());
+    EXPECT_EQ (processor->currentPresetIndex.load(), 5);
+    closeEditor();
+    EXPECT_EQ (processor->currentPresetIndex.load(), 5);
+
+    openEditor();
+    juce::MemoryBlock confirmed;
+    processor->getStateInformation (confirmed);
+    panel().onFactoryPresetClicked();
+    panel().onBrowserSelect (9);
+    panel().onBrowserPreview (9);
+    EXPECT_TRUE (processor->auditionActive.load() || processor->getCurrentProgram() == 9);
+    panel().presetBrowser.cancel();
+    juce::MemoryBlock after;
+    processor->getStateInformation (after);
+    EXPECT_EQ (after, confirmed);
+}
+
+// While an overlay covers the page the timer leaves the page (and so the
+// full-size overlay over it) unpainted; the browser repaints its own parts.
+TEST_F (PanelTest, TimerDoesNotRepaintUnderAnOverlay)
+{
+    struct Counter : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    Counter probe;
+    probe.setBounds (0, 0, 10, 10);
+    panel().addAndMakeVisible (probe);
+    pg::test::runMessagesFor (100);
+    const auto runTicks = [this]
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            panel().timerCallback();
+            pg::test::runMessagesFor (40);
+        }
+    };
+
+    probe.paints = 0;
+    runTicks();
+    EXPECT_GT (probe.paints, 0);
+
+    panel().onFactoryPresetClicked();
+    probe.toFront (false);
+    pg::test::runMessagesFor (100);
+    probe.paints = 0;
+    runTicks();
+    EXPECT_EQ (probe.paints, 0);
+    panel().removeChildComponent (&probe);
+}
+
+// Host automation and preset loads reach the handlers synchronously through
+// the attachments; the page follows at once, and nothing runs once closing starts.
+TEST_F (PanelTest, HandlersFollowHostChangesSynchronously)
+{
+    showPage (1);
+    setParameter ("stringCount", 4.0f);
+    EXPECT_TRUE (control ("pg-wound3-control").isVisible());
+    EXPECT_FALSE (control ("pg-wound4-control").isVisible());
+
+    showPage (2, 0);
+    setParameter ("articulationMode", 1.0f);
+    EXPECT_TRUE (control ("pg-articulationSplit-control").isVisible());
+
+    showPage (1);
+    processor->applyFactoryPreset (0);
+    EXPECT_EQ (control ("pg-wound5-control").isVisible(), processor->getStringCount() > 5);
+}
+
+// The editor opened and closed many times while another thread renders:
+// nothing crashes, no editor note is left sounding, nothing leaks (the leak
+// detector would fail the run at exit).
+TEST_F (PanelTest, OpenAndCloseWhileRendering)
+{
+    closeEditor();
+    std::atomic<bool> running { true };
+    std::thread audio ([this, &running]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        while (running.load())
+            processor->processBlock (buffer, midi);
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        openEditor();
+        // A fretboard note held as the window closes.
+        auto& fretboard = panel().fretboard;
+        fretboard.setBounds (30, 150, 940, 180);
+        const juce::Point<float> onString (400.0f, 90.0f);
+        fretboard.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onString, {}, 1.0f,
+                                               0.0f, 0.0f, 0.0f, 0.0f, &fretboard, &fretboard, juce::Time::getCurrentTime(),
+                                               onString, juce::Time::getCurrentTime(), 1, false));
+        if (i % 3 == 0)
+            panel().onFactoryPresetClicked();
+        panel().timerCallback();
+        closeEditor();
+    }
+
+    juce::Thread::sleep (50);
+    running = false;
+    audio.join();
+
+    // Let the last releases through, then no editor note sounds.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 4; ++i)
+        processor->processBlock (buffer, midi);
+
+    for (const auto& voice : processor->voiceDisplays)
+        EXPECT_FALSE (voice.held.load());
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "EditorTestSupport.h"
+#include "editor/PvmsEditor.h"
+#include "processor/PvmsProcessor.h"
+
+#include <functional>
+#include <memory>
+
+namespace juce
+{
+// The Linux message loop's single step; the test binary has no modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace pg::test
+{
+
+// Runs the message loop for a while: posted messages, timers and window events.
+inline void runMessagesFor (double milliseconds)
+{
+    const auto until = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+// The first desktop window of a type, waiting up to a second for it to appear.
+template <typename WindowType>
+WindowType* findDesktopWindow()
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* w = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
+                if (w->isVisible())
+                    return w;
+
+        runMessagesFor (10);
+    }
+
+    return nullptr;
+}
+
+// The first component under root (depth first, root included) that passes the test.
+inline juce::Component* findComponent (juce::Component& root, const std::function<bool (juce::Component&)>& test)
+{
+    if (test (root))
+        return &root;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findComponent (*child, test))
+            return found;
+
+    return nullptr;
+}
+
+// A child found by its component ID, or else by its name.
+inline juce::Component* findControl (juce::Component& root, const juce::String& idOrName)
+{
+    if (auto* byId = findComponent (root, [&] (juce::Component& c) { return c.getComponentID() == idOrName; }))
+        return byId;
+
+    return findComponent (root, [&] (juce::Component& c) { return c.getName() == idOrName; });
+}
+
+inline void forEachComponent (juce::Component& root, const std::function<void (juce::Component&)>& visit)
+{
+    visit (root);
+
+    for (auto* child : root.getChildren())
+        forEachComponent (*child, visit);
+}
+
+// The real editor, created through the processor as a host would.
+class PanelTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        processor = std::make_unique<PvmsProcessor>();
+        processor->prepareToPlay (48000.0, 256);
+        openEditor();
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+        processor.reset();
+        EditorTest::TearDown();
+    }
+
+    void openEditor()
+    {
+        editor.reset (dynamic_cast<ui::PvmsEditor*> (processor->createEditor()));
+        ASSERT_NE (editor, nullptr);
+    }
+
+    void closeEditor()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    ui::PvmsPanel& panel() { return editor->getPanel(); }
+
+    juce::Component& control (const juce::String& idOrName)
+    {
+        auto* c = findControl (panel(), idOrName);
+        EXPECT_NE (c, nullptr) << idOrName;
+        static juce::Component none;
+        return c != nullptr ? *c : none;
+    }
+
+    // The tab, sub-tab and section chosen through their own handlers.
+    void showPage (int tab, int subTab = 0, int section = 0)
+    {
+        panel().onMainTabClicked (tab);
+        panel().onPerformanceSubTabClicked (subTab);
+        panel().onFxSectionClicked (section);
+    }
+
+    void setParameter (const juce::String& id, float value) { processor->setParameterValue (id, value); }
+
+    std::unique_ptr<PvmsProcessor> processor;
+    std::unique_ptr<ui::PvmsEditor> editor;
+};
+
+} // namespace pg::test

@@ -1,0 +1,145 @@
+#include "editor/DornLookAndFeel.h"
+#include "editor/ScopedDefaultLookAndFeel.h"
+
+#include "EditorTestSupport.h"
+#include "VisibleTextGlyphCheck.h"
+
+namespace
+{
+
+const juce::String chinese (juce::CharPointer_UTF8 ("\xe5\xbc\xa6\xe7\xb7\x9a")); // 弦線
+const juce::String hieroglyph (juce::CharPointer_UTF8 ("\xf0\x93\x80\x80"));       // U+13000, in no embedded face
+
+class VisibleTextGlyphCheckTest : public pg::test::EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        pg::test::ignoreXErrors();
+    }
+
+    pg::ui::DornLookAndFeel look;
+    juce::LookAndFeel_V4 stock;
+    juce::Component root;
+
+    template <typename Child>
+    Child& add (std::unique_ptr<Child> child, const juce::String& id)
+    {
+        child->setComponentID (id);
+        root.addAndMakeVisible (*child);
+        auto& added = *child;
+        owned.push_back (std::move (child));
+        return added;
+    }
+
+    void TearDown() override
+    {
+        for (auto& child : owned)
+            child->setLookAndFeel (nullptr);
+
+        owned.clear();
+        root.setLookAndFeel (nullptr);
+        EditorTest::TearDown();
+    }
+
+    std::vector<std::unique_ptr<juce::Component>> owned;
+};
+
+TEST_F (VisibleTextGlyphCheckTest, FlagsExactlyTheTextsWhoseFaceLacksACharacter)
+{
+    root.setLookAndFeel (&look);
+    const auto regular = look.getFont (2, 15.0f);
+
+    // Drawn by the editor's look: the fallback faces have every character.
+    auto& label = add (std::make_unique<juce::Label> ("", chinese), "good-label");
+    label.setFont (regular);
+    add (std::make_unique<juce::TextButton> (chinese), "good-button");
+    add (std::make_unique<juce::ToggleButton> ("Strum"), "good-toggle");
+    auto& box = add (std::make_unique<juce::ComboBox>(), "good-box");
+    box.addItem (chinese, 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    auto& anyText = add (std::make_unique<juce::TextEditor>(), "good-editor");
+    anyText.setFont (look.getAnyTextFont (15.0f));
+    anyText.setText (chinese + " Palvern");
+
+    // A character no face has, a text editor (one face) and a label in a stock look.
+    add (std::make_unique<juce::Label> ("", "A" + hieroglyph), "bad-rare");
+    auto& editor = add (std::make_unique<juce::TextEditor>(), "bad-editor");
+    editor.setFont (regular);
+    editor.setText (chinese);
+    auto& stockLabel = add (std::make_unique<juce::Label> ("", chinese), "bad-stock-label");
+    stockLabel.setFont (regular);
+    stockLabel.setLookAndFeel (&stock);
+    auto& stockButton = add (std::make_unique<juce::TextButton> (chinese), "bad-stock-button");
+    stockButton.setLookAndFeel (&stock);
+
+    // Hidden texts are not seen.
+    auto& hidden = add (std::make_unique<juce::Label> ("", hieroglyph), "hidden");
+    hidden.setVisible (false);
+
+    const auto findings = pg::test::findTextsWithoutGlyphs (root, look.getTextFaces());
+    const juce::StringArray expected { "bad-rare: A" + hieroglyph, "bad-editor: " + chinese,
+                                       "bad-stock-label: " + chinese, "bad-stock-button: " + chinese };
+    EXPECT_EQ (findings.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+}
+
+TEST_F (VisibleTextGlyphCheckTest, ButtonsInTheSharedStyleAreCheckedTranslated)
+{
+    // "STRING" is drawn as its Japanese translation.
+    root.setLookAndFeel (&look);
+    look.setLanguage (pg::ui::UiLanguage::japanese);
+    add (std::make_unique<juce::TextButton> ("STRING"), "string");
+
+    pg::ui::TextFaceSet regularOnly { look.getTextFaces().known, { look.getTextFaces().fallbacks.front() } };
+    EXPECT_EQ (pg::test::findTextsWithoutGlyphs (root, regularOnly).joinIntoString ("\n"),
+               "string: " + pg::ui::translate ("STRING", pg::ui::UiLanguage::japanese));
+    EXPECT_TRUE (pg::test::findTextsWithoutGlyphs (root, look.getTextFaces()).isEmpty());
+}
+
+TEST_F (VisibleTextGlyphCheckTest, TooltipsAreCheckedInTheLookOfTheTooltipWindow)
+{
+    root.setLookAndFeel (&look);
+    auto& button = add (std::make_unique<juce::TextButton> ("OK"), "tipped");
+    button.setTooltip (chinese);
+
+    // No tooltip window in the tree: the framework's default look draws it in one face.
+    EXPECT_EQ (pg::test::findTextsWithoutGlyphs (root, look.getTextFaces()).joinIntoString ("\n"), "tipped: " + chinese);
+
+    add (std::make_unique<juce::TooltipWindow> (&root), "tips");
+    EXPECT_TRUE (pg::test::findTextsWithoutGlyphs (root, look.getTextFaces()).isEmpty());
+}
+
+TEST_F (VisibleTextGlyphCheckTest, AlertWindowsOnTheDesktopAreChecked)
+{
+    const auto title = juce::String ("Preset");
+    std::unique_ptr<juce::AlertWindow> stockAlert (stock.createAlertWindow (title, chinese, "OK", {}, {},
+                                                                            juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+    stockAlert->setComponentID ("stock-alert");
+    stockAlert->setLookAndFeel (&stock);
+    stockAlert->setVisible (true);
+
+    std::unique_ptr<juce::AlertWindow> editorAlert (look.createAlertWindow (chinese, chinese, "OK", {}, {},
+                                                                            juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+    editorAlert->setVisible (true);
+
+    // The stock alert's message (its title is Latin) is the one finding.
+    const auto findings = pg::test::findTextsWithoutGlyphsOnDesktop (look.getTextFaces());
+    EXPECT_EQ (findings.joinIntoString ("\n"), "stock-alert: " + chinese);
+
+    editorAlert.reset();
+    stockAlert->setLookAndFeel (nullptr);
+}
+
+TEST_F (VisibleTextGlyphCheckTest, GlyphsOfFacesOutsideTheSetAreFoundFromTheirOutlines)
+{
+    // The Chinese face outside the set: its outlines tell what it has.
+    const auto cjk = look.getTypeface (4);
+    const pg::ui::TextFaceSet none;
+    EXPECT_TRUE (pg::test::hasGlyph (cjk, chinese[0], none));
+    EXPECT_TRUE (pg::test::hasGlyph (cjk, 'A', none));
+    EXPECT_FALSE (pg::test::hasGlyph (cjk, hieroglyph[0], none));
+    EXPECT_FALSE (pg::test::hasGlyph (look.getTypeface (2), chinese[0], none));
+}
+
+} // namespace

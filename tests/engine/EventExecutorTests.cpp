@@ -1,0 +1,174 @@
+#include "EngineTestSupport.h"
+#include "engine/common/StringTuning.h"
+#include "engine/performance/EventExecutor.h"
+
+#include <gtest/gtest.h>
+
+using namespace pg;
+using namespace pg::test;
+
+namespace
+{
+constexpr std::uint64_t editor (std::uint64_t id) { return id | editorTagBit; }
+
+class Executor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EngineParameters p;
+        p.stringCount = 6;
+        engine = makeEngine (p);
+        executor = std::make_unique<EventExecutor> (*engine);
+    }
+
+    bool run (int type, std::uint64_t tag, int string = 0, float fret = 0.0f, float amount = 0.8f, int channel = 1)
+    {
+        PerformanceEvent e;
+        e.type = type;
+        e.tag = tag;
+        e.string = string;
+        e.fretPosition = fret;
+        e.amount = amount;
+        e.channel = channel;
+        e.lead = 480;
+        e.note = 45;
+        return executor->execute (e);
+    }
+
+    const StringVoice* held (std::uint64_t tag) const
+    {
+        for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
+            if (const auto& v = engine->getVoice (slot); v.active && v.keyHeld && v.tag == tag)
+                return &v;
+        return nullptr;
+    }
+
+    int pickNoisesTagged (std::uint64_t tag) const
+    {
+        int n = 0;
+        for (int i = 0; i < StringEngine::numTransients; ++i)
+            if (const auto& t = engine->getTransient (i); t.sounding() && t.type == NoiseTransient::pickNoise && t.tag == tag)
+                ++n;
+        return n;
+    }
+
+    std::unique_ptr<StringEngine> engine;
+    std::unique_ptr<EventExecutor> executor;
+};
+} // namespace
+
+TEST_F (Executor, EditorStrikeSoundsTheStringAtItsFretOnceWhileHeld)
+{
+    const int open = openStringNote (0, 6, 2);
+    ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (1), 2, 4.6f));
+    const auto* v = held (editor (1));
+    ASSERT_NE (v, nullptr);
+    EXPECT_EQ (v->pitch, open + 5.0); // a fretted neck rounds to the nearest fret
+    EXPECT_EQ (v->assignedString, 2);
+    EXPECT_EQ (engine->getStringTag (2), editor (1));
+    EXPECT_TRUE (executor->remembersEditorNote (editor (1)));
+
+    const auto count = engine->getNoteOnCounter();
+    ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (1), 2, 9.0f));
+    EXPECT_EQ (engine->getNoteOnCounter(), count); // still held: ignored
+    EXPECT_EQ (held (editor (1))->pitch, open + 5.0);
+
+    // Silent, off the strings or not finite: nothing starts.
+    ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (2), 3, 2.0f, 0.0f));
+    ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (3), 6, 2.0f));
+    ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (4), 3, std::nanf ("")));
+    EXPECT_EQ (engine->getNoteOnCounter(), count);
+
+    ASSERT_TRUE (run (PerformanceEvent::releaseTag, editor (1)));
+    EXPECT_EQ (held (editor (1)), nullptr);
+    EXPECT_FALSE (executor->remembersEditorNote (editor (1)));
+}
+
+TEST_F (Executor, SlideMovesOnlyTheLatestStrikeOnItsString)
+{
+    run (PerformanceEvent::stringStrike, editor (1), 1, 3.0f);
+    run (PerformanceEvent::slideTag, editor (1), 0, 7.0f);
+    EXPECT_EQ (held (editor (1))->requestedFretPosition, 7.0);
+
+    run (PerformanceEvent::stringStrike, editor (2), 1, 5.0f); // the same string, struck again
+    run (PerformanceEvent::slideTag, editor (1), 0, 12.0f);
+    run (PerformanceEvent::slideTag, editor (2), 0, 40.0f);
+    EXPECT_EQ (held (editor (1)), nullptr) << "the older strike has left the string";
+    EXPECT_EQ (held (editor (2))->requestedFretPosition, (double) maxFret); // clamped to the neck
+}
+
+TEST_F (Executor, FullTableOfEditorNotesDropsTheStrikeAndReleaseFreesASlot)
+{
+    for (std::uint64_t id = 1; id <= EventExecutor::maxEditorNotes; ++id)
+        ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (id), (int) (id % 6), 1.0f));
+    const auto count = engine->getNoteOnCounter();
+    EXPECT_FALSE (run (PerformanceEvent::stringStrike, editor (99), 0, 1.0f));
+    EXPECT_FALSE (run (PerformanceEvent::stringPrePickNoise, editor (99), 0, 1.0f));
+    EXPECT_EQ (engine->getNoteOnCounter(), count);
+    EXPECT_EQ (pickNoisesTagged (editor (99)), 0);
+
+    run (PerformanceEvent::releaseTag, editor (5));
+    EXPECT_TRUE (run (PerformanceEvent::stringStrike, editor (99), 0, 1.0f));
+
+    executor->releaseEditorNotes();
+    for (std::uint64_t id = 1; id <= EventExecutor::maxEditorNotes; ++id)
+        EXPECT_EQ (held (editor (id)), nullptr) << id;
+    EXPECT_EQ (held (editor (99)), nullptr);
+    EXPECT_FALSE (executor->remembersEditorNote (editor (99)));
+}
+
+TEST_F (Executor, EditorPickNoiseTakesTheFretRoundedHalfToEvenAndOutlivesAChannelSoundOff)
+{
+    struct Case { float fret; int expectedFret; };
+    const Case cases[] = { { 2.5f, 2 }, { 3.5f, 4 }, { 2.6f, 3 } };
+    std::uint64_t id = 1;
+    for (const auto& c : cases)
+    {
+        SetUp();
+        run (PerformanceEvent::stringPrePickNoise, editor (id), 0, c.fret);
+        ASSERT_EQ (pickNoisesTagged (editor (id)), 1) << c.fret;
+
+        // The same noise through the MIDI path on the expected note, for comparison.
+        auto reference = makeEngine (engine->getParameters());
+        auto request = pickNoise (openStringNote (0, 6, 0) + c.expectedFret, 480, editor (id), 16);
+        request.velocity = 0.8f;
+        request.string = 0;
+        request.exempt = true;
+        reference->triggerPickNoise (request);
+        const auto& got = engine->getTransient (0);
+        const auto& want = reference->getTransient (0);
+        EXPECT_EQ (got.levelScale, want.levelScale) << c.fret; // the fretted length
+        EXPECT_EQ (got.grainPhase, want.grainPhase) << c.fret;  // the seed, which the note enters
+        EXPECT_EQ (got.exempt, want.exempt) << c.fret;
+        EXPECT_EQ (got.channel, want.channel) << c.fret;
+
+        run (PerformanceEvent::allSoundOff, 0, 0, 0.0f, 0.0f, 1);
+        EXPECT_EQ (pickNoisesTagged (editor (id)), 1) << "an editor noise is not on channel 1";
+        ++id;
+    }
+}
+
+TEST_F (Executor, StopReleasesTheTagsHeldStrumVoicesUnlessSustained)
+{
+    // A strum strike takes the strum's tag; its voice carries the strum bit.
+    const std::uint64_t tag = 7;
+    run (PerformanceEvent::strumStrike, tag, 0, 0.0f);
+    run (PerformanceEvent::strumStrike, 8, 2, 2.0f);
+    ASSERT_NE (held (tag | strumTagBit), nullptr);
+
+    run (PerformanceEvent::sustain, 0, 0, 0.0f, 1.0f);
+    run (PerformanceEvent::stopTag, tag);
+    int stillSounding = 0;
+    for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
+        if (const auto& v = engine->getVoice (slot); v.active && v.tag == (tag | strumTagBit))
+            stillSounding += v.released ? 0 : 1;
+    EXPECT_EQ (held (tag | strumTagBit), nullptr);
+    EXPECT_EQ (stillSounding, 1) << "the pedal keeps them ringing";
+
+    run (PerformanceEvent::resetControllers, 0);
+    for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
+        if (const auto& v = engine->getVoice (slot); v.active && v.tag == (tag | strumTagBit))
+            EXPECT_TRUE (v.released);
+    EXPECT_NE (held (8 | strumTagBit), nullptr) << "another strum's voice is untouched";
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/common/StringLayout.h"
+#include "engine/performance/PerformanceScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace pg::test
+{
+
+// A scheduler at 48 kHz with the 20 ms pre-pick lead, fed events as the
+// processor feeds them, with the queue's content at hand.
+class SchedulerFixture : public ::testing::Test
+{
+protected:
+    using Type = PerformanceEvent::Type;
+    static constexpr std::array<int, 8> defaultKeySwitches { 0, 1, 2, 3, 4, 5, 6, 7 };
+
+    void SetUp() override
+    {
+        s = std::make_unique<PerformanceScheduler>();
+        s->setSampleRate (48000.0);
+        s->latency = s->latencyForPrePick (20.0f);
+        s->reset();
+    }
+
+    bool send (int type, int note, int offset, float amount = 0.8f, int channel = 1, int string = -1)
+    {
+        PerformanceEvent e;
+        e.type = type;
+        e.channel = channel;
+        e.note = note;
+        e.amount = amount;
+        e.string = string;
+        return s->scheduleEvent (e, offset, mode, prePickMs, legato, keySwitches);
+    }
+    bool on (int note, int offset = 0, float velocity = 0.8f, int string = -1, int channel = 1)
+    {
+        return send (Type::noteOn, note, offset, velocity, channel, string);
+    }
+    bool off (int note, int offset = 0, int channel = 1) { return send (Type::noteOff, note, offset, 0.0f, channel); }
+
+    // Everything queued, in time order; the queue is empty afterwards.
+    std::vector<PerformanceEvent> drain()
+    {
+        std::vector<PerformanceEvent> out;
+        while (! s->isEmpty())
+            out.push_back (s->popEarliest());
+        return out;
+    }
+    // The queue's content in its own (heap) order, left in place.
+    std::vector<PerformanceEvent> queued() const
+    {
+        std::vector<PerformanceEvent> out;
+        for (int i = 0; i < s->getQueueSize(); ++i)
+            out.push_back (s->eventAt (i));
+        return out;
+    }
+    static std::vector<PerformanceEvent> ofType (const std::vector<PerformanceEvent>& events, int type)
+    {
+        std::vector<PerformanceEvent> out;
+        for (const auto& e : events)
+            if (e.type == type)
+                out.push_back (e);
+        return out;
+    }
+    const PerformanceEvent* findQueued (int type, int note) const
+    {
+        for (int i = 0; i < s->getQueueSize(); ++i)
+            if (s->eventAt (i).type == type && s->eventAt (i).note == note)
+                return &s->eventAt (i);
+        return nullptr;
+    }
+    int countQueued (int type) const
+    {
+        int count = 0;
+        for (int i = 0; i < s->getQueueSize(); ++i)
+            count += s->eventAt (i).type == type ? 1 : 0;
+        return count;
+    }
+    // Leaves everything queued so far behind, as the processor does block by block.
+    void playUntil (std::uint64_t time)
+    {
+        while (! s->isEmpty() && s->earliest().time < time)
+            s->popEarliest();
+        s->currentTime = time;
+    }
+
+    std::unique_ptr<PerformanceScheduler> s;
+    int mode = AllocationMode::automatic;
+    float prePickMs = 20.0f;
+    bool legato = false;
+    std::array<int, 8> keySwitches = defaultKeySwitches;
+};
+
+} // namespace pg::test
