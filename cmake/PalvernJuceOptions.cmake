@@ -7,4 +7,7 @@ set(PG_JUCE_DEFINITIONS
   JUCE_USE_CURL=0
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
-  JUCE_STRICT_REFCOUNTEDPOINTER=1)
+  JUCE_STRICT_REFCOUNTEDPOINTER=1
+  # The standalone program's own application class checks its settings file
+  # before the framework reads it (processor/StandaloneApp.cpp).
+  JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)

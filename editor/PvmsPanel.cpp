@@ -11,8 +11,8 @@ namespace pg::ui
 namespace
 {
 
-const juce::String tooltipProperty ("pgTooltipEnglish");
-const char* const version = "0.12.0";
+// The version the build gives the plug-in (the project version).
+const char* const version = JucePlugin_VersionString;
 constexpr int seedMaxLength = 6, keySwitchMaxLength = 3;
 constexpr float editorFontHeight = 18.0f;
 
@@ -248,8 +248,8 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
 
 PvmsPanel::~PvmsPanel()
 {
-    tearingDown = true;
     stopTimer();
+    // The state restore below sets off attachment callbacks; they reach no handler now.
     disconnectHandlers();
     fretboard.cancelGesture();
     processor.stopAudition();

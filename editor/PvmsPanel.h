@@ -162,6 +162,31 @@ public:
     std::unique_ptr<juce::FileChooser> presetChooser, irChooser;
 
 private:
+    // Everything the panel's own paint shows that can change without a layout
+    // or a handler's repaint: the timer repaints the page when it changes.
+    struct PaintedValues
+    {
+        int presetIndex = -1;
+        bool modified = false;
+        juce::String presetName, cabinetName, peak;
+        float blend = 0.0f, split = 0.0f;
+        bool strum = false;
+        std::uint64_t keySwitchWord = 0;
+        int allocation = 0, range = 0, articulation = 0, voices = 0, polyphony = 0;
+        UiLanguage language = UiLanguage::english;
+
+        bool operator== (const PaintedValues& o) const
+        {
+            return presetIndex == o.presetIndex && modified == o.modified && presetName == o.presetName
+                   && cabinetName == o.cabinetName && peak == o.peak && blend == o.blend && split == o.split
+                   && strum == o.strum && keySwitchWord == o.keySwitchWord && allocation == o.allocation
+                   && range == o.range && articulation == o.articulation && voices == o.voices
+                   && polyphony == o.polyphony && language == o.language;
+        }
+    };
+
+    PaintedValues readPaintedValues() const;
+
     void addKnob (const juce::String& parameterId, const juce::String& caption, const juce::String& unit,
                   juce::Colour accent, const juce::String& tooltip);
     void addChoice (DornChoice& box, const juce::String& name, const juce::StringArray& items);
@@ -184,9 +209,7 @@ private:
     void layOut() { resized(); }
     bool strumOn() const { return parameter ("strumMode") >= 0.5f; }
 
-    // Set from the destructor's start: attachment callbacks that a state
-    // restore sets off then reach no handler.
-    bool tearingDown = false;
+    PaintedValues lastPainted;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PvmsPanel)
 };

@@ -80,7 +80,43 @@ void PvmsPanel::timerCallback()
 
     fretboard.repaint();
     envelopePlot.repaint();
-    repaint();
+
+    // The rest of the page is repainted when something it paints has changed;
+    // controls repaint themselves.
+    const auto painted = readPaintedValues();
+
+    if (! (painted == lastPainted))
+    {
+        lastPainted = painted;
+        repaint();
+    }
+}
+
+PvmsPanel::PaintedValues PvmsPanel::readPaintedValues() const
+{
+    PaintedValues v;
+    v.presetIndex = processor.currentPresetIndex.load();
+    v.modified = processor.isPresetModified();
+    v.presetName = processor.getCurrentPresetName();
+    v.cabinetName = processor.getCabinetName();
+    v.blend = parameter ("pickupBlend");
+    v.split = parameter ("articulationSplit");
+    v.strum = strumOn();
+    v.keySwitchWord = processor.keySwitches.getWord();
+    v.allocation = (int) parameter ("allocationMode");
+    v.range = (int) parameter ("guitarRange");
+    v.articulation = (int) parameter ("articulationMode");
+    v.polyphony = (int) parameter ("polyphony");
+    v.language = lookAndFeel.getLanguage();
+
+    // The meters are painted on the Output section only.
+    if (currentTab == 3 && fxSection == 5)
+    {
+        v.peak = peakText (processor.peakLevel.load());
+        v.voices = processor.liveVoiceCount.load();
+    }
+
+    return v;
 }
 
 void PvmsPanel::refreshFromParameters()

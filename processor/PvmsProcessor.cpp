@@ -149,7 +149,7 @@ float PvmsProcessor::getParameterValue (const juce::String& id) const
 //==============================================================================
 float PvmsProcessor::outputGainFor (float outputDb)
 {
-    const float db = outputDb + 9.0f;
+    const float db = outputDb - units::headroomDb; // the strings were rendered at the headroom level
     return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
 }
 

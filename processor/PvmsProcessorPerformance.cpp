@@ -16,6 +16,13 @@ namespace
 {
 using units::roundHalfEven;
 
+// MIDI controllers the instrument follows, and the pitch wheel's range.
+constexpr int sustainPedal = 64;
+constexpr int allSoundOffController = 120;
+constexpr int resetAllControllers = 121;
+constexpr int allNotesOffController = 123;
+constexpr float pitchWheelSemitones = 2.0f;
+
 bool isEditorEvent (const PerformanceEvent& e) noexcept
 {
     return e.type >= PerformanceEvent::stringStrike && e.type <= PerformanceEvent::stringPrePickNoise;
@@ -59,19 +66,19 @@ bool PvmsProcessor::handleMidiMessage (const juce::MidiMessage& message, int sam
     else if (message.isPitchWheel())
     {
         event.type = PerformanceEvent::pitchBend;
-        event.amount = 2.0f * (float) (message.getPitchWheelValue() - 8192) / 8192.0f;
+        event.amount = pitchWheelSemitones * (float) (message.getPitchWheelValue() - 8192) / 8192.0f;
     }
     else if (message.isController())
     {
         switch (message.getControllerNumber())
         {
-            case 64:
+            case sustainPedal:
                 event.type = PerformanceEvent::sustain;
                 event.amount = message.getControllerValue() >= 64 ? 1.0f : 0.0f;
                 break;
-            case 120: event.type = PerformanceEvent::allSoundOff; break;
-            case 121: event.type = PerformanceEvent::resetControllers; break;
-            case 123: event.type = PerformanceEvent::allNotesOff; break;
+            case allSoundOffController: event.type = PerformanceEvent::allSoundOff; break;
+            case resetAllControllers: event.type = PerformanceEvent::resetControllers; break;
+            case allNotesOffController: event.type = PerformanceEvent::allNotesOff; break;
             default: return true;
         }
     }

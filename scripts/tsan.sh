@@ -31,9 +31,10 @@ if [ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)" -gt 28 ]; then
   no_aslr=(setarch "$(uname -m)" -R)
 fi
 # Only the targets above are built: the other test executables' placeholders
-# are left out. The stored-data fuzz test runs on one thread and takes minutes
+# are left out, and so is the standalone start test, whose program is not
+# built here. The stored-data fuzz test runs on one thread and takes minutes
 # under the sanitizer, so it is left to the plain build.
-run=(ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "_NOT_BUILT|^StoredDataFuzz\.")
+run=(ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "_NOT_BUILT|^StoredDataFuzz\.|^Standalone\.")
 if [ -z "${DISPLAY:-}" ]; then
   "${no_aslr[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
 else

@@ -4,11 +4,19 @@
 // Run under a display (Xvfb), pinned to one core.
 #include "editor/PvmsEditor.h"
 #include "processor/PvmsProcessor.h"
+#include "WindowManagerAtoms.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <ctime>
 #include <memory>
+
+namespace juce
+{
+// The Linux message loop's single step (this program has no modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -59,13 +67,44 @@ void timerTickAndPaint (benchmark::State& state)
     }
 }
 
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+// The editor open in a window at 1x for a second of its own timer and repaints:
+// the message thread's CPU time over the wall time is its share of one core.
+void openEditorOnScreen (benchmark::State& state)
+{
+    OpenEditor open;
+    open.editor->addToDesktop (0);
+    open.editor->setVisible (true);
+
+    for (auto _ : state)
+    {
+        const double cpuStart = threadCpuSeconds();
+        const double wallStart = juce::Time::getMillisecondCounterHiRes();
+
+        while (juce::Time::getMillisecondCounterHiRes() < wallStart + 1000.0)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+
+        const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) * 0.001;
+        state.counters["coreShare"] = (threadCpuSeconds() - cpuStart) / wall;
+    }
+}
+
 } // namespace
 
+BENCHMARK (openEditorOnScreen)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (paintPanel)->ArgsProduct ({ { 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTickAndPaint)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
+    pg::test::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI gui;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/common/Articulation.h"
+#include "engine/common/PickupTypes.h"
 #include "engine/common/StringLayout.h"
 #include "engine/common/Units.h"
 
@@ -8,6 +9,13 @@
 
 namespace pg
 {
+
+// Codes of stringCharacter: which loss law damps the modes.
+struct StringCharacter
+{
+    static constexpr int bright = 0;
+    static constexpr int vintage = 1; // flat, dull strings
+};
 
 // Per-block snapshot of the sound parameters. The processor builds one per
 // audio block; the engine sanitises it and keeps its own copy.
@@ -29,8 +37,8 @@ struct EngineParameters
     bool seedLock = true;
     float outputDb = units::headroomDb;
     int guitarModel = 0;
-    int pickupTypeBridge = 0;   // 0 .. 5, 6 = off
-    int pickupTypeNeck = 0;
+    int pickupTypeBridge = PickupType::singleCoil; // a PickupType code
+    int pickupTypeNeck = PickupType::singleCoil;
     float materialLossAnchor = 4.8f;
     float directLossBlend = 0.0f;
     float directLossSqrt = 0.0f;
@@ -50,7 +58,7 @@ struct EngineParameters
     float ordinaryContactCycles = 4.0f;
     float ordinaryContactSeconds = 0.1f;
     bool ordinaryPassiveContact = true;
-    int stringCharacter = 0;    // 0 bright strings, 1 vintage strings
+    int stringCharacter = StringCharacter::bright;
     float scaleLength = 25.5f;  // inches
     int gaugeSet = 1;
     int guitarRange = GuitarRange::standard;

@@ -54,7 +54,10 @@ juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseR
     auto stream = std::make_unique<ShortReadDetectingStream> (data, size);
     auto* streamView = stream.get(); // owned by the reader once one exists
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-    if (reader == nullptr)
+    // The readers copy samples only of these widths, and loop for ever on a
+    // frame wider than their read buffer: anything else is not decodable.
+    const auto bits = reader == nullptr ? 0u : reader->bitsPerSample;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return fail ("Cannot decode the WAV or AIFF impulse response.");
 
     const double rate = reader->sampleRate;

@@ -115,7 +115,7 @@ void computeModeDamping (const StringEngine& engine, StringModes& m, int k, cons
 {
     const double dn = (double) n;
     m.tensionShare[k] = 1.0 / (p.inharmonicity * dn * dn + 1.0);
-    if (engine.getParameters().stringCharacter == 1)
+    if (engine.getParameters().stringCharacter == StringCharacter::vintage)
         vintageDamping (engine.getParameters(), m, k, p, engine.getSampleRate());
     else
         brightDamping (engine, m, k, p, n, s, random);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <dlfcn.h>
 #include <functional>
 
 namespace pg::test
@@ -28,29 +27,6 @@ protected:
     const juce::File base = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getChildFile ("pg-editor-test-" + juce::Uuid().toString());
 };
-
-// Lets a test put windows on the desktop of a bare virtual X server. The
-// framework installs its forgiving X error handler only in stand-alone
-// applications; without it a request naming a window-manager atom that such a
-// server lacks (the first alert window sends some) ends the process.
-inline void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    static const bool installed = []
-    {
-        void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
-        auto* set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
-
-        if (set != nullptr)
-            set ([] (void*, void*) { return 0; });
-
-        return set != nullptr;
-    }();
-
-    juce::ignoreUnused (installed);
-}
 
 inline juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }
 

@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "editor/PanelTables.h"
+#include "VisibleTextGlyphCheck.h"
 #include "../processor/WavBytes.h"
 
 namespace
@@ -13,15 +14,13 @@ using pg::test::runMessagesFor;
 // The preset and impulse-response dialogs, driven through JUCE's own chooser
 // window (no desktop dialog helper is installed here), and the alerts their
 // refusals show.
-class PanelDialogs : public pg::test::PanelTest
+class PanelDialogs : public pg::test::DesktopPanelTest
 {
 protected:
     void SetUp() override
     {
-        PanelTest::SetUp();
+        DesktopPanelTest::SetUp();
         folder.createDirectory();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
     }
 
     // Chooses a file in the open JUCE chooser window and confirms it.
@@ -109,18 +108,47 @@ TEST_F (PanelDialogs, RefusalsShowTheirMessage)
     EXPECT_TRUE (panel().presetBrowser.isVisible());
     EXPECT_FALSE (panel().stateSnapshot.isEmpty());
 
-    const auto junk = folder.getChildFile ("junk.pvg");
-    junk.replaceWithText ("not a preset");
-    panel().onBrowserOpenClicked();
-    choose (junk);
-    EXPECT_TRUE (takeAlert().startsWith ("Preset file. "));
-    EXPECT_TRUE (panel().presetBrowser.isVisible());
+    // Each refusal of a chosen file shows the processor's message under its title.
+    struct Refusal
+    {
+        const char* fileName;
+        std::function<void (const juce::File&)> make;
+        bool preset;
+        const char* alert;
+    };
 
-    const auto empty = folder.getChildFile ("empty.wav");
-    empty.create();
-    panel().onLoadIrClicked();
-    choose (empty);
-    EXPECT_EQ (takeAlert(), "Cabinet IR. IR must be a WAV or AIFF file under 8 MiB.");
+    const Refusal refusals[] {
+        { "junk.pvg", [] (const juce::File& f) { f.replaceWithText ("not a preset"); }, true,
+          "Preset file. Unsupported or damaged .pvg preset file." },
+        { "empty.wav", [] (const juce::File& f) { f.create(); }, false,
+          "Cabinet IR. IR must be a WAV or AIFF file under 8 MiB." },
+        { "huge.wav", [] (const juce::File& f)
+          {
+              juce::MemoryBlock bytes (8 * 1024 * 1024 + 1, true);
+              f.replaceWithData (bytes.getData(), bytes.getSize());
+          }, false, "Cabinet IR. IR must be a WAV or AIFF file under 8 MiB." },
+        { "noise.wav", [] (const juce::File& f) { f.replaceWithText ("RIFF but not really a wave file"); }, false,
+          "Cabinet IR. Cannot decode the WAV or AIFF impulse response." },
+    };
+
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE (refusal.fileName);
+        const auto file = folder.getChildFile (refusal.fileName);
+        refusal.make (file);
+        const auto cabinet = processor->getCabinetName();
+
+        if (refusal.preset)
+            panel().onBrowserOpenClicked();
+        else
+            panel().onLoadIrClicked();
+
+        choose (file);
+        EXPECT_EQ (takeAlert(), juce::String (refusal.alert));
+        EXPECT_EQ (processor->getCabinetName(), cabinet);
+        EXPECT_TRUE (panel().presetBrowser.isVisible());
+        runMessagesFor (50);
+    }
 }
 
 TEST_F (PanelDialogs, LoadAnImpulseResponse)
@@ -146,6 +174,57 @@ TEST_F (PanelDialogs, AlertsUseTheEditorLook)
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (&alert->getLookAndFeel(), &panel().lookAndFeel);
     takeAlert();
+}
+
+// JUCE's own chooser window draws in the editor's look, so a Chinese title,
+// buttons and file names show real glyphs.
+TEST_F (PanelDialogs, TheChooserWindowDrawsInTheEditorLook)
+{
+    panel().lookAndFeel.setLanguage (pg::ui::UiLanguage::simplifiedChinese);
+    panel().onAboutLanguageChanged (pg::ui::UiLanguage::simplifiedChinese);
+    folder.getChildFile (juce::String (juce::CharPointer_UTF8 ("\xe5\xbc\xa6.pvg"))).replaceWithText ("x"); // 弦.pvg
+
+    panel().launchPresetChooser (false);
+    auto* box = findDesktopWindow<juce::FileChooserDialogBox>();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (&box->getLookAndFeel(), &panel().lookAndFeel);
+
+    auto* browser = dynamic_cast<juce::FileBrowserComponent*> (
+        findComponent (*box, [] (juce::Component& c) { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
+    ASSERT_NE (browser, nullptr);
+    browser->setRoot (folder);
+    runMessagesFor (200);
+
+    // The Chinese file name is among the rows checked.
+    auto* list = dynamic_cast<juce::DirectoryContentsDisplayComponent*> (findComponent (*box, [] (juce::Component& c)
+    { return dynamic_cast<juce::DirectoryContentsDisplayComponent*> (&c) != nullptr; }));
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->directoryContentsList.getNumFiles(), 1);
+
+    EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (panel().lookAndFeel.getTextFaces()).joinIntoString ("\n"), "");
+}
+
+// The chooser window and the alerts draw every character in Chinese and Japanese too.
+TEST_F (PanelDialogs, DialogTextsHaveTheirGlyphs)
+{
+    const auto& faces = panel().lookAndFeel.getTextFaces();
+
+    for (const auto language : { pg::ui::UiLanguage::simplifiedChinese, pg::ui::UiLanguage::japanese })
+    {
+        panel().lookAndFeel.setLanguage (language);
+        panel().onAboutLanguageChanged (language);
+
+        panel().onLoadIrClicked();
+        ASSERT_NE (findDesktopWindow<juce::FileChooserDialogBox>(), nullptr);
+        EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (faces).joinIntoString ("\n"), "") << (int) language;
+        findDesktopWindow<juce::FileChooserDialogBox>()->exitModalState (0);
+        runMessagesFor (100);
+
+        panel().showFailure ("Cabinet IR", "IR must be a WAV or AIFF file under 8 MiB.");
+        ASSERT_NE (findDesktopWindow<juce::AlertWindow>(), nullptr);
+        EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (faces).joinIntoString ("\n"), "") << (int) language;
+        EXPECT_TRUE (takeAlert().startsWith (pg::ui::translate ("Cabinet IR", language)));
+    }
 }
 
 // Closing the editor with a dialog open drops the dialog and its choice.

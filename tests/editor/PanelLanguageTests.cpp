@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "editor/PanelTables.h"
+#include "VisibleTextGlyphCheck.h"
 
 #include <map>
 
@@ -88,6 +89,32 @@ TEST_F (PanelLanguage, EveryVisibleTextIsTranslated)
         }
 }
 
+// Every character of every visible text and tooltip, on every page and with
+// the overlays open, has a glyph in the face that draws it, in all three languages.
+TEST_F (PanelLanguage, EveryVisibleTextHasItsGlyphs)
+{
+    const auto& faces = panel().lookAndFeel.getTextFaces();
+
+    for (const auto language : { UiLanguage::english, UiLanguage::simplifiedChinese, UiLanguage::japanese })
+    {
+        switchLanguage (language);
+
+        for (const auto& page : allPages)
+        {
+            showPage (page.tab, page.subTab, page.section);
+            EXPECT_EQ (pg::test::findTextsWithoutGlyphs (panel(), faces).joinIntoString ("\n"), "")
+                << (int) language << " page " << page.tab << "/" << page.subTab << "/" << page.section;
+        }
+
+        panel().onFactoryPresetClicked();
+        EXPECT_EQ (pg::test::findTextsWithoutGlyphs (panel(), faces).joinIntoString ("\n"), "") << (int) language;
+        panel().onBrowserClosed();
+        panel().onAboutClicked();
+        EXPECT_EQ (pg::test::findTextsWithoutGlyphs (panel(), faces).joinIntoString ("\n"), "") << (int) language;
+        panel().aboutPanel.hide();
+    }
+}
+
 // Every tooltip keeps its English text in "pgTooltipEnglish"; a language
 // switch translates it (knob tooltips in their three pieces), and English
 // comes back exactly.
@@ -130,9 +157,15 @@ TEST_F (PanelLanguage, TooltipsTranslateAndComeBackExactly)
 
     // The boxes' labels carry their box's tooltip (the label takes the pointer first).
     for (auto& [box, items] : panel().registeredChoices)
+    {
         for (auto* child : box->getChildren())
+        {
             if (auto* label = dynamic_cast<juce::Label*> (child))
+            {
                 EXPECT_EQ (label->getTooltip(), box->getTooltip()) << box->getName();
+            }
+        }
+    }
 }
 
 // Re-adding the translated items keeps every box's selection and every parameter.

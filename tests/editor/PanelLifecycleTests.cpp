@@ -6,6 +6,7 @@
 namespace
 {
 
+using pg::test::DesktopPanelTest;
 using pg::test::PanelTest;
 
 // Opening the browser takes a snapshot; selections apply at once; closing the
@@ -56,9 +57,10 @@ TEST_F (PanelTest, ConfirmKeepsTheSelectionAndCancelRestores)
     EXPECT_EQ (after, confirmed);
 }
 
-// While an overlay covers the page the timer leaves the page (and so the
-// full-size overlay over it) unpainted; the browser repaints its own parts.
-TEST_F (PanelTest, TimerDoesNotRepaintUnderAnOverlay)
+// The timer repaints the page when something it paints changed, not on
+// every tick, and never while an overlay covers it (that would repaint the
+// full-size overlay too); the browser repaints its own parts.
+TEST_F (DesktopPanelTest, TimerRepaintsThePageOnlyForChanges)
 {
     struct Counter : juce::Component
     {
@@ -66,31 +68,32 @@ TEST_F (PanelTest, TimerDoesNotRepaintUnderAnOverlay)
         int paints = 0;
     };
 
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    Counter probe;
+    Counter probe; // a child away from the fretboard and the plot
     probe.setBounds (0, 0, 10, 10);
     panel().addAndMakeVisible (probe);
-    pg::test::runMessagesFor (100);
-    const auto runTicks = [this]
+    const auto ticksPaint = [this, &probe] (const std::function<void()>& change)
     {
+        panel().timerCallback();
+        pg::test::runMessagesFor (60);
+        probe.paints = 0;
+        change();
         for (int i = 0; i < 3; ++i)
         {
             panel().timerCallback();
             pg::test::runMessagesFor (40);
         }
+        return probe.paints;
     };
 
-    probe.paints = 0;
-    runTicks();
-    EXPECT_GT (probe.paints, 0);
+    EXPECT_EQ (ticksPaint ([] {}), 0);
+    EXPECT_GT (ticksPaint ([this] { processor->setKeySwitch (0, 30); }), 0);
+    panel().onMainTabClicked (3);
+    panel().onFxSectionClicked (5);
+    EXPECT_GT (ticksPaint ([this] { processor->peakLevel = 0.5f; }), 0);
 
     panel().onFactoryPresetClicked();
     probe.toFront (false);
-    pg::test::runMessagesFor (100);
-    probe.paints = 0;
-    runTicks();
-    EXPECT_EQ (probe.paints, 0);
+    EXPECT_EQ (ticksPaint ([this] { processor->peakLevel = 0.25f; }), 0);
     panel().removeChildComponent (&probe);
 }
 
@@ -130,16 +133,20 @@ TEST_F (PanelTest, OpenAndCloseWhileRendering)
     for (int i = 0; i < 200; ++i)
     {
         openEditor();
-        // A fretboard note held as the window closes.
+        panel().timerCallback();
+        // A fretboard note held as the window closes (the timer would end it, as no real button is down).
         auto& fretboard = panel().fretboard;
         fretboard.setBounds (30, 150, 940, 180);
         const juce::Point<float> onString (400.0f, 90.0f);
-        fretboard.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onString, {}, 1.0f,
+        fretboard.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onString, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
                                                0.0f, 0.0f, 0.0f, 0.0f, &fretboard, &fretboard, juce::Time::getCurrentTime(),
                                                onString, juce::Time::getCurrentTime(), 1, false));
-        if (i % 3 == 0)
+        ASSERT_NE (fretboard.getNoteId(), 0u);
+        // Closing mid-preview too, with the browser open or not (the last round previews).
+        if (i % 4 == 1)
             panel().onFactoryPresetClicked();
-        panel().timerCallback();
+        if (i % 2 == 1)
+            panel().onBrowserPreview (2);
         closeEditor();
     }
 
@@ -147,14 +154,15 @@ TEST_F (PanelTest, OpenAndCloseWhileRendering)
     running = false;
     audio.join();
 
-    // Let the last releases through, then no editor note sounds.
+    // Past the pick lead and the latency of the last strike: no editor note is still held.
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 100; ++i)
         processor->processBlock (buffer, midi);
 
     for (const auto& voice : processor->voiceDisplays)
         EXPECT_FALSE (voice.held.load());
+    EXPECT_FALSE (processor->auditionActive.load());
 }
 
 } // namespace

@@ -129,4 +129,18 @@ protected:
     std::unique_ptr<ui::PvmsEditor> editor;
 };
 
+// The real editor in a window on the (virtual) screen, as a user sees it.
+class DesktopPanelTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        runMessagesFor (100);
+    }
+};
+
 } // namespace pg::test

@@ -249,8 +249,6 @@ TEST_F (TextFallbackTest, TextsTheFrameworkDrawsTakeTheFallbackFaces)
 
 TEST_F (TextFallbackTest, AlertWindowsDrawTheirTextsInTheFallbackFacesClearOfTheButtons)
 {
-    pg::test::ignoreXErrors();
-
     // As the framework opens an alert: created by the default look, drawn in it.
     const pg::ui::ScopedDefaultLookAndFeel scope (look);
 
@@ -282,7 +280,6 @@ TEST_F (TextFallbackTest, AlertWindowsDrawTheirTextsInTheFallbackFacesClearOfThe
 
 TEST_F (TextFallbackTest, AlertsForAComponentTakeItsLookWhenAnotherIsTheDefault)
 {
-    pg::test::ignoreXErrors();
     ASSERT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
 
     juce::Component owner;
@@ -315,7 +312,6 @@ TEST_F (TextFallbackTest, TooltipBoundsHoldTheirTextBesideThePointer)
 
 TEST_F (TextFallbackTest, ScopedDefaultLookGivesWindowsWithoutAComponentTheLook)
 {
-    pg::test::ignoreXErrors();
     auto* before = &juce::LookAndFeel::getDefaultLookAndFeel();
     {
         const pg::ui::ScopedDefaultLookAndFeel scope (look);

@@ -13,12 +13,6 @@ const juce::String hieroglyph (juce::CharPointer_UTF8 ("\xf0\x93\x80\x80"));    
 class VisibleTextGlyphCheckTest : public pg::test::EditorTest
 {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        pg::test::ignoreXErrors();
-    }
-
     pg::ui::DornLookAndFeel look;
     juce::LookAndFeel_V4 stock;
     juce::Component root;

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "ScreenPointer.h"
 
 #include <mutex>
 #include <vector>
@@ -52,53 +51,6 @@ int parameterIndex (juce::AudioPluginInstance& plugin, const juce::String& name)
     return -1;
 }
 
-// The pointer of the X server, moved and pressed as a user would.
-class Pointer
-{
-public:
-    Pointer() : display (XOpenDisplay (nullptr)) {}
-    ~Pointer()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool isAvailable() const
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
-    }
-
-    // A left-button drag from one screen point to another in small steps.
-    void drag (juce::Point<int> from, juce::Point<int> to)
-    {
-        move (from);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        settle();
-
-        for (int step = 1; step <= 10; ++step)
-            move (from + (to - from) * step / 10);
-
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        settle();
-    }
-
-private:
-    void move (juce::Point<int> p)
-    {
-        XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
-        settle();
-    }
-
-    void settle()
-    {
-        XFlush (display);
-        pumpMessages (30);
-    }
-
-    Display* display;
-};
-
 // The host-side window of the plug-in's editor, shown at a known place on the screen.
 struct OpenWindow
 {
@@ -143,7 +95,7 @@ std::vector<float> allValues (juce::AudioPluginInstance& plugin)
 // reopening the editor keeps every value.
 TEST (Vst3HostEditor, KnobGesturesAutomationAndReopening)
 {
-    Pointer pointer;
+    ScreenPointer pointer ([] (int ms) { pumpMessages (ms); });
     if (! pointer.isAvailable())
         GTEST_SKIP() << "no X server with the test extension";
 

@@ -6,6 +6,9 @@
 #include "processor/EmbeddedResources.h"
 #include "processor/PvmsProcessor.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -66,6 +69,36 @@ TEST (CabinetHash, IsLowercaseFnv1a64HexColonName)
     EXPECT_EQ (makeCabinetHash ({}, ""), "cbf29ce484222325:");
 }
 
+// A 16-bit stereo AIFF from the framework's own writer.
+juce::MemoryBlock aiff()
+{
+    juce::MemoryBlock bytes;
+    juce::AiffAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 2, 16, {}, 0));
+    juce::AudioBuffer<float> samples (2, 64);
+    samples.clear();
+    samples.setSample (0, 0, 0.5f);
+    writer->writeFromAudioSampleBuffer (samples, 0, 64);
+    writer.reset();
+    return bytes;
+}
+
+// The file with the 16-bit sample-width field, offset bytes into the chunk's
+// body, set to bits.
+juce::MemoryBlock withSampleWidth (juce::MemoryBlock bytes, const char* chunk, int offset, bool bigEndian, int bits)
+{
+    auto* b = static_cast<char*> (bytes.getData());
+    for (size_t i = 0; i + 8 + (size_t) offset + 2 <= bytes.getSize(); ++i)
+        if (std::memcmp (b + i, chunk, 4) == 0)
+        {
+            b[i + 8 + (size_t) offset + (bigEndian ? 0 : 1)] = (char) (bits >> 8);
+            b[i + 8 + (size_t) offset + (bigEndian ? 1 : 0)] = (char) bits;
+            break;
+        }
+    return bytes;
+}
+
 struct BadBytes
 {
     const char* name;
@@ -92,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P (
         BadBytes { "Empty", [] { return juce::MemoryBlock(); }, &sizeMessage },
         BadBytes { "EightMiBPlusOne", [] { test::WavRecipe s; s.padToBytes = eightMiB + 1; return wav (s); }, &sizeMessage },
         BadBytes { "Garbage", [] { juce::MemoryBlock b (1000); b.fillWith (0x55); return b; }, &decodeMessage },
+        // A sample width the readers cannot copy: 12 bits left samples unset; 65535
+        // bits made the AIFF reader loop for ever.
+        BadBytes { "TwelveBitWav", [] { return withSampleWidth (wav ({}), "fmt ", 14, false, 12); }, &decodeMessage },
+        BadBytes { "HugeSampleWidthAiff", [] { return withSampleWidth (aiff(), "COMM", 6, true, 0xffff); }, &decodeMessage },
         BadBytes { "ThreeChannels", [] { test::WavRecipe s; s.channels = 3; return wav (s); }, &formatMessage },
         BadBytes { "FourKilohertz", [] { test::WavRecipe s; s.sampleRate = 4000; return wav (s); }, &formatMessage },
         BadBytes { "OverTwoSeconds", [] { test::WavRecipe s; s.sampleRate = 96000; s.frames = 192001; return wav (s); }, &formatMessage },

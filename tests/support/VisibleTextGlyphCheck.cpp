@@ -115,6 +115,14 @@ struct Checker
             check (alert, description.substring (title.length() + 2).trim(), look.getAlertWindowMessageFont(), runs);
     }
 
+    // The chooser window shows its title in its header, in the look's header text.
+    void checkChooserTitle (juce::Component& window)
+    {
+        auto* look = editorLook (window);
+        check (window, window.getName(), look != nullptr ? look->getFont (0, 17.0f) : juce::Font (17.0f, juce::Font::bold),
+               look != nullptr);
+    }
+
     void checkFileList (juce::Component& component, juce::DirectoryContentsDisplayComponent& list)
     {
         auto* look = editorLook (component);
@@ -143,6 +151,8 @@ struct Checker
         }
         else if (auto* alert = dynamic_cast<juce::AlertWindow*> (&component))
             checkAlert (*alert);
+        else if (dynamic_cast<juce::FileChooserDialogBox*> (&component) != nullptr)
+            checkChooserTitle (component);
 
         if (auto* list = dynamic_cast<juce::DirectoryContentsDisplayComponent*> (&component))
             checkFileList (component, *list);

@@ -13,8 +13,8 @@ namespace pg::test
 //
 // It walks the component (visible or not) and its visible descendants and checks the texts of
 // labels, buttons (their captions translated when the look is the shared
-// style), text editors, file lists, tooltips (SettableTooltipClient) and alert
-// windows (title and message). The face is chosen as the drawing chooses it:
+// style), text editors, file lists, the file chooser window's title, tooltips
+// (SettableTooltipClient) and alert windows (title and message). The face is chosen as the drawing chooses it:
 // under the editor's look (pg::ui::DornLookAndFeel) a text is split into runs
 // with the given faces, as the look draws it; under any other look, and in a
 // text editor, the whole text is drawn in its font's one face. Tooltips are

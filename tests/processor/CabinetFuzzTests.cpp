@@ -1,0 +1,215 @@
+#include "WavBytes.h"
+#include "engine/fx/EffectsRack.h"
+#include "processor/PvmsProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace pg;
+
+namespace
+{
+constexpr int shards = 10;
+constexpr int filesPerShard = 10000;
+constexpr int rendersPerShard = 100;
+
+// Valid files to start from: WAV in 24-bit PCM and 32-bit float, mono and
+// stereo, and AIFF written by the framework's own writer.
+std::vector<juce::MemoryBlock> seedFiles()
+{
+    std::vector<juce::MemoryBlock> files;
+    for (const bool floatSamples : { false, true })
+        for (const int channels : { 1, 2 })
+        {
+            test::WavRecipe w;
+            w.floatSamples = floatSamples;
+            w.channels = channels;
+            w.sampleRate = channels == 1 ? 44100.0 : 96000.0;
+            w.frames = 300;
+            w.sample = [] (int c, int f) { return 0.6f * std::exp (-(float) f / 60.0f) * (float) std::cos (0.7 * f + c); };
+            files.push_back (test::makeWav (w));
+        }
+
+    for (const int bits : { 16, 24 })
+    {
+        juce::MemoryBlock bytes;
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            aiff.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, 2, bits, {}, 0));
+        juce::AudioBuffer<float> samples (2, 300);
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < 300; ++f)
+                samples.setSample (c, f, 0.5f * std::exp (-(float) f / 50.0f) * (f % 2 == 0 ? 1.0f : -1.0f));
+        writer->writeFromAudioSampleBuffer (samples, 0, 300);
+        writer.reset(); // writes the final sizes
+        files.push_back (bytes);
+    }
+    return files;
+}
+
+// Seeded mutations: header fields set to edge values, random bytes, cuts,
+// appended garbage, and (in the float files) samples set to huge, tiny or
+// non-finite values.
+class Mutator
+{
+public:
+    explicit Mutator (juce::int64 seed) : rng (seed) {}
+
+    juce::MemoryBlock mutate (const juce::MemoryBlock& seed)
+    {
+        std::vector<std::uint8_t> v ((const std::uint8_t*) seed.getData(),
+                                     (const std::uint8_t*) seed.getData() + seed.getSize());
+        const int rounds = 1 + rng.nextInt (3);
+        for (int r = 0; r < rounds; ++r)
+            mutateOnce (v);
+        return juce::MemoryBlock (v.data(), v.size());
+    }
+
+private:
+    void mutateOnce (std::vector<std::uint8_t>& v)
+    {
+        if (v.empty())
+            return;
+        switch (rng.nextInt (6))
+        {
+            case 0: // a 32-bit header field (sizes, rate, format, channels)
+            {
+                static const std::uint32_t edges[] = { 0u, 1u, 2u, 3u, 8u, 16u, 0x7fffffffu, 0x80000000u, 0xffffffffu,
+                                                       7999u, 8000u, 192000u, 192001u, 384000u, 65534u };
+                const auto at = (size_t) rng.nextInt ((int) std::min<size_t> (v.size(), 60)) & ~(size_t) 1;
+                const std::uint32_t x = rng.nextBool() ? edges[rng.nextInt ((int) std::size (edges))]
+                                                      : (std::uint32_t) rng.nextInt();
+                const auto n = std::min<size_t> (rng.nextBool() ? 4 : 2, v.size() - at);
+                std::memcpy (v.data() + at, &x, n);
+                break;
+            }
+            case 1: // random bytes anywhere
+                for (int k = 1 + rng.nextInt (4); k > 0; --k)
+                    v[(size_t) rng.nextInt ((int) v.size())] = (std::uint8_t) rng.nextInt (256);
+                break;
+            case 2: // cut
+                v.resize ((size_t) rng.nextInt ((int) v.size()));
+                break;
+            case 3: // garbage appended
+                for (int k = rng.nextInt (200); k > 0; --k)
+                    v.push_back ((std::uint8_t) rng.nextInt (256));
+                break;
+            default: // sample values, as 32-bit floats in the data
+            {
+                static const float values[] = { 3.0e38f, -3.0e38f, std::numeric_limits<float>::max(), 1.0e20f, 1.0e18f,
+                                                1.0e-40f, -1.0e-40f, std::numeric_limits<float>::denorm_min(), 0.0f,
+                                                std::numeric_limits<float>::quiet_NaN(),
+                                                std::numeric_limits<float>::infinity() };
+                const bool everySample = rng.nextInt (4) == 0; // a whole response at one extreme
+                const float x = values[rng.nextInt ((int) std::size (values) - (everySample ? 2 : 0))];
+                for (size_t at = 64; at + 4 <= v.size(); at += 4)
+                    if (everySample || rng.nextInt (40) == 0)
+                        std::memcpy (v.data() + at, &x, 4);
+                break;
+            }
+        }
+    }
+
+    juce::Random rng;
+};
+
+const std::set<juce::String>& refusalMessages()
+{
+    static const std::set<juce::String> messages {
+        "IR must be a WAV or AIFF file of at most 8 MiB.",
+        "Cannot decode the WAV or AIFF impulse response.",
+        juce::String::fromUTF8 ("IR must contain 1 or 2 channels, 8\xe2\x80\x93" "192 kHz, and no more than 2 seconds."),
+        "The impulse response audio is incomplete.",
+        "The impulse response contains non-finite samples.",
+    };
+    return messages;
+}
+
+// Renders an accepted file through a fresh rack with the cabinet and every
+// other section on, once the convolution has built it; true when every output
+// sample is finite.
+bool rendersFinite (const juce::MemoryBlock& bytes, double sampleRate)
+{
+    ImpulseResponseNodePtr node;
+    if (decodeImpulseResponse (bytes.getData(), bytes.getSize(), node).failed())
+        return false;
+    const double ratio = node->sampleRate / sampleRate;
+    const int expected = node->sampleRate == sampleRate
+                           ? node->buffer.getNumSamples()
+                           : juce::roundToInt (std::max (1.0, node->buffer.getNumSamples() / ratio));
+
+    EffectsRackHandle rack;
+    EffectSettings s;
+    s.driveEnabled = s.modEnabled = s.delayEnabled = s.reverbEnabled = s.cabEnabled = true;
+    rack.setSettings (s);
+    if (rack.loadImpulseResponse (bytes.getData(), bytes.getSize()).failed())
+        return false;
+    rack.prepare (sampleRate, 512);
+    for (int wait = 0; wait < 1000 && rack.getRack().getCabinetResponseLength() != expected; ++wait)
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    rack.prepare (sampleRate, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, (block == 0 && i == 0 ? 0.9f : 0.0f) + 0.3f * (float) std::sin (0.03 * (i + 512 * block)));
+        rack.process (buffer);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                if (! std::isfinite (buffer.getSample (c, i)))
+                    return false;
+    }
+    return true;
+}
+
+class CabinetFuzz : public ::testing::TestWithParam<int> {};
+} // namespace
+
+// Each shard runs its own seeded files, so the shards run side by side.
+TEST_P (CabinetFuzz, MutatedFilesAreRefusedWithTheirMessageOrAcceptedAndPlayFinite)
+{
+    const int shard = GetParam();
+    const auto seeds = seedFiles();
+    Mutator mutator (0x5eed0000 + shard);
+    PvmsProcessor p;
+    int rendered = 0;
+
+    for (int i = 0; i < filesPerShard; ++i)
+    {
+        const auto bytes = mutator.mutate (seeds[(size_t) (i % (int) seeds.size())]);
+        const auto hashBefore = p.getCabinetHash();
+        const auto result = p.loadCabinetData (bytes, "fuzz " + juce::String (i));
+
+        if (result.failed())
+        {
+            ASSERT_EQ (refusalMessages().count (result.getErrorMessage()), 1u)
+                << "shard " << shard << ", file " << i << ": " << result.getErrorMessage();
+            ASSERT_EQ (p.getCabinetHash(), hashBefore) << "shard " << shard << ", file " << i;
+            continue;
+        }
+
+        ASSERT_TRUE (p.getCabinetData() == bytes) << "shard " << shard << ", file " << i;
+        ASSERT_EQ (p.getCabinetName(), "fuzz " + juce::String (i));
+        if (rendered < rendersPerShard)
+        {
+            for (double rate : { 44100.0, 96000.0 })
+                ASSERT_TRUE (rendersFinite (bytes, rate)) << "shard " << shard << ", file " << i << ", " << rate << " Hz";
+            ++rendered;
+        }
+    }
+    // The loop itself must reach the rendering for enough accepted files.
+    EXPECT_EQ (rendered, rendersPerShard);
+}
+
+INSTANTIATE_TEST_SUITE_P (Shards, CabinetFuzz, ::testing::Range (0, shards));

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Starts the standalone program with a settings file nested 200,000 elements deep
+# in a scratch home. The program must keep running (not crash while reading it),
+# move the file aside with ".bad" appended and say so in its log.
+set -euo pipefail
+app="$1"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display; run under xvfb-run" >&2
+  exit 1
+fi
+
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/.config"
+settings="$home/.config/Palvern Guitar.settings"
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>'
+  awk 'BEGIN { for (i = 0; i < 200000; ++i) printf "<a>"; for (i = 0; i < 200000; ++i) printf "</a>" }'
+  printf '</PROPERTIES>\n'
+} > "$settings"
+
+status=0
+HOME="$home" timeout 5 "$app" > "$home/out.txt" 2> "$home/err.txt" || status=$?
+if [ "$status" -ne 124 ]; then
+  echo "the program ended with status $status before it was stopped" >&2
+  cat "$home/err.txt" >&2
+  exit 1
+fi
+[ -f "$settings.bad" ] || { echo "the settings file was not moved aside" >&2; exit 1; }
+grep -q "moved it to \"$settings.bad\"" "$home/out.txt" "$home/err.txt" \
+  || { echo "the log does not say the file was moved" >&2; exit 1; }
+echo "started with defaults; the unsafe file is at $settings.bad"
