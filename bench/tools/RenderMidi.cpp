@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 
 namespace
@@ -26,6 +27,15 @@ int usage()
     std::cerr << "usage: render_midi input.mid output.wav [sampleRate=48000] [blockSize=512] [tailSeconds=2] [program]\n"
                  "       render_midi --sixteen-voices output.wav [sampleRate=48000] [blockSize=512]\n";
     return 2;
+}
+
+// Processor time of the calling thread: unlike the wall clock it leaves out
+// time the thread waited for a core shared with other work.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
 }
 
 constexpr const char* sixteenVoicesOption = "--sixteen-voices";
@@ -128,7 +138,7 @@ int main (int argc, char** argv)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     int nextEvent = 0;
-    double renderSeconds = 0.0;
+    double renderSeconds = 0.0, threadSeconds = 0.0;
     int mostVoices = 0;
 
     for (std::int64_t start = 0; start < totalSamples; start += blockSize)
@@ -147,8 +157,10 @@ int main (int argc, char** argv)
 
         buffer.setSize (2, n, false, false, true);
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadCpuSeconds();
         processor.processBlock (buffer, midi);
         renderSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        threadSeconds += threadCpuSeconds() - c0;
         mostVoices = std::max (mostVoices, processor.getEngine().getLiveCount());
         writer->writeFromAudioSampleBuffer (buffer, 0, n);
     }
@@ -158,6 +170,8 @@ int main (int argc, char** argv)
         std::cout << "sixteen voices, mode kernel " << pg::modeKernelName (processor.getEngine().getModeKernel())
                   << ", most voices sounding " << mostVoices << "\n";
     std::cout << "rendered " << audioSeconds << " s at " << sampleRate << " Hz in blocks of " << blockSize
-              << ": real-time factor " << (renderSeconds > 0.0 ? audioSeconds / renderSeconds : 0.0) << "\n";
+              << ": real-time factor " << (renderSeconds > 0.0 ? audioSeconds / renderSeconds : 0.0)
+              << " (by the rendering thread's processor time " << (threadSeconds > 0.0 ? audioSeconds / threadSeconds : 0.0)
+              << ")\n";
     return 0;
 }
