@@ -106,6 +106,7 @@ void SixteenSlapPopVoices (benchmark::State& state)
     e->setParameters (p);
     e->prepare (48000.0);
     std::vector<float> out (512);
+    state.SetLabel (modeKernelName (e->getModeKernel())); // the slap and pop models run the engine's kernel
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -63,9 +63,10 @@ public:
     // render() must match it up to rounding. Kept for tests.
     void renderReference (float* left, float* right, int numSamples);
 
-    // The mode kernel the render loop runs: the fastest this processor has,
-    // chosen when the engine is built. Another can be chosen (tests compare
-    // them); false, and no change, when the processor lacks it.
+    // The mode kernel the render loop and the slap and pop notes it starts
+    // run: the fastest this processor has, chosen when the engine is built.
+    // Another can be chosen (tests compare them); false, and no change, when
+    // the processor lacks it.
     bool useModeKernel (ModeKernel newKernel) noexcept
     {
         if (! isModeKernelSupported (newKernel))

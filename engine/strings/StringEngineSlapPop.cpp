@@ -42,6 +42,7 @@ bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
     c.widthVariation *= variation / 0.13;
 
     // A configuration the model refuses leaves the note to the modal voice.
+    v.slapPop.useModeKernel (kernelKind);
     if (! v.slapPop.tryInit (c, sampleRate, v.note, v.string, v.velocity, slapPopStrokeFor (v.articulation)))
         return false;
     v.usesSlapPop = true;

@@ -81,6 +81,13 @@ TEST_P (SpanKernel, SpanRenderingEqualsSampleOrder)
     const auto fast = scriptOutput (*a, false);
     const auto slow = scriptOutput (*b, true);
     expectSameUpToRounding (fast, slow);
+
+    // A slap note the engine starts runs its model on the engine's kernel.
+    a->allSoundOff (0);
+    a->noteOn (40, 1.0f, 1, -1, false, slap);
+    const StringVoice* v = firstActiveVoice (*a);
+    ASSERT_TRUE (v != nullptr && v->usesSlapPop);
+    EXPECT_EQ (v->slapPop.getModeKernel(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderLoop, SpanKernel,
