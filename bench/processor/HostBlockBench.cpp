@@ -2,8 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 // The whole instrument as a host drives it: six voices re-plucked every 100 ms
 // with the cabinet on, called with blocks smaller than the prepared maximum (a
 // host splitting its blocks at automation points). The "realtime" counter is

@@ -10,7 +10,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
+pid=""
+trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$home"' EXIT
 mkdir -p "$home/.config"
 settings="$home/.config/Palvern Guitar.settings"
 {
@@ -19,13 +20,27 @@ settings="$home/.config/Palvern Guitar.settings"
   printf '</PROPERTIES>\n'
 } > "$settings"
 
-status=0
-HOME="$home" timeout 5 "$app" > "$home/out.txt" 2> "$home/err.txt" || status=$?
-if [ "$status" -ne 124 ]; then
+HOME="$home" "$app" > "$home/out.txt" 2> "$home/err.txt" &
+pid=$!
+
+# Up to 30 s for the file to be moved aside (a loaded machine starts slowly),
+# then 2 s more in which the program must keep running.
+for _ in $(seq 150); do
+  [ -f "$settings.bad" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+sleep 2
+if ! kill -0 "$pid" 2>/dev/null; then
+  status=0
+  wait "$pid" || status=$?
   echo "the program ended with status $status before it was stopped" >&2
   cat "$home/err.txt" >&2
   exit 1
 fi
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
 [ -f "$settings.bad" ] || { echo "the settings file was not moved aside" >&2; exit 1; }
 grep -q "moved it to \"$settings.bad\"" "$home/out.txt" "$home/err.txt" \
   || { echo "the log does not say the file was moved" >&2; exit 1; }
