@@ -283,6 +283,7 @@ private:
     void addResiduals (int n);
     // Advances one voice by one sample; adds its outputs to the sums. Returns false when it died.
     bool renderVoiceSample (int slot, double& bridge, double& neck, double& direct);
+    int renderRun (int slot, int start, int available, bool& alive);
     void voicePreSample (StringVoice& v);
     void finishSpanSample (int i, float* left, float* right);
 };

@@ -11,6 +11,14 @@ using namespace physics;
 
 namespace
 {
+// Until release, choke or a mute technique every multiplier is exactly 1.
+bool multipliersAct (const StringVoice& v) noexcept
+{
+    const bool muted = v.articulation == lightMute || v.articulation == mediumMute || v.articulation == heavyMute
+                       || v.articulation == mutedSlap;
+    return v.released || v.chokeMultiplier != 1.0 || muted;
+}
+
 // A voice whose string may meet the frets: every sample then takes the contact's sums.
 bool inContact (const StringVoice& v) noexcept { return (v.contactWindow > 0 || v.inFretContact) && ! v.released; }
 
@@ -287,11 +295,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
 
         if (! strictReference)
         {
-            // Until release, choke or a mute technique every multiplier is exactly 1.
-            const bool muted = v.articulation == lightMute || v.articulation == mediumMute
-                               || v.articulation == heavyMute || v.articulation == mutedSlap;
-            const bool scaled = v.released || v.chokeMultiplier != 1.0 || muted;
             ModeStep step;
+            const bool scaled = multipliersAct (v);
             step.held = h;
             step.rise = r;
             step.choke = v.chokeMultiplier;
@@ -452,6 +457,82 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
     return true;
 }
 
+// A run of samples of a voice that only rings (no hold, glide, contact, fade
+// or fret step, and its level known to stay up, see renderSpan): the kernel
+// takes the run at once, up to and including the next energy pass, and the
+// per-sample steps of renderVoiceSample follow sample by sample in the same
+// order, so each sample is what renderVoiceSample gives. Returns the samples
+// rendered, 0 when the voice must go sample by sample.
+int StringEngine::renderRun (int slot, int start, int available, bool& alive)
+{
+    auto& v = voices[slot];
+    if (! levelKnownAbove || v.usesSlapPop || inContact (v) || v.glideLength > 0 || (v.tag != 0 && v.fret != v.targetFret)
+        || v.gainGlideRemaining > 0 || v.releaseGlideRemaining > 0 || v.pickReleaseElapsed < v.pickReleaseLength
+        || v.fadeRemaining > 0 || v.releaseFadeRemaining > 0)
+        return 0;
+    const int run = std::min ({ available, v.energyCountdown + 1, maxRunSamples });
+    if (run < 2)
+        return 0;
+
+    // The rise each sample turns by; the target moves only at the energy pass, after the last turn.
+    double rise[maxRunSamples], bridge[maxRunSamples], neck[maxRunSamples];
+    rise[0] = v.tensionRise;
+    for (int i = 1; i < run; ++i)
+        rise[i] = rise[i - 1] + (v.tensionRiseTarget - rise[i - 1]) * v.tensionSmoothing;
+    const bool energyPass = v.energyCountdown + 1 == run;
+    ModeStep step;
+    step.choke = v.chokeMultiplier;
+    step.scaled = multipliersAct (v);
+    step.withLevel = false;
+    step.withEnergy = energyPass;
+    step.restSilent = energyPass;
+    const ModeSums sums = kernel->updateRun (v.modes, roundedModeCount (v.soundingModes), step, rise, run, bridge, neck);
+    if (energyPass)
+        v.soundingModes = sums.sounding;
+
+    for (int i = 0; i < run; ++i)
+    {
+        v.onsetEnvelope += (1.0 - v.onsetEnvelope) * v.onsetCoefficient;
+        if (i == run - 1)
+        {
+            if (energyPass)
+            {
+                v.tensionRiseTarget = std::sqrt (1.0 + std::min (sums.energy * v.tensionModulation, 0.0609)) - 1.0;
+                v.energyCountdown = 15;
+            }
+            else
+                --v.energyCountdown;
+            v.tensionRise = rise[i] + (v.tensionRiseTarget - rise[i]) * v.tensionSmoothing;
+        }
+        else
+            --v.energyCountdown;
+
+        // The fade only a silent voice starts (below) can begin inside the run.
+        double Q = 1.0;
+        bool dies = false;
+        if (v.fadeRemaining > 0)
+        {
+            --v.fadeRemaining;
+            Q = smoothstep (clamp01 ((double) v.fadeRemaining / (double) std::max (v.fadeLength - 1, 1))) * v.tailGain;
+            dies = v.fadeRemaining == 0;
+        }
+        v.bridgeOutput = v.onsetEnvelope * bridge[i] * Q;
+        v.neckOutput = v.onsetEnvelope * neck[i] * Q;
+        spanBridge[start + i] += v.bridgeOutput;
+        spanNeck[start + i] += v.neckOutput;
+        v.smoothedLevel += ((float) std::abs (v.bridgeOutput + v.neckOutput) - v.smoothedLevel) * 0.015f;
+        if (dies)
+        {
+            removeActiveVoice (slot);
+            alive = false;
+            return i + 1;
+        }
+        if (v.fadeRemaining == 0 && v.level < 1e-10 && v.smoothedLevel < 1e-11f)
+            v.fadeLength = v.fadeRemaining = std::max (2, (int) (0.04 * sampleRate));
+    }
+    return run;
+}
+
 // ---------------------------------------------------------------- the loop
 
 void StringEngine::addResiduals (int n)
@@ -598,10 +679,16 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
         levelKnownAbove = ! v.usesSlapPop && ! inContact (v) && shrink > 0.0
                           && 0.5 * v.level * std::pow (shrink, (double) n) > 1e-8;
         bool alive = true;
-        for (int i = 0; i < n && alive; ++i)
+        for (int i = 0; i < n && alive;)
         {
+            if (const int run = renderRun (slot, i, n - i, alive); run > 0)
+            {
+                i += run;
+                continue;
+            }
             spanSample = i;
             alive = renderVoiceSample (slot, spanBridge[i], spanNeck[i], spanDirect[i]);
+            ++i;
         }
         spanSample = -1;
         if (levelKnownAbove && alive)

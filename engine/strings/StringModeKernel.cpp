@@ -2,6 +2,8 @@
 
 #include "engine/common/VectorLanes.h"
 
+#include <algorithm>
+
 namespace pg
 {
 
@@ -260,22 +262,228 @@ PG_LANES_INLINE double slowestShrinkOf (const StringModes& m, int count) noexcep
     return L::smallest (least);
 }
 
+// A run of samples of a voice at rest from everything but its own ringing:
+// each group of modes keeps its state in registers through the run, and each
+// sample's pickup sums gather over the groups in the same order as the
+// one-sample update, so every sample comes out as that update gives it.
+// One group of W modes through a run: its coefficients and state in registers.
+template <int W, bool scaledRun, int terms>
+struct RunGroup
+{
+    using L = Lanes<W>;
+    using V = typename L::V;
+    V bridgeGain, neckGain, antiAlias, step, ca, sa, cb, sb, ma, mb;
+    V ax, ay, bx, by;
+
+    PG_LANES_INLINE RunGroup (const StringModes& m, int k, double choke) noexcept
+    {
+        bridgeGain = L::load (m.bridgeGain + k);
+        neckGain = L::load (m.neckGain + k);
+        antiAlias = L::load (m.antiAliasGain + k);
+        step = L::load (m.tensionPhaseStep + k);
+        ca = L::load (m.rotationACos + k);
+        sa = L::load (m.rotationASin + k);
+        cb = L::load (m.rotationBCos + k);
+        sb = L::load (m.rotationBSin + k);
+        ma = mb = L::splat (1.0);
+        if constexpr (scaledRun)
+        {
+            const V tech = L::load (m.techniqueDecay + k), cv = L::splat (choke);
+            ma = cv * L::load (m.releaseDecayA + k) * tech;
+            mb = cv * L::load (m.releaseDecayB + k) * tech;
+        }
+        ax = L::load (m.ax + k);
+        ay = L::load (m.ay + k);
+        bx = L::load (m.bx + k);
+        by = L::load (m.by + k);
+    }
+
+    // One sample, as updateModes computes it.
+    PG_LANES_INLINE void advance (V halfRise, V& bridge, V& neck) noexcept
+    {
+        const V one = L::splat (1.0);
+        const V pick = (ay + L::splat (0.38) * by) * antiAlias;
+        bridge -= pick * bridgeGain;
+        neck -= pick * neckGain;
+        const V t = halfRise * step;
+        const V u = t * t;
+        V inverse;
+        if constexpr (terms == 2)
+            inverse = one + u * (u - one);
+        else if constexpr (terms == 3)
+            inverse = one + u * (-one + u * (one - u));
+        else
+            inverse = one + u * (-one + u * (one + u * (-one + u * (one - u))));
+        const V tensionCos = inverse + inverse - one;
+        const V tensionHalfSin = t * inverse;
+        const V tensionSin = tensionHalfSin + tensionHalfSin;
+        const V xa1 = ax * ca - ay * sa, ya1 = ax * sa + ay * ca;
+        V nax = xa1 * tensionCos - ya1 * tensionSin, nay = xa1 * tensionSin + ya1 * tensionCos;
+        const V xb1 = bx * cb - by * sb, yb1 = bx * sb + by * cb;
+        V nbx = xb1 * tensionCos - yb1 * tensionSin, nby = xb1 * tensionSin + yb1 * tensionCos;
+        if constexpr (scaledRun)
+        {
+            nax *= ma;
+            nay *= ma;
+            nbx *= mb;
+            nby *= mb;
+        }
+        ax = nax;
+        ay = nay;
+        bx = nbx;
+        by = nby;
+    }
+
+    // The energy pass of the run's last sample, and the state back to memory.
+    PG_LANES_INLINE void finish (StringModes& m, int k, const ModeStep& s, V& energy, int& sounding) noexcept
+    {
+        if (s.withEnergy)
+        {
+            const V n = L::ramp (modeNumber (k));
+            energy += (ax * ax + ay * ay + bx * bx + by * by) * n * n;
+            if (s.restSilent)
+            {
+                const V size = L::absolute (ax) + L::absolute (ay) + L::absolute (bx) + L::absolute (by);
+                if constexpr (W == 1)
+                {
+                    if (size < restingSize)
+                        ax = ay = bx = by = 0.0;
+                    else
+                        sounding = k + 1;
+                }
+                else
+                {
+                    const auto atRest = (typename L::I) (size < L::splat (restingSize));
+                    for (int i = 0; i < W; ++i)
+                        if (atRest[i] == 0)
+                            sounding = k + i + 1;
+                    const auto keep = ~atRest;
+                    ax = (V) ((typename L::I) ax & keep);
+                    ay = (V) ((typename L::I) ay & keep);
+                    bx = (V) ((typename L::I) bx & keep);
+                    by = (V) ((typename L::I) by & keep);
+                }
+            }
+        }
+        L::store (m.ax + k, ax);
+        L::store (m.ay + k, ay);
+        L::store (m.bx + k, bx);
+        L::store (m.by + k, by);
+    }
+};
+
+// A run of samples of a voice at rest from everything but its own ringing:
+// the state of two groups of modes at a time stays in registers through the
+// run (two, so that one group's chain of dependent steps overlaps the
+// other's), and each sample's pickup sums gather over the groups in the same
+// order as the one-sample update, so every sample comes out as it gives it.
+template <int W, bool scaledRun, int terms>
+PG_LANES_INLINE ModeSums updateRunOf (StringModes& m, int count, const ModeStep& s, const double* rise, int samples,
+                                      double* bridgeOut, double* neckOut) noexcept
+{
+    using L = Lanes<W>;
+    using V = typename L::V;
+    using Group = RunGroup<W, scaledRun, terms>;
+    V bridge[maxRunSamples], neck[maxRunSamples], halfRise[maxRunSamples];
+    for (int i = 0; i < samples; ++i)
+    {
+        bridge[i] = neck[i] = L::splat (0.0);
+        halfRise[i] = L::splat (rise[i] * 0.5);
+    }
+    V energy = L::splat (0.0);
+    int sounding = 0;
+    int k = 0;
+    for (; k + 4 * W <= count; k += 4 * W)
+    {
+        Group g0 (m, k, s.choke), g1 (m, k + W, s.choke), g2 (m, k + 2 * W, s.choke), g3 (m, k + 3 * W, s.choke);
+        for (int i = 0; i < samples; ++i)
+        {
+            g0.advance (halfRise[i], bridge[i], neck[i]);
+            g1.advance (halfRise[i], bridge[i], neck[i]);
+            g2.advance (halfRise[i], bridge[i], neck[i]);
+            g3.advance (halfRise[i], bridge[i], neck[i]);
+        }
+        g0.finish (m, k, s, energy, sounding);
+        g1.finish (m, k + W, s, energy, sounding);
+        g2.finish (m, k + 2 * W, s, energy, sounding);
+        g3.finish (m, k + 3 * W, s, energy, sounding);
+    }
+    for (; k + 2 * W <= count; k += 2 * W)
+    {
+        Group first (m, k, s.choke), second (m, k + W, s.choke);
+        for (int i = 0; i < samples; ++i)
+        {
+            first.advance (halfRise[i], bridge[i], neck[i]);
+            second.advance (halfRise[i], bridge[i], neck[i]);
+        }
+        first.finish (m, k, s, energy, sounding);
+        second.finish (m, k + W, s, energy, sounding);
+    }
+    for (; k < count; k += W)
+    {
+        Group group (m, k, s.choke);
+        for (int i = 0; i < samples; ++i)
+            group.advance (halfRise[i], bridge[i], neck[i]);
+        group.finish (m, k, s, energy, sounding);
+    }
+    for (int i = 0; i < samples; ++i)
+    {
+        bridgeOut[i] = L::horizontal (bridge[i]);
+        neckOut[i] = L::horizontal (neck[i]);
+    }
+    ModeSums sums;
+    sums.energy = L::horizontal (energy);
+    sums.sounding = sounding;
+    return sums;
+}
+
+template <int W>
+PG_LANES_INLINE ModeSums updateRun (StringModes& m, int count, const ModeStep& s, const double* rise, int samples,
+                                    double* bridgeOut, double* neckOut) noexcept
+{
+    double largest = 0.0;
+    for (int i = 0; i < samples; ++i)
+        largest = std::max (largest, std::abs (rise[i]));
+    const int terms = seriesTermsFor (largest);
+    if (s.scaled)
+        return terms == 2   ? updateRunOf<W, true, 2> (m, count, s, rise, samples, bridgeOut, neckOut)
+               : terms == 3 ? updateRunOf<W, true, 3> (m, count, s, rise, samples, bridgeOut, neckOut)
+                            : updateRunOf<W, true, 5> (m, count, s, rise, samples, bridgeOut, neckOut);
+    return terms == 2   ? updateRunOf<W, false, 2> (m, count, s, rise, samples, bridgeOut, neckOut)
+           : terms == 3 ? updateRunOf<W, false, 3> (m, count, s, rise, samples, bridgeOut, neckOut)
+                        : updateRunOf<W, false, 5> (m, count, s, rise, samples, bridgeOut, neckOut);
+}
+
 ModeSums updateScalar (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<1> (m, count, s, partsOf (s)); }
+ModeSums runScalar (StringModes& m, int count, const ModeStep& s, const double* r, int n, double* b, double* ne) noexcept
+{
+    return updateRun<1> (m, count, s, r, n, b, ne);
+}
 double shrinkScalar (const StringModes& m, int count) noexcept { return slowestShrinkOf<1> (m, count); }
 double levelScalar (const StringModes& m, int count) noexcept { return levelOf<1> (m, count); }
 
 PG_TARGET_AVX2 ModeSums updateAvx2 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<4> (m, count, s, partsOf (s)); }
 PG_TARGET_AVX2 double levelAvx2 (const StringModes& m, int count) noexcept { return levelOf<4> (m, count); }
 PG_TARGET_AVX2 double shrinkAvx2 (const StringModes& m, int count) noexcept { return slowestShrinkOf<4> (m, count); }
+PG_TARGET_AVX2 ModeSums runAvx2 (StringModes& m, int count, const ModeStep& s, const double* r, int n, double* b,
+                                 double* ne) noexcept
+{
+    return updateRun<4> (m, count, s, r, n, b, ne);
+}
 
 PG_TARGET_AVX512 ModeSums updateAvx512 (StringModes& m, int count, const ModeStep& s) noexcept { return dispatch<8> (m, count, s, partsOf (s)); }
 PG_TARGET_AVX512 double levelAvx512 (const StringModes& m, int count) noexcept { return levelOf<8> (m, count); }
 PG_TARGET_AVX512 double shrinkAvx512 (const StringModes& m, int count) noexcept { return slowestShrinkOf<8> (m, count); }
+PG_TARGET_AVX512 ModeSums runAvx512 (StringModes& m, int count, const ModeStep& s, const double* r, int n, double* b,
+                                     double* ne) noexcept
+{
+    return updateRun<8> (m, count, s, r, n, b, ne);
+}
 
 constexpr ModeKernelFunctions kernels[] = {
-    { updateScalar, levelScalar, shrinkScalar },
-    { updateAvx2, levelAvx2, shrinkAvx2 },
-    { updateAvx512, levelAvx512, shrinkAvx512 },
+    { updateScalar, levelScalar, shrinkScalar, runScalar },
+    { updateAvx2, levelAvx2, shrinkAvx2, runAvx2 },
+    { updateAvx512, levelAvx512, shrinkAvx512, runAvx512 },
 };
 } // namespace
 

@@ -47,7 +47,16 @@ struct ModeKernelFunctions
     // Smallest per-sample factor by which any of modes 0 .. count-1 can
     // shrink outside contact and the pick's hold (any count).
     double (*slowestShrink) (const StringModes& modes, int count) noexcept;
+    // A run of up to maxRunSamples samples of a voice with no hold, glide or
+    // contact and no level wanted: sample i turns by the tension rise rise[i]
+    // and writes its pickup sums to bridge[i] and neck[i]; the step's energy
+    // and rest flags apply to the last sample. Each sample equals what update
+    // would give for it.
+    ModeSums (*updateRun) (StringModes& modes, int count, const ModeStep& step, const double* rise, int samples,
+                           double* bridge, double* neck) noexcept;
 };
+
+constexpr int maxRunSamples = 16;
 
 const ModeKernelFunctions& modeKernelFunctions (ModeKernel kernel) noexcept;
 
