@@ -19,6 +19,24 @@ bool multipliersAct (const StringVoice& v) noexcept
     return v.released || v.chokeMultiplier != 1.0 || muted;
 }
 
+// One step of a dying tail's fade: this sample's gain (1 outside a fade);
+// dies is set on its last sample.
+double stepTailFade (StringVoice& v, bool& dies) noexcept
+{
+    if (v.fadeRemaining <= 0)
+        return 1.0;
+    --v.fadeRemaining;
+    dies = v.fadeRemaining == 0;
+    return units::fadeGain (v.fadeRemaining, v.fadeLength) * v.tailGain;
+}
+
+// A voice fallen silent fades out over 40 ms.
+void startFadeIfSilent (StringVoice& v, double sampleRate) noexcept
+{
+    if (v.fadeRemaining == 0 && v.level < 1e-10 && v.smoothedLevel < 1e-11f)
+        v.fadeLength = v.fadeRemaining = std::max (2, (int) (0.04 * sampleRate));
+}
+
 // A voice whose string may meet the frets: every sample then takes the contact's sums.
 bool inContact (const StringVoice& v) noexcept { return (v.contactWindow > 0 || v.inFretContact) && ! v.released; }
 
@@ -243,12 +261,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         v.contactEvents = v.slapPop.contactEvents;
         v.onsetEnvelope = 1.0;
         bool dies = false;
-        if (v.fadeRemaining > 0)
-        {
-            --v.fadeRemaining;
-            out *= smoothstep (clamp01 ((double) v.fadeRemaining / (double) std::max (v.fadeLength - 1, 1))) * v.tailGain;
-            dies = v.fadeRemaining == 0;
-        }
+        out *= stepTailFade (v, dies);
         if (v.releaseFadeRemaining > 0)
         {
             --v.releaseFadeRemaining;
@@ -423,14 +436,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
             --v.energyCountdown;
         v.tensionRise += (v.tensionRiseTarget - v.tensionRise) * v.tensionSmoothing;
 
-        double Q = 1.0;
         bool dies = false;
-        if (v.fadeRemaining > 0)
-        {
-            --v.fadeRemaining;
-            Q = smoothstep (clamp01 ((double) v.fadeRemaining / (double) std::max (v.fadeLength - 1, 1))) * v.tailGain;
-            dies = v.fadeRemaining == 0;
-        }
+        const double Q = stepTailFade (v, dies);
         v.bridgeOutput = v.onsetEnvelope * bridge * Q;
         v.neckOutput = v.onsetEnvelope * neck * Q;
         if (v.releaseFadeRemaining > 0)
@@ -452,8 +459,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         }
     }
 
-    if (v.fadeRemaining == 0 && v.level < 1e-10 && v.smoothedLevel < 1e-11f)
-        v.fadeLength = v.fadeRemaining = std::max (2, (int) (0.04 * sampleRate));
+    startFadeIfSilent (v, sampleRate);
     return true;
 }
 
@@ -508,14 +514,8 @@ int StringEngine::renderRun (int slot, int start, int available, bool& alive)
             --v.energyCountdown;
 
         // The fade only a silent voice starts (below) can begin inside the run.
-        double Q = 1.0;
         bool dies = false;
-        if (v.fadeRemaining > 0)
-        {
-            --v.fadeRemaining;
-            Q = smoothstep (clamp01 ((double) v.fadeRemaining / (double) std::max (v.fadeLength - 1, 1))) * v.tailGain;
-            dies = v.fadeRemaining == 0;
-        }
+        const double Q = stepTailFade (v, dies);
         v.bridgeOutput = v.onsetEnvelope * bridge[i] * Q;
         v.neckOutput = v.onsetEnvelope * neck[i] * Q;
         spanBridge[start + i] += v.bridgeOutput;
@@ -527,8 +527,7 @@ int StringEngine::renderRun (int slot, int start, int available, bool& alive)
             alive = false;
             return i + 1;
         }
-        if (v.fadeRemaining == 0 && v.level < 1e-10 && v.smoothedLevel < 1e-11f)
-            v.fadeLength = v.fadeRemaining = std::max (2, (int) (0.04 * sampleRate));
+        startFadeIfSilent (v, sampleRate);
     }
     return run;
 }

@@ -41,6 +41,76 @@ unsigned partsOf (const ModeStep& s) noexcept
            | (s.contact && s.compliant ? compliant : 0u);
 }
 
+// Tension rotation by the rational (Cayley) form of the small extra phase p:
+// cos = (1 - u) / (1 + u), sin = p / (1 + u) with u = (p / 2)^2, and
+// 1 / (1 + u) by its series to u^terms, which the caller chooses exact to
+// within a rounding step (seriesTermsFor). t is exactly p / 2.
+template <int W, int terms>
+PG_LANES_INLINE void tensionTurn (typename Lanes<W>::V t, typename Lanes<W>::V& tensionCos,
+                                  typename Lanes<W>::V& tensionSin) noexcept
+{
+    using V = typename Lanes<W>::V;
+    const V one = Lanes<W>::splat (1.0);
+    const V u = t * t;
+    V inverse;
+    if constexpr (terms == 2)
+        inverse = one + u * (u - one);
+    else if constexpr (terms == 3)
+        inverse = one + u * (-one + u * (one - u));
+    else
+        inverse = one + u * (-one + u * (one + u * (-one + u * (one - u))));
+    tensionCos = inverse + inverse - one; // (1 - u) / (1 + u) = 2 / (1 + u) - 1
+    const V halfSin = t * inverse;
+    tensionSin = halfSin + halfSin; // exactly p / (1 + u)
+}
+
+// One polarisation's step: its damped rotation (c, s), then the tension's.
+template <int W>
+PG_LANES_INLINE void turn (typename Lanes<W>::V x, typename Lanes<W>::V y, typename Lanes<W>::V c,
+                           typename Lanes<W>::V s, typename Lanes<W>::V tensionCos, typename Lanes<W>::V tensionSin,
+                           typename Lanes<W>::V& nx, typename Lanes<W>::V& ny) noexcept
+{
+    const auto x1 = x * c - y * s, y1 = x * s + y * c;
+    nx = x1 * tensionCos - y1 * tensionSin;
+    ny = x1 * tensionSin + y1 * tensionCos;
+}
+
+// The energy pass over the new state of modes k .. k + W - 1: their energy,
+// and with restSilent the modes that died away set to rest (their lanes
+// zeroed) and the last one still sounding noted.
+template <int W>
+PG_LANES_INLINE void energyPass (typename Lanes<W>::V& ax, typename Lanes<W>::V& ay, typename Lanes<W>::V& bx,
+                                 typename Lanes<W>::V& by, int k, const ModeStep& s, typename Lanes<W>::V& energy,
+                                 int& sounding) noexcept
+{
+    using L = Lanes<W>;
+    using V = typename L::V;
+    const V n = L::ramp (modeNumber (k));
+    energy += (ax * ax + ay * ay + bx * bx + by * by) * n * n;
+    if (! s.restSilent)
+        return;
+    const V size = L::absolute (ax) + L::absolute (ay) + L::absolute (bx) + L::absolute (by);
+    if constexpr (W == 1)
+    {
+        if (size < restingSize)
+            ax = ay = bx = by = 0.0;
+        else
+            sounding = k + 1;
+    }
+    else
+    {
+        const auto atRest = (typename L::I) (size < L::splat (restingSize));
+        for (int i = 0; i < W; ++i)
+            if (atRest[i] == 0)
+                sounding = k + i + 1;
+        const auto keep = ~atRest;
+        ax = (V) ((typename L::I) ax & keep);
+        ay = (V) ((typename L::I) ay & keep);
+        bx = (V) ((typename L::I) bx & keep);
+        by = (V) ((typename L::I) by & keep);
+    }
+}
+
 template <int W, unsigned parts, int terms>
 PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep& s) noexcept
 {
@@ -50,7 +120,7 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
     int sounding = 0;
     V freeDisplacement = L::splat (0.0), displacement = L::splat (0.0), velocity = L::splat (0.0),
       compliance = L::splat (0.0);
-    const V hv = L::splat (s.held), halfRise = L::splat (s.rise * 0.5), cv = L::splat (s.choke), half = L::splat (0.5),
+    const V hv = L::splat (s.held), halfRise = L::splat (s.rise * 0.5), cv = L::splat (s.choke),
             one = L::splat (1.0), share = L::splat (0.38), gs = L::splat (s.gainStep), rs = L::splat (s.releaseStep);
     for (int k = 0; k < count; k += W)
     {
@@ -82,22 +152,8 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
             ma = cv * releaseA * tech;
             mb = cv * releaseB * tech;
         }
-        // Tension rotation by the rational (Cayley) form of the small extra phase:
-        // cos = (1 - u) / (1 + u), sin = p / (1 + u) with u = (p / 2)^2, and
-        // 1 / (1 + u) by its series to u^terms, which the caller chooses exact
-        // to within a rounding step (seriesTermsFor).
-        const V t = halfRise * L::load (m.tensionPhaseStep + k); // exactly p / 2
-        const V u = t * t;
-        V inverse;
-        if constexpr (terms == 2)
-            inverse = one + u * (u - one);
-        else if constexpr (terms == 3)
-            inverse = one + u * (-one + u * (one - u));
-        else
-            inverse = one + u * (-one + u * (one + u * (-one + u * (one - u))));
-        const V tensionCos = inverse + inverse - one; // (1 - u) / (1 + u) = 2 / (1 + u) - 1
-        const V tensionHalfSin = t * inverse;
-        const V tensionSin = tensionHalfSin + tensionHalfSin; // exactly p / (1 + u)
+        V tensionCos, tensionSin;
+        tensionTurn<W, terms> (halfRise * L::load (m.tensionPhaseStep + k), tensionCos, tensionSin);
 
         if constexpr ((parts & compliant) != 0)
         {
@@ -119,12 +175,9 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
             xa = ax - heldA;
             xb = bx - heldB;
         }
-        const V ca = L::load (m.rotationACos + k), sa = L::load (m.rotationASin + k);
-        const V xa1 = xa * ca - ay * sa, ya1 = xa * sa + ay * ca;
-        V nax = xa1 * tensionCos - ya1 * tensionSin, nay = xa1 * tensionSin + ya1 * tensionCos;
-        const V cb = L::load (m.rotationBCos + k), sb = L::load (m.rotationBSin + k);
-        const V xb1 = xb * cb - by * sb, yb1 = xb * sb + by * cb;
-        V nbx = xb1 * tensionCos - yb1 * tensionSin, nby = xb1 * tensionSin + yb1 * tensionCos;
+        V nax, nay, nbx, nby;
+        turn<W> (xa, ay, L::load (m.rotationACos + k), L::load (m.rotationASin + k), tensionCos, tensionSin, nax, nay);
+        turn<W> (xb, by, L::load (m.rotationBCos + k), L::load (m.rotationBSin + k), tensionCos, tensionSin, nbx, nby);
         if constexpr ((parts & scaled) != 0)
         {
             nax *= ma;
@@ -138,10 +191,6 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
             nbx += heldB;
         }
 
-        L::store (m.ax + k, nax);
-        L::store (m.ay + k, nay);
-        L::store (m.bx + k, nbx);
-        L::store (m.by + k, nby);
         if constexpr ((parts & contact) != 0)
         {
             const V shape = L::load (m.contactShape + k);
@@ -151,33 +200,11 @@ PG_LANES_INLINE ModeSums updateModes (StringModes& m, int count, const ModeStep&
         if constexpr ((parts & withLevel) != 0)
             level += L::absolute (nax) + L::absolute (nay) + L::absolute (nbx) + L::absolute (nby);
         if constexpr ((parts & withEnergy) != 0)
-        {
-            const V n = L::ramp (modeNumber (k));
-            energy += (nax * nax + nay * nay + nbx * nbx + nby * nby) * n * n;
-            if (s.restSilent)
-            {
-                const V size = L::absolute (nax) + L::absolute (nay) + L::absolute (nbx) + L::absolute (nby);
-                if constexpr (W == 1)
-                {
-                    if (size < restingSize)
-                        m.ax[k] = m.ay[k] = m.bx[k] = m.by[k] = 0.0;
-                    else
-                        sounding = k + 1;
-                }
-                else
-                {
-                    const auto atRest = (typename L::I) (size < L::splat (restingSize));
-                    for (int i = 0; i < W; ++i)
-                        if (atRest[i] == 0)
-                            sounding = k + i + 1;
-                    const auto keep = ~atRest;
-                    L::store (m.ax + k, (V) ((typename L::I) nax & keep));
-                    L::store (m.ay + k, (V) ((typename L::I) nay & keep));
-                    L::store (m.bx + k, (V) ((typename L::I) nbx & keep));
-                    L::store (m.by + k, (V) ((typename L::I) nby & keep));
-                }
-            }
-        }
+            energyPass<W> (nax, nay, nbx, nby, k, s, energy, sounding);
+        L::store (m.ax + k, nax);
+        L::store (m.ay + k, nay);
+        L::store (m.bx + k, nbx);
+        L::store (m.by + k, nby);
     }
     return { L::horizontal (bridge),           L::horizontal (neck),         L::horizontal (level),
              L::horizontal (energy),           L::horizontal (freeDisplacement), L::horizontal (displacement),
@@ -301,26 +328,14 @@ struct RunGroup
     // One sample, as updateModes computes it.
     PG_LANES_INLINE void advance (V halfRise, V& bridge, V& neck) noexcept
     {
-        const V one = L::splat (1.0);
         const V pick = (ay + L::splat (0.38) * by) * antiAlias;
         bridge -= pick * bridgeGain;
         neck -= pick * neckGain;
-        const V t = halfRise * step;
-        const V u = t * t;
-        V inverse;
-        if constexpr (terms == 2)
-            inverse = one + u * (u - one);
-        else if constexpr (terms == 3)
-            inverse = one + u * (-one + u * (one - u));
-        else
-            inverse = one + u * (-one + u * (one + u * (-one + u * (one - u))));
-        const V tensionCos = inverse + inverse - one;
-        const V tensionHalfSin = t * inverse;
-        const V tensionSin = tensionHalfSin + tensionHalfSin;
-        const V xa1 = ax * ca - ay * sa, ya1 = ax * sa + ay * ca;
-        V nax = xa1 * tensionCos - ya1 * tensionSin, nay = xa1 * tensionSin + ya1 * tensionCos;
-        const V xb1 = bx * cb - by * sb, yb1 = bx * sb + by * cb;
-        V nbx = xb1 * tensionCos - yb1 * tensionSin, nby = xb1 * tensionSin + yb1 * tensionCos;
+        V tensionCos, tensionSin;
+        tensionTurn<W, terms> (halfRise * step, tensionCos, tensionSin);
+        V nax, nay, nbx, nby;
+        turn<W> (ax, ay, ca, sa, tensionCos, tensionSin, nax, nay);
+        turn<W> (bx, by, cb, sb, tensionCos, tensionSin, nbx, nby);
         if constexpr (scaledRun)
         {
             nax *= ma;
@@ -338,33 +353,7 @@ struct RunGroup
     PG_LANES_INLINE void finish (StringModes& m, int k, const ModeStep& s, V& energy, int& sounding) noexcept
     {
         if (s.withEnergy)
-        {
-            const V n = L::ramp (modeNumber (k));
-            energy += (ax * ax + ay * ay + bx * bx + by * by) * n * n;
-            if (s.restSilent)
-            {
-                const V size = L::absolute (ax) + L::absolute (ay) + L::absolute (bx) + L::absolute (by);
-                if constexpr (W == 1)
-                {
-                    if (size < restingSize)
-                        ax = ay = bx = by = 0.0;
-                    else
-                        sounding = k + 1;
-                }
-                else
-                {
-                    const auto atRest = (typename L::I) (size < L::splat (restingSize));
-                    for (int i = 0; i < W; ++i)
-                        if (atRest[i] == 0)
-                            sounding = k + i + 1;
-                    const auto keep = ~atRest;
-                    ax = (V) ((typename L::I) ax & keep);
-                    ay = (V) ((typename L::I) ay & keep);
-                    bx = (V) ((typename L::I) bx & keep);
-                    by = (V) ((typename L::I) by & keep);
-                }
-            }
-        }
+            energyPass<W> (ax, ay, bx, by, k, s, energy, sounding);
         L::store (m.ax + k, ax);
         L::store (m.ay + k, ay);
         L::store (m.bx + k, bx);
