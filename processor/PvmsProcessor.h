@@ -94,7 +94,7 @@ public:
     // Editor notes and the audition phrase (message thread). The requests reach the
     // audio thread only through the note queue and the audition command word.
     static constexpr int uiQueueSize = 1024;
-    static constexpr int maxPendingUiNotes = EventExecutor::maxEditorNotes;
+    static constexpr int maxPendingUiNotes = EventExecutor::maxPendingUiNotes;
     bool pushUiEvent (const PerformanceEvent& event);
     bool strikeUiNote (std::uint64_t id, int string, float fretPosition, float velocity);
     bool slideUiNote (std::uint64_t id, float fretPosition);

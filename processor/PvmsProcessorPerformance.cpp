@@ -126,7 +126,7 @@ void PvmsProcessor::executeEvent (const PerformanceEvent& event)
         eventListener->eventExecuted (event, scheduler.currentTime);
 
     // A full table of editor notes drops the event and cancels every editor note at the next block.
-    if (! executor.execute (event))
+    if (! executor.executeEvent (event))
         stopAudition();
 }
 

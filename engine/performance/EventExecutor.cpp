@@ -28,7 +28,7 @@ PickNoiseRequest noiseOf (const PerformanceEvent& event, bool legato)
 }
 } // namespace
 
-bool EventExecutor::execute (const PerformanceEvent& event)
+bool EventExecutor::executeEvent (const PerformanceEvent& event)
 {
     switch (event.type)
     {
@@ -121,15 +121,15 @@ void EventExecutor::stopTaggedVoices (std::uint64_t tag)
 
 bool EventExecutor::remembersEditorNote (std::uint64_t tag) const noexcept
 {
-    return tag != 0 && std::find (editorNotes.begin(), editorNotes.end(), tag) != editorNotes.end();
+    return tag != 0 && std::find (pendingUiNoteIds.begin(), pendingUiNoteIds.end(), tag) != pendingUiNoteIds.end();
 }
 
 bool EventExecutor::rememberEditorNote (std::uint64_t tag)
 {
     if (tag == 0 || remembersEditorNote (tag))
         return true;
-    const auto freeSlot = std::find (editorNotes.begin(), editorNotes.end(), std::uint64_t (0));
-    if (freeSlot == editorNotes.end())
+    const auto freeSlot = std::find (pendingUiNoteIds.begin(), pendingUiNoteIds.end(), std::uint64_t (0));
+    if (freeSlot == pendingUiNoteIds.end())
         return false;
     *freeSlot = tag;
     return true;
@@ -137,14 +137,14 @@ bool EventExecutor::rememberEditorNote (std::uint64_t tag)
 
 void EventExecutor::forgetEditorNote (std::uint64_t tag) noexcept
 {
-    for (auto& id : editorNotes)
+    for (auto& id : pendingUiNoteIds)
         if (id == tag)
             id = 0;
 }
 
 void EventExecutor::releaseEditorNotes()
 {
-    for (auto& tag : editorNotes)
+    for (auto& tag : pendingUiNoteIds)
     {
         if (tag != 0)
         {

@@ -15,20 +15,20 @@ namespace pg
 class EventExecutor
 {
 public:
-    static constexpr int maxEditorNotes = 32;
+    static constexpr int maxPendingUiNotes = 32;
 
     explicit EventExecutor (StringEngine& stringEngine) noexcept : engine (stringEngine) {}
 
     // Runs one event. False when an editor strike or its pick noise found the
     // table of editor notes full: the event was dropped, and the caller should
     // cancel the editor's performance.
-    bool execute (const PerformanceEvent& event);
+    bool executeEvent (const PerformanceEvent& event);
 
     // Cuts the pick noise of every remembered editor note, releases the notes
     // and forgets them.
     void releaseEditorNotes();
     // Forgets the editor notes without touching the engine (after a reset of it).
-    void forgetEditorNotes() noexcept { editorNotes.fill (0); }
+    void forgetEditorNotes() noexcept { pendingUiNoteIds.fill (0); }
 
     bool remembersEditorNote (std::uint64_t tag) const noexcept;
 
@@ -39,7 +39,7 @@ private:
     void stopTaggedVoices (std::uint64_t tag);
 
     StringEngine& engine;
-    std::array<std::uint64_t, maxEditorNotes> editorNotes {};
+    std::array<std::uint64_t, maxPendingUiNotes> pendingUiNoteIds {};
 };
 
 } // namespace pg

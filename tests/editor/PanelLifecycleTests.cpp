@@ -71,10 +71,14 @@ TEST_F (DesktopPanelTest, TimerRepaintsThePageOnlyForChanges)
     Counter probe; // a child away from the fretboard and the plot
     probe.setBounds (0, 0, 10, 10);
     panel().addAndMakeVisible (probe);
+    // The new window's first exposures come in before anything is counted.
+    pg::test::runMessagesFor (1000);
     const auto ticksPaint = [this, &probe] (const std::function<void()>& change)
     {
+        // Settle first: repaints already asked for land before counting starts
+        // (late under a sanitizer).
         panel().timerCallback();
-        pg::test::runMessagesFor (60);
+        pg::test::runMessagesFor (300);
         probe.paints = 0;
         change();
         for (int i = 0; i < 3; ++i)

@@ -33,7 +33,7 @@ protected:
         e.channel = channel;
         e.lead = 480;
         e.note = 45;
-        return executor->execute (e);
+        return executor->executeEvent (e);
     }
 
     const StringVoice* held (std::uint64_t tag) const
@@ -100,7 +100,7 @@ TEST_F (Executor, SlideMovesOnlyTheLatestStrikeOnItsString)
 
 TEST_F (Executor, FullTableOfEditorNotesDropsTheStrikeAndReleaseFreesASlot)
 {
-    for (std::uint64_t id = 1; id <= EventExecutor::maxEditorNotes; ++id)
+    for (std::uint64_t id = 1; id <= EventExecutor::maxPendingUiNotes; ++id)
         ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (id), (int) (id % 6), 1.0f));
     const auto count = engine->getNoteOnCounter();
     EXPECT_FALSE (run (PerformanceEvent::stringStrike, editor (99), 0, 1.0f));
@@ -112,7 +112,7 @@ TEST_F (Executor, FullTableOfEditorNotesDropsTheStrikeAndReleaseFreesASlot)
     EXPECT_TRUE (run (PerformanceEvent::stringStrike, editor (99), 0, 1.0f));
 
     executor->releaseEditorNotes();
-    for (std::uint64_t id = 1; id <= EventExecutor::maxEditorNotes; ++id)
+    for (std::uint64_t id = 1; id <= EventExecutor::maxPendingUiNotes; ++id)
         EXPECT_EQ (held (editor (id)), nullptr) << id;
     EXPECT_EQ (held (editor (99)), nullptr);
     EXPECT_FALSE (executor->remembersEditorNote (editor (99)));

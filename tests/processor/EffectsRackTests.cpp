@@ -678,7 +678,7 @@ TEST (EffectsRack, BlockSizeDoesNotChangeTheOutput)
     w.sample = [] (int c, int f) { return (float) std::sin (0.37 * f + c) * std::exp (-(float) f / 2500.0f); };
     const auto response = test::makeWav (w);
     const auto input = makeSignal (2, 30000, [] (int c, int i) {
-        return 0.3f * (float) std::sin (2.0 * M_PI * (110.0 + 55.0 * c) * i / rate) * (i % 9000 < 4000 ? 1.0f : 0.2f);
+        return 0.3f * (float) std::sin (units::twoPi * (110.0 + 55.0 * c) * i / rate) * (i % 9000 < 4000 ? 1.0f : 0.2f);
     });
 
     auto render = [&] (int preparedBlock, int callBlock)
