@@ -39,6 +39,24 @@ struct EditRecorder : juce::AudioProcessorListener
         return std::exchange (edits, {});
     }
 
+    // The edits of one parameter up to the end of its gesture. Pointer events
+    // reach the editor through the X server and the message loop, late on a
+    // loaded machine, so this waits (up to 3 s) for the gesture to end.
+    std::vector<Edit> takeGesture (int index)
+    {
+        std::vector<Edit> mine;
+        for (int waited = 0; waited < 3000; waited += 20)
+        {
+            for (const auto& e : take())
+                if (e.index == index)
+                    mine.push_back (e);
+            if (! mine.empty() && mine.back().kind == 'e')
+                break;
+            pumpMessages (20);
+        }
+        return mine;
+    }
+
     std::mutex mutex;
     std::vector<Edit> edits;
 };
@@ -118,12 +136,7 @@ TEST (Vst3HostEditor, KnobGesturesAutomationAndReopening)
         const auto origin = window.editor->getScreenPosition();
         pointer.drag (origin + brightnessKnob, origin + brightnessKnob - juce::Point<int> (0, 40));
 
-        const auto edits = recorder.take();
-        std::vector<EditRecorder::Edit> mine;
-        for (const auto& e : edits)
-            if (e.index == brightness)
-                mine.push_back (e);
-
+        const auto mine = recorder.takeGesture (brightness);
         ASSERT_GE (mine.size(), 3u);
         EXPECT_EQ (mine.front().kind, 'b');
         EXPECT_EQ (mine.back().kind, 'e');
@@ -136,6 +149,7 @@ TEST (Vst3HostEditor, KnobGesturesAutomationAndReopening)
         pumpMessages (200);
         recorder.take();
         pointer.drag (origin + brightnessKnob, origin + brightnessKnob - juce::Point<int> (0, 3));
+        recorder.takeGesture (brightness);
         EXPECT_NEAR (parameter->getValue(), 0.2f, 0.05f);
     }
 
