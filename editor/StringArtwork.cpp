@@ -132,7 +132,7 @@ juce::Path StringArtwork::pickupOutline (int pickup) const
     const float top = stringY (n - 1), bottom = stringY (0), x0 = pickupX (pickup);
     juce::Path path;
 
-    if (type == 3)
+    if (type == PickupType::splitCoil)
     {
         const int half = (n + 1) / 2;
         const float k = metresToDesign (0.005f) + 3.0f;
@@ -151,14 +151,14 @@ juce::Path StringArtwork::pickupOutline (int pickup) const
 
     float halfWidth = 0.0f, corner = 0.0f, y1 = top - 11.0f, y2 = bottom + 11.0f;
 
-    if (type == 2 || type == 5)
+    if (type == PickupType::humbucker || type == PickupType::bassHumbucker)
     {
-        halfWidth = metresToDesign (type == 2 ? 0.01225f : 0.01625f) + 3.0f;
+        halfWidth = metresToDesign (type == PickupType::humbucker ? 0.01225f : 0.01625f) + 3.0f;
         corner = 4.0f;
         y1 -= 2.0f;
         y2 += 2.0f;
     }
-    else if (type == 4)
+    else if (type == PickupType::dualSingleCoil)
     {
         halfWidth = metresToDesign (0.0035f) + 2.0f;
         corner = 3.5f;
@@ -171,17 +171,17 @@ juce::Path StringArtwork::pickupOutline (int pickup) const
 
     path.addRoundedRectangle (x0 - halfWidth, y1, 2.0f * halfWidth, y2 - y1, corner);
 
-    if (type == 1)
+    if (type == PickupType::slantedSingleCoil)
     {
         // Slanted: the top end stays, the bottom end leans toward the bridge's side.
         if (bottom > top)
         {
-            const float s = -metresToDesign (0.006f) / (bottom - top);
+            const float s = -metresToDesign ((float) slantedCoilLean) / (bottom - top);
             path.applyTransform (juce::AffineTransform::shear (s, 0.0f).translated (-s * top, 0.0f));
         }
         else
         {
-            path.applyTransform (juce::AffineTransform::translation (-metresToDesign (0.003f), 0.0f));
+            path.applyTransform (juce::AffineTransform::translation (-metresToDesign ((float) (0.5 * slantedCoilLean)), 0.0f));
         }
     }
 
@@ -326,7 +326,7 @@ void StringArtwork::paintPickup (juce::Graphics& g, int p)
 
     if (humbucker)
     {
-        const float k = metresToDesign (type == 2 ? 0.00325f : 0.00425f);
+        const float k = metresToDesign (type == PickupType::humbucker ? 0.00325f : 0.00425f);
         const float y1 = stringY (n - 1) - 8.0f, y2 = stringY (0) + 8.0f;
 
         for (float side : { -1.0f, 1.0f })

@@ -18,6 +18,10 @@ struct PickupType
     static constexpr bool hasCoil (int type) noexcept { return type >= singleCoil && type < off; }
 };
 
+// How far a slanted single coil leans between its two ends, and a split coil's
+// halves sit either side of the pickup's position (metres).
+constexpr double slantedCoilLean = 0.006;
+
 // How far the coil under one string sits from the pickup's position, in metres
 // towards the neck (strings counted from 0 = the thickest). A slanted single
 // coil leans from 6 mm under the thickest string to 0 under the thinnest (half
@@ -26,9 +30,9 @@ struct PickupType
 constexpr double pickupCoilOffset (int type, int stringIndex, int stringCount) noexcept
 {
     if (type == PickupType::slantedSingleCoil)
-        return 0.006 * (1.0 - (stringCount == 1 ? 0.5 : (double) stringIndex / (double) (stringCount - 1)));
+        return slantedCoilLean * (1.0 - (stringCount == 1 ? 0.5 : (double) stringIndex / (double) (stringCount - 1)));
     if (type == PickupType::splitCoil)
-        return stringIndex < (stringCount + 1) / 2 ? -0.006 : 0.006;
+        return stringIndex < (stringCount + 1) / 2 ? -slantedCoilLean : slantedCoilLean;
     return 0.0;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/slappop/SlapPopStringModel.h"
+#include "engine/common/PickupTypes.h"
 #include "engine/common/Units.h"
 
 #include <algorithm>
@@ -305,20 +306,18 @@ double SlapPopStringModel::apertureIntegral (double w, double c, double n) const
 double SlapPopStringModel::pickupSensitivity (double n, bool neck) const noexcept
 {
     static constexpr double widths[6] = { 0.012, 0.012, 0.0065, 0.01, 0.012, 0.0085 };
-    const int type = std::clamp (neck ? config.pickupTypeNeck : config.pickupTypeBridge, 0, 6);
-    if (type == 6)
+    const int type = std::clamp (neck ? config.pickupTypeNeck : config.pickupTypeBridge, 0, (int) PickupType::off);
+    if (! PickupType::hasCoil (type))
         return 0.0;
-    double offset = 0.0;
-    if (type == 1) // slanted single coil
-        offset = 0.006 * (1.0 - (double) config.stringIndex / (double) std::max (config.stringCount - 1, 1));
-    else if (type == 3) // split coil: each half under its own strings
-        offset = config.stringIndex < (config.stringCount + 1) / 2 ? -0.006 : 0.006;
+    // A single string sits under the slanted coil's neck end here (the modal
+    // strings take the middle of the slant).
+    const double offset = type == PickupType::slantedSingleCoil && config.stringCount == 1
+                              ? slantedCoilLean
+                              : pickupCoilOffset (type, config.stringIndex, config.stringCount);
     const double c = (neck ? config.neckPickupPosition : config.bridgePickupPosition) + offset;
     const double w = widths[type];
-    if (type == 5)
-        return 0.5 * (apertureIntegral (w, c - 0.012, n) + apertureIntegral (w, c + 0.012, n));
-    if (type == 2)
-        return 0.5 * (apertureIntegral (w, c - 0.009, n) + apertureIntegral (w, c + 0.009, n));
+    if (const double twin = twinCoilOffset (type); twin > 0.0)
+        return 0.5 * (apertureIntegral (w, c - twin, n) + apertureIntegral (w, c + twin, n));
     return apertureIntegral (w, c, n);
 }
 
