@@ -31,7 +31,12 @@ juce::MemoryBlock defaultResponse()
     return juce::MemoryBlock (data, (size_t) size);
 }
 
-void runRack (benchmark::State& state, bool allOn, const juce::MemoryBlock& response, double rate)
+// The embedded default cabinet response: 5082 frames at 44.1 kHz.
+constexpr int defaultResponseFrames = 5082;
+constexpr double defaultResponseRate = 44100.0;
+
+void runRack (benchmark::State& state, bool allOn, const juce::MemoryBlock& response, int responseFrames,
+              double responseRate, double rate)
 {
     pg::EffectsRackHandle rack;
     if (rack.loadImpulseResponse (response.getData(), response.getSize()).failed())
@@ -44,6 +49,18 @@ void runRack (benchmark::State& state, bool allOn, const juce::MemoryBlock& resp
     s.driveEnabled = s.modEnabled = s.delayEnabled = s.reverbEnabled = s.cabEnabled = allOn;
     rack.setSettings (s);
     rack.prepare (rate, blockSize); // builds the convolution engine for the loaded response
+
+    // JUCE builds the resampled response on its loader thread: time only the
+    // loaded response, never the one it replaces.
+    const int expected = juce::roundToInt (responseFrames * rate / responseRate);
+    for (int wait = 0; wait < 5000 && rack.getRack().getCabinetResponseLength() != expected; ++wait)
+        juce::Thread::sleep (1);
+    if (rack.getRack().getCabinetResponseLength() != expected)
+    {
+        state.SkipWithError ("response not loaded");
+        return;
+    }
+    rack.prepare (rate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (1);
@@ -67,7 +84,9 @@ void runRack (benchmark::State& state, bool allOn, const juce::MemoryBlock& resp
 // embedded default (0); the sample rate.
 void rackProcess (benchmark::State& state)
 {
-    runRack (state, state.range (0) != 0, state.range (1) != 0 ? twoSecondResponse() : defaultResponse(),
+    const bool longResponse = state.range (1) != 0;
+    runRack (state, state.range (0) != 0, longResponse ? twoSecondResponse() : defaultResponse(),
+             longResponse ? 96000 : defaultResponseFrames, longResponse ? 48000.0 : defaultResponseRate,
              (double) state.range (2));
 }
 
@@ -80,7 +99,7 @@ BENCHMARK (rackProcess)
 // 192 kHz; all sections on (1) or off (0).
 void rackLongStereoResponse192k (benchmark::State& state)
 {
-    runRack (state, state.range (0) != 0, twoSecondResponse (192000.0, 2), 192000.0);
+    runRack (state, state.range (0) != 0, twoSecondResponse (192000.0, 2), 384000, 192000.0, 192000.0);
 }
 
 BENCHMARK (rackLongStereoResponse192k)->ArgName ("allOn")->Arg (1)->Arg (0)->Unit (benchmark::kMicrosecond);

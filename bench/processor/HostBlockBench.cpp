@@ -22,6 +22,15 @@ void playChord (benchmark::State& state, double rate, int preparedBlock, int cal
     for (int note : chord)
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
 
+    // JUCE builds the cabinet response on its loader thread and swaps it in
+    // while processing: let it arrive before timing.
+    juce::Thread::sleep (500);
+    for (int done = 0; done < (int) rate / 4; done += callBlock)
+    {
+        buffer.clear();
+        p.processBlock (buffer, none);
+    }
+
     for (auto _ : state)
     {
         for (int done = 0; done < period; done += callBlock)
