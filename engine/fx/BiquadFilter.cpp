@@ -1,5 +1,7 @@
 #include "engine/fx/BiquadFilter.h"
 
+#include "engine/common/Units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@ namespace pg
 void BiquadFilter::setButterworth (double sampleRate, double cutoff, bool highPass) noexcept
 {
     const double f = std::clamp (cutoff, 5.0, 0.45 * sampleRate);
-    const double w = 2.0 * M_PI * f / sampleRate;
+    const double w = units::twoPi * f / sampleRate;
     const double cosW = std::cos (w);
     const double alpha = std::sin (w) / std::sqrt (2.0);
     const double n = 1.0 / (1.0 + alpha);

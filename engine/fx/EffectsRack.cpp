@@ -1,6 +1,7 @@
 #include "engine/fx/EffectsRack.h"
 
 #include "engine/common/EngineParameters.h"
+#include "engine/common/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace pg
 
 namespace
 {
-constexpr double twoPi = 2.0 * M_PI;
+using units::twoPi;
 constexpr auto halfBand = juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
 
 int stepsFor (double seconds, double rate) { return (int) std::floor (seconds * rate); }
@@ -414,7 +415,7 @@ void EffectsRack::processModulationAndEcho (int n)
             flangerLine.write (c, x + 0.35f * depth * flanger);
 
             const double sweep = std::min (500.0 * std::pow (6.0, 0.5 * depth * l + 0.5), 0.4 * fs);
-            const double t = std::tan (M_PI * sweep / fs);
+            const double t = std::tan (units::pi * sweep / fs);
             const float a = (float) ((1.0 - t) / (1.0 + t));
             float u = x + 0.25f * depth * phaserFeedback[c];
             for (float& s : phaserStates[c])

@@ -72,9 +72,8 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     // Legato sources always own a string (free voices never take part in legato).
     if (v.assignedString < 0 || note < 0 || note > 127)
         return;
-    const double F = sampleRate;
     v.clearContactState();
-    const double E = v.level;
+    const double levelBefore = v.level;
 
     const int d = note - v.note;
     const StringPhysics p = physicsForPitch (v, (double) note);
@@ -98,7 +97,7 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     v.fadeRemaining = 0;
     v.glideCountdown = 0;
     // A hammer-on lands faster than a pull-off lets go.
-    v.glideLength = v.gainGlideRemaining = std::max (8, (int) ((d > 0 ? 0.002 : 0.0032) * F));
+    v.glideLength = v.gainGlideRemaining = std::max (8, (int) ((d > 0 ? 0.002 : 0.0032) * sampleRate));
     v.gliding = slide;
     v.slideFretPosition = v.fretPosition;
 
@@ -118,10 +117,10 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     // The finger striking (or leaving) the fret re-excites the string a little,
     // more for a hammer-on than a pull-off, nothing for a slide; wider
     // intervals and louder strings strike harder.
-    const double A = slide ? 0.0 : (d > 0 ? 0.02 : 0.014);
-    const double L = std::min (1.0, std::sqrt (E + 0.003));
-    const double P = std::pow ((double) velocity, 1.1);
-    const double kickScale = P * A * L;
+    const double strikeDepth = slide ? 0.0 : (d > 0 ? 0.02 : 0.014);
+    const double loudness = std::min (1.0, std::sqrt (levelBefore + 0.003));
+    const double velocityCurve = std::pow ((double) velocity, 1.1);
+    const double kickScale = velocityCurve * strikeDepth * loudness;
 
     const double bend = bendFor (v);
     auto& m = v.modes;
@@ -147,9 +146,9 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     const bool squeak = params.fretless || slide;
     const std::uint32_t seed = lowbias32 (z0 ^ 0x78bd642fu);
     const int slot = allocateTransient (squeak ? NoiseTransient::slideSqueak : NoiseTransient::fretNoise, v.channel,
-                                        (int) ((0.003 * a + 0.0035) * F),
+                                        (int) ((0.003 * a + 0.0035) * sampleRate),
                                         (double) params.fretNoise * (params.fretless ? 0.027 : 0.06) * a
-                                            * std::min (1.0, std::sqrt (std::max (E, 0.0))),
+                                            * std::min (1.0, std::sqrt (std::max (levelBefore, 0.0))),
                                         0.08 * (double) v.string + 0.4, seed, false);
     if (slot >= 0 && squeak)
         shapeTransient (slot, p, v.string, a, z0);
@@ -257,7 +256,7 @@ void StringEngine::slideFretted (StringVoice& v, float position)
     v.requestedFretPosition = x;
 
     // One fret per 1.5 to 5 ms, faster for faster drags.
-    v.targetFret = std::clamp ((int) std::lround (x), 0, 24);
+    v.targetFret = std::clamp ((int) std::lround (x), 0, maxFret);
     v.fretStepInterval = std::max (1, (int) (std::clamp (1.0 / std::max (speed, 1.0), 0.0015, 0.005) * sampleRate));
     if (v.targetFret != v.fret)
         v.fretStepCountdown = 0; // the first step comes at the next sample
@@ -275,16 +274,16 @@ void StringEngine::restrikeString (std::uint64_t tag, int string, float fretPosi
 {
     if (tag == 0 || string < 0 || string >= params.stringCount || ! std::isfinite (fretPosition))
         return;
-    const std::uint64_t T = tag | strumBit;
+    const std::uint64_t strumTag = tag | strumBit;
     for (int s = 0; s < numVoiceSlots; ++s)
-        if (voices[s].active && voices[s].keyHeld && voices[s].tag == T)
+        if (voices[s].active && voices[s].keyHeld && voices[s].tag == strumTag)
             return;
     const float vel = std::isfinite (amount) ? std::clamp (amount, 0.0f, 1.0f) : 0.0f;
     if (! (vel > 0.0f))
         return;
 
     ++noteOnCounter;
-    double x = std::clamp ((double) fretPosition, 0.0, 24.0);
+    double x = std::clamp ((double) fretPosition, 0.0, (double) maxFret);
     if (! params.fretless)
         x = std::round (x);
     const double p = (double) openNote (string) + x;
@@ -307,7 +306,7 @@ void StringEngine::restrikeString (std::uint64_t tag, int string, float fretPosi
             carried = true;
         }
 
-    StringVoice* v = startVoice (p, vel, ch, string, T, a);
+    StringVoice* v = startVoice (p, vel, ch, string, strumTag, a);
     if (v != nullptr && carried)
         carryVibration (*v, *scratchVoice);
 }
@@ -331,15 +330,15 @@ void StringEngine::carryVibration (StringVoice& v, const StringVoice& old)
             const double n = (double) modeNumber (k);
             return std::sin (n * pi * pp) * std::exp (-0.0004 * n * n);
         };
-        double J = 0.0, N = 0.0;
+        double stoppedMotion = 0.0, shapeEnergy = 0.0;
         for (int k = 0; k < count; ++k)
         {
             const double s = shape (k);
-            J += s * o.ay[k] * o.frequency[k];
-            N += s * s;
+            stoppedMotion += s * o.ay[k] * o.frequency[k];
+            shapeEnergy += s * s;
         }
-        N = std::max (N, 1e-12);
-        const double stop = v.velocity * 0.12 * J / N;
+        shapeEnergy = std::max (shapeEnergy, 1e-12);
+        const double stop = v.velocity * 0.12 * stoppedMotion / shapeEnergy;
         for (int k = 0; k < count; ++k)
         {
             m.ax[k] += o.ax[k];

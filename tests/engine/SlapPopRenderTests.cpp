@@ -1,4 +1,5 @@
 #include "SlapPopTestSupport.h"
+#include "engine/common/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using test::makeModel;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using units::pi;
 constexpr int slap = SlapPopStringModel::slap, pop = SlapPopStringModel::pop;
 
 double modeVelocity (const SlapPopMode& m) { return -m.decay * m.x - m.omega * m.y; }
