@@ -323,19 +323,19 @@ void PvmsPanel::addChoice (DornChoice& box, const juce::String& name, const juce
 
 void PvmsPanel::addRegisteredChoice (DornChoice& box, int tableIndex)
 {
-    const auto& spec = choiceTable[(size_t) tableIndex];
+    const auto& row = choiceTable[(size_t) tableIndex];
     juce::StringArray items;
 
-    for (const auto* item : spec.items)
+    for (const auto* item : row.items)
         items.add (text (item));
 
-    addChoice (box, text (spec.name), items);
+    addChoice (box, text (row.name), items);
 
-    if (spec.componentId != nullptr)
-        box.setComponentID (spec.componentId);
+    if (row.componentId != nullptr)
+        box.setComponentID (row.componentId);
 
-    if (spec.tooltip != nullptr)
-        box.setTooltip (text (spec.tooltip));
+    if (row.tooltip != nullptr)
+        box.setTooltip (text (row.tooltip));
 }
 
 std::unique_ptr<PvmsPanel::ComboAttachment> PvmsPanel::attachChoice (DornChoice& box, int tableIndex)
@@ -346,24 +346,24 @@ std::unique_ptr<PvmsPanel::ComboAttachment> PvmsPanel::attachChoice (DornChoice&
 void PvmsPanel::addToggle (juce::ToggleButton& toggle, int tableIndex, std::unique_ptr<ButtonAttachment>& attachment,
                            bool visible)
 {
-    const auto& spec = toggleTable[(size_t) tableIndex];
+    const auto& row = toggleTable[(size_t) tableIndex];
     toggle.setVisible (visible);
     addChildComponent (toggle);
-    toggle.setName (text (spec.name));
-    toggle.setButtonText (text (spec.name));
+    toggle.setName (text (row.name));
+    toggle.setButtonText (text (row.name));
 
-    if (spec.componentId != nullptr)
-        toggle.setComponentID (spec.componentId);
+    if (row.componentId != nullptr)
+        toggle.setComponentID (row.componentId);
 
-    toggle.setTooltip (text (spec.tooltip));
-    attachment = std::make_unique<ButtonAttachment> (processor.parameters, spec.parameterId, toggle);
+    toggle.setTooltip (text (row.tooltip));
+    attachment = std::make_unique<ButtonAttachment> (processor.parameters, row.parameterId, toggle);
 }
 
 std::unique_ptr<DornReadout> PvmsPanel::makeReadout (int tableIndex, bool allowOff)
 {
-    const auto& spec = readoutTable[(size_t) tableIndex];
-    return std::make_unique<DornReadout> (processor, &lookAndFeel, spec.parameterId, text (spec.caption), allowOff,
-                                          spec.unit, text (spec.tooltip));
+    const auto& row = readoutTable[(size_t) tableIndex];
+    return std::make_unique<DornReadout> (processor, &lookAndFeel, row.parameterId, text (row.caption), allowOff,
+                                          row.unit, text (row.tooltip));
 }
 
 std::unique_ptr<DornReadout> PvmsPanel::makeStrumTimeReadout (bool allowOff)
