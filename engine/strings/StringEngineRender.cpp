@@ -109,7 +109,6 @@ void StringEngine::resolveFretContact (StringVoice& v, double a, double b, doubl
 
 void StringEngine::stepFret (StringVoice& v, int f)
 {
-    const double F = sampleRate;
     v.clearContactState();
     const double direction = f > v.fret ? 1.0 : -1.0;
     v.fret = f;
@@ -118,7 +117,7 @@ void StringEngine::stepFret (StringVoice& v, int f)
     v.fretPosition = v.fretPositionTarget = (double) f;
     v.contactWindow = 0;
     v.glideLength = 0;
-    v.gainGlideRemaining = std::max (1, (int) (0.003 * F));
+    v.gainGlideRemaining = std::max (1, (int) (0.003 * sampleRate));
 
     const StringPhysics p = physicsForPitch (v, v.pitch);
     setTensionModulation (v, p);
@@ -155,7 +154,7 @@ void StringEngine::stepFret (StringVoice& v, int f)
     }
 
     v.random = xorshift32 (v.random);
-    allocateTransient (NoiseTransient::fretNoise, v.channel, (int) (0.0025 * F), (double) params.fretNoise * 0.04 * L,
+    allocateTransient (NoiseTransient::fretNoise, v.channel, (int) (0.0025 * sampleRate), (double) params.fretNoise * 0.04 * L,
                        0.06 * (double) v.string + 0.4, v.random, v.isExemptVoice());
     lastFret = (double) f;
 }
@@ -164,7 +163,6 @@ void StringEngine::stepFret (StringVoice& v, int f)
 
 void StringEngine::voicePreSample (StringVoice& v)
 {
-    const double F = sampleRate;
     // Fret stepping of a tagged voice dragged along a fretted neck.
     if (v.tag != 0 && v.keyHeld && ! params.fretless && ! v.gliding && v.assignedString >= 0 && v.fret != v.targetFret)
     {
@@ -221,7 +219,7 @@ void StringEngine::voicePreSample (StringVoice& v)
             }
             v.random = xorshift32 (v.random);
             const double L = std::sqrt (std::max (v.level, 0.0));
-            allocateTransient (NoiseTransient::slideSqueak, v.channel, std::max (2, (int) (0.002 * F)),
+            allocateTransient (NoiseTransient::slideSqueak, v.channel, std::max (2, (int) (0.002 * sampleRate)),
                                (double) params.fretNoise * 0.022 * std::min (L, 1.0), 0.4, v.random,
                                v.isExemptVoice());
         }
