@@ -36,7 +36,7 @@ void symmetricSumsTiled (const float* x, const float* taps, int numTaps, int hal
 {
     for (int i = 0; i < count; i += vectors * lanes)
     {
-        Lanes acc[vectors] {};
+        Lanes acc[(std::size_t) vectors] {};
         for (int j = 0; j < numTaps; ++j)
         {
             const float t = taps[j];
