@@ -122,31 +122,30 @@ void ComplexFft::loadFirstTwoStages (const float* in, bool inverse) noexcept
     }
 }
 
+namespace
+{
+// One stage's butterflies for one block: a and b are the block's two halves.
+void butterflies (float* __restrict ar, float* __restrict ai, float* __restrict br, float* __restrict bi,
+                  const float* __restrict wr, const float* __restrict wi, int h) noexcept
+{
+    for (int j = 0; j < h; ++j)
+    {
+        const float tr = br[j] * wr[j] - bi[j] * wi[j];
+        const float ti = br[j] * wi[j] + bi[j] * wr[j];
+        br[j] = ar[j] - tr;
+        bi[j] = ai[j] - ti;
+        ar[j] = ar[j] + tr;
+        ai[j] = ai[j] + ti;
+    }
+}
+} // namespace
+
 void ComplexFft::runStages (float* realPart, float* imagPart) const noexcept
 {
     for (int h = 4; h < size; h *= 2)
-    {
-        const float* __restrict wr = twiddleRe.data() + h;
-        const float* __restrict wi = twiddleIm.data() + h;
-
         for (int k = 0; k < size; k += 2 * h)
-        {
-            float* __restrict ar = realPart + k;
-            float* __restrict ai = imagPart + k;
-            float* __restrict br = ar + h;
-            float* __restrict bi = ai + h;
-
-            for (int j = 0; j < h; ++j)
-            {
-                const float tr = br[j] * wr[j] - bi[j] * wi[j];
-                const float ti = br[j] * wi[j] + bi[j] * wr[j];
-                br[j] = ar[j] - tr;
-                bi[j] = ai[j] - ti;
-                ar[j] = ar[j] + tr;
-                ai[j] = ai[j] + ti;
-            }
-        }
-    }
+            butterflies (realPart + k, imagPart + k, realPart + k + h, imagPart + k + h, twiddleRe.data() + h,
+                         twiddleIm.data() + h, h);
 }
 
 void ComplexFft::store (float* out) const noexcept
