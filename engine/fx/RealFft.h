@@ -27,6 +27,7 @@ private:
     int size;
     ComplexFft half;                   // n/2 points (1 when n is 1, unused)
     std::vector<float> rootRe, rootIm; // exp(-2 pi i k/n) for k in [0, n/2]
+    std::vector<float> binRe, binIm;   // the inverse's bins, split
     std::vector<float> packed;         // the half-size input of the inverse
 };
 
