@@ -138,14 +138,54 @@ void butterflies (float* __restrict ar, float* __restrict ai, float* __restrict 
         ai[j] = ai[j] + ti;
     }
 }
+
+// The stages of half-lengths h and 2h over one block of 4h points, quarters q0 to
+// q3 (real parts r, imaginary i): first on the pairs (q0, q1) and (q2, q3) with
+// twiddles w, then on (q0, q2) with u and (q1, q3) with v. Every array is its own
+// parameter so the compiler knows they do not overlap and vectorises the loop.
+void twoStages (float* __restrict r0, float* __restrict r1, float* __restrict r2, float* __restrict r3,
+                float* __restrict i0, float* __restrict i1, float* __restrict i2, float* __restrict i3,
+                const float* __restrict wr, const float* __restrict wi, const float* __restrict ur,
+                const float* __restrict ui, const float* __restrict vr, const float* __restrict vi, int h) noexcept
+{
+    for (int j = 0; j < h; ++j)
+    {
+        const float t1r = r1[j] * wr[j] - i1[j] * wi[j], t1i = r1[j] * wi[j] + i1[j] * wr[j];
+        const float t3r = r3[j] * wr[j] - i3[j] * wi[j], t3i = r3[j] * wi[j] + i3[j] * wr[j];
+        const float b0r = r0[j] + t1r, b0i = i0[j] + t1i, b1r = r0[j] - t1r, b1i = i0[j] - t1i;
+        const float b2r = r2[j] + t3r, b2i = i2[j] + t3i, b3r = r2[j] - t3r, b3i = i2[j] - t3i;
+
+        const float t2r = b2r * ur[j] - b2i * ui[j], t2i = b2r * ui[j] + b2i * ur[j];
+        const float t4r = b3r * vr[j] - b3i * vi[j], t4i = b3r * vi[j] + b3i * vr[j];
+        r0[j] = b0r + t2r;
+        i0[j] = b0i + t2i;
+        r2[j] = b0r - t2r;
+        i2[j] = b0i - t2i;
+        r1[j] = b1r + t4r;
+        i1[j] = b1i + t4i;
+        r3[j] = b1r - t4r;
+        i3[j] = b1i - t4i;
+    }
+}
 } // namespace
 
 void ComplexFft::runStages (float* realPart, float* imagPart) const noexcept
 {
-    for (int h = 4; h < size; h *= 2)
+    const float* wr = twiddleRe.data();
+    const float* wi = twiddleIm.data();
+    int h = 4;
+    // Two stages at a time, each block's quarters loaded once for both.
+    for (; 4 * h <= size; h *= 4)
+        for (int k = 0; k < size; k += 4 * h)
+        {
+            float* re = realPart + k;
+            float* im = imagPart + k;
+            twoStages (re, re + h, re + 2 * h, re + 3 * h, im, im + h, im + 2 * h, im + 3 * h, wr + h, wi + h,
+                       wr + 2 * h, wi + 2 * h, wr + 3 * h, wi + 3 * h, h);
+        }
+    for (; h < size; h *= 2)
         for (int k = 0; k < size; k += 2 * h)
-            butterflies (realPart + k, imagPart + k, realPart + k + h, imagPart + k + h, twiddleRe.data() + h,
-                         twiddleIm.data() + h, h);
+            butterflies (realPart + k, imagPart + k, realPart + k + h, imagPart + k + h, wr + h, wi + h, h);
 }
 
 void ComplexFft::store (float* out) const noexcept

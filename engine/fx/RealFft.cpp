@@ -8,11 +8,39 @@ namespace pg
 namespace
 {
 constexpr double twoPi = 6.28318530717958647692;
+
+// Bins 1 to m - 1 of the inverse's half-size input (see RealFft::inverse), from
+// the bins split into real and imaginary arrays so the loop vectorises.
+void unsplit (const float* __restrict xr, const float* __restrict xi, const float* __restrict wr,
+              const float* __restrict wi, float* __restrict p, int m) noexcept
+{
+    for (int k = 1; k < m; ++k)
+    {
+        const float ar = xr[k], ai = xi[k];
+        const float br = xr[m - k], bi = -xi[m - k];
+        const float sr = ar + br, si = ai + bi;
+        const float dr = ar - br, di = ai - bi;
+        // conj of the root times the difference
+        const float tr = wr[k] * dr + wi[k] * di;
+        const float ti = wr[k] * di - wi[k] * dr;
+        p[2 * k] = sr - ti;
+        p[2 * k + 1] = si + tr;
+    }
 }
+
+void deinterleave (const float* __restrict x, float* __restrict re, float* __restrict im, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        re[k] = x[2 * k];
+        im[k] = x[2 * k + 1];
+    }
+}
+} // namespace
 
 RealFft::RealFft (int n)
     : size (n), half (n > 1 ? n / 2 : 1), rootRe ((std::size_t) (n / 2 + 1)), rootIm ((std::size_t) (n / 2 + 1)),
-      packed ((std::size_t) (n > 1 ? n : 2))
+      binRe ((std::size_t) (n / 2 + 1)), binIm ((std::size_t) (n / 2 + 1)), packed ((std::size_t) (n > 1 ? n : 2))
 {
     for (int k = 0; k <= n / 2; ++k)
     {
@@ -70,25 +98,10 @@ void RealFft::inverse (const float* in, float* out) noexcept
     }
 
     const int m = size / 2;
-    const float* __restrict x = in;
-    const float* __restrict wr = rootRe.data();
-    const float* __restrict wi = rootIm.data();
-    float* __restrict p = packed.data();
-
-    p[0] = x[0] + x[2 * m];
-    p[1] = x[0] - x[2 * m];
-    for (int k = 1; k < m; ++k)
-    {
-        const float ar = x[2 * k], ai = x[2 * k + 1];
-        const float br = x[2 * (m - k)], bi = -x[2 * (m - k) + 1];
-        const float sr = ar + br, si = ai + bi;
-        const float dr = ar - br, di = ai - bi;
-        // conj of the root times the difference
-        const float tr = wr[k] * dr + wi[k] * di;
-        const float ti = wr[k] * di - wi[k] * dr;
-        p[2 * k] = sr - ti;
-        p[2 * k + 1] = si + tr;
-    }
+    packed[0] = in[0] + in[2 * m];
+    packed[1] = in[0] - in[2 * m];
+    deinterleave (in, binRe.data(), binIm.data(), m);
+    unsplit (binRe.data(), binIm.data(), rootRe.data(), rootIm.data(), packed.data(), m);
     half.transform (packed.data(), out, true);
 }
 
