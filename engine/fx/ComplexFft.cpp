@@ -1,5 +1,7 @@
 #include "engine/fx/ComplexFft.h"
 
+#include "engine/common/Units.h"
+
 #include <cassert>
 #include <cmath>
 
@@ -8,8 +10,6 @@ namespace pg
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 [[maybe_unused]] bool isPowerOfTwo (int n) noexcept { return n > 0 && (n & (n - 1)) == 0; }
 
 int log2Of (int n) noexcept
@@ -43,7 +43,7 @@ ComplexFft::ComplexFft (int n)
     for (int h = 1; h < n; h *= 2)
         for (int j = 0; j < h; ++j)
         {
-            const double angle = pi * j / h;
+            const double angle = units::pi * j / h;
             twiddleRe[(std::size_t) (h + j)] = (float) std::cos (angle);
             twiddleIm[(std::size_t) (h + j)] = (float) -std::sin (angle);
         }

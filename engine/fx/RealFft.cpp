@@ -1,5 +1,7 @@
 #include "engine/fx/RealFft.h"
 
+#include "engine/common/Units.h"
+
 #include <cmath>
 
 namespace pg
@@ -7,8 +9,6 @@ namespace pg
 
 namespace
 {
-constexpr double twoPi = 6.28318530717958647692;
-
 // Bins 1 to m - 1 of the inverse's half-size input (see RealFft::inverse), from
 // the bins split into real and imaginary arrays so the loop vectorises.
 void unsplit (const float* __restrict xr, const float* __restrict xi, const float* __restrict wr,
@@ -44,7 +44,7 @@ RealFft::RealFft (int n)
 {
     for (int k = 0; k <= n / 2; ++k)
     {
-        const double angle = twoPi * k / n;
+        const double angle = units::twoPi * k / n;
         rootRe[(std::size_t) k] = (float) std::cos (angle);
         rootIm[(std::size_t) k] = (float) -std::sin (angle);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/fx/ComplexFft.h"
 #include "engine/fx/RealFft.h"
+#include "engine/common/Units.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -19,8 +20,6 @@ namespace pg
 namespace
 {
 using Spectrum = std::vector<std::complex<double>>;
-
-constexpr double twoPi = 6.28318530717958647692;
 
 // Deterministic values in [-1, 1) that differ in every element.
 std::vector<float> noise (int count, unsigned seed)
@@ -52,7 +51,7 @@ std::complex<double> directBin (const std::vector<std::complex<double>>& x, int 
     std::complex<double> sum = 0.0;
     for (long long j = 0; j < n; ++j)
     {
-        const double angle = sign * twoPi * (double) ((j * k) % n) / (double) n;
+        const double angle = sign * units::twoPi * (double) ((j * k) % n) / (double) n;
         sum += x[(std::size_t) j] * std::complex<double> (std::cos (angle), std::sin (angle));
     }
     return sum;
