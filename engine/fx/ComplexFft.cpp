@@ -178,10 +178,10 @@ void ComplexFft::runStages (float* realPart, float* imagPart) const noexcept
     for (; 4 * h <= size; h *= 4)
         for (int k = 0; k < size; k += 4 * h)
         {
-            float* re = realPart + k;
-            float* im = imagPart + k;
-            twoStages (re, re + h, re + 2 * h, re + 3 * h, im, im + h, im + 2 * h, im + 3 * h, wr + h, wi + h,
-                       wr + 2 * h, wi + 2 * h, wr + 3 * h, wi + 3 * h, h);
+            float* blockRe = realPart + k;
+            float* blockIm = imagPart + k;
+            twoStages (blockRe, blockRe + h, blockRe + 2 * h, blockRe + 3 * h, blockIm, blockIm + h, blockIm + 2 * h,
+                       blockIm + 3 * h, wr + h, wi + h, wr + 2 * h, wi + 2 * h, wr + 3 * h, wi + 3 * h, h);
         }
     for (; h < size; h *= 2)
         for (int k = 0; k < size; k += 2 * h)
