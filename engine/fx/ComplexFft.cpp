@@ -2,15 +2,14 @@
 
 #include "engine/common/Units.h"
 
-#include <cassert>
 #include <cmath>
+#include <stdexcept>
 
 namespace pg
 {
 
 namespace
 {
-[[maybe_unused]] bool isPowerOfTwo (int n) noexcept { return n > 0 && (n & (n - 1)) == 0; }
 
 int log2Of (int n) noexcept
 {
@@ -21,11 +20,18 @@ int log2Of (int n) noexcept
 }
 } // namespace
 
-ComplexFft::ComplexFft (int n)
-    : size (n), twiddleRe ((std::size_t) n), twiddleIm ((std::size_t) n), re ((std::size_t) n), im ((std::size_t) n)
+// The transforms index their tables by powers of two: any other size would read
+// and write past them, so it is refused when the object is made.
+int ComplexFft::checkedSize (int n)
 {
-    assert (isPowerOfTwo (n));
+    if (n <= 0 || (n & (n - 1)) != 0)
+        throw std::invalid_argument ("FFT size must be a power of two");
+    return n;
+}
 
+ComplexFft::ComplexFft (int n)
+    : size (checkedSize (n)), twiddleRe ((std::size_t) n), twiddleIm ((std::size_t) n), re ((std::size_t) n), im ((std::size_t) n)
+{
     if (n >= 4)
     {
         const int bits = log2Of (n) - 2;

@@ -13,9 +13,12 @@ namespace pg
 class ComplexFft
 {
 public:
-    explicit ComplexFft (int size); // a power of two, at least 1
+    explicit ComplexFft (int size); // a power of two, at least 1; else throws std::invalid_argument
 
     int getSize() const noexcept { return size; }
+
+    // n itself when it is a power of two, at least 1; else throws std::invalid_argument.
+    static int checkedSize (int n);
 
     // Interleaved (re, im) pairs, size of them each; in and out may be the same.
     void transform (const float* in, float* out, bool inverse) noexcept;

@@ -39,7 +39,7 @@ void deinterleave (const float* __restrict x, float* __restrict re, float* __res
 } // namespace
 
 RealFft::RealFft (int n)
-    : size (n), half (n > 1 ? n / 2 : 1), rootRe ((std::size_t) (n / 2 + 1)), rootIm ((std::size_t) (n / 2 + 1)),
+    : size (ComplexFft::checkedSize (n)), half (n > 1 ? n / 2 : 1), rootRe ((std::size_t) (n / 2 + 1)), rootIm ((std::size_t) (n / 2 + 1)),
       binRe ((std::size_t) (n / 2 + 1)), binIm ((std::size_t) (n / 2 + 1)), packed ((std::size_t) (n > 1 ? n : 2))
 {
     for (int k = 0; k <= n / 2; ++k)

@@ -16,7 +16,7 @@ namespace pg
 class RealFft
 {
 public:
-    explicit RealFft (int size); // a power of two, at least 1
+    explicit RealFft (int size); // a power of two, at least 1; else throws std::invalid_argument
 
     int getSize() const noexcept { return size; }
 

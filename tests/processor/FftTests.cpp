@@ -174,6 +174,15 @@ TEST_P (FftSize, RealRoundTripScalesByTheSize)
         ASSERT_NEAR (data[(std::size_t) j], (double) n * in[(std::size_t) j], tol) << "sample " << j;
 }
 
+TEST (FftSizes, OnlyPowersOfTwoAreAccepted)
+{
+    for (int n : { 0, -4, 3, 6, 12, 4097 })
+    {
+        EXPECT_THROW (ComplexFft { n }, std::invalid_argument) << n;
+        EXPECT_THROW (RealFft { n }, std::invalid_argument) << n;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (PowersOfTwo, FftSize,
                           ::testing::Values (1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 2048, 4096, 8192, 65536),
                           [] (const auto& testCase) { return std::to_string (testCase.param) + "Points"; });
