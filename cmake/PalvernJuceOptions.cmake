@@ -8,6 +8,8 @@ set(PG_JUCE_DEFINITIONS
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
   JUCE_STRICT_REFCOUNTEDPOINTER=1
+  # juce::dsp::FFT runs our own transforms (engine/fx/JuceFftEngine.cpp).
+  JUCE_DSP_USE_STATIC_FFTW=1
   # The standalone program's own application class checks its settings file
   # before the framework reads it (processor/StandaloneApp.cpp).
   JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/fx/ComplexFft.h"
+
+#include <vector>
+
+namespace pg
+{
+
+// Unnormalised FFTs of one power-of-two size n for real signals: forward takes n
+// samples to the n/2 + 1 bins from DC to Nyquist (interleaved re, im); inverse
+// takes those bins back to n samples scaled by n, ignoring the imaginary parts of
+// DC and Nyquist. Each runs a complex transform of half the size and a split step.
+// Both may run in place (in == out) and allocate nothing; the object's scratch
+// makes it serve one thread at a time.
+class RealFft
+{
+public:
+    explicit RealFft (int size); // a power of two, at least 1; else throws std::invalid_argument
+
+    int getSize() const noexcept { return size; }
+
+    void forward (const float* in, float* out) noexcept; // n floats in, n + 2 out
+    void inverse (const float* in, float* out) noexcept; // n + 2 floats in, n out
+
+private:
+    int size;
+    ComplexFft half;                   // n/2 points (1 when n is 1, unused)
+    std::vector<float> rootRe, rootIm; // exp(-2 pi i k/n) for k in [0, n/2]
+    std::vector<float> binRe, binIm;   // the inverse's bins, split
+    std::vector<float> packed;         // the half-size input of the inverse
+};
+
+} // namespace pg
