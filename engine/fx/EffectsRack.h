@@ -3,6 +3,7 @@
 #include "engine/common/EffectSettings.h"
 #include "engine/fx/BiquadFilter.h"
 #include "engine/fx/ImpulseResponseNode.h"
+#include "engine/fx/RoomReverb.h"
 #include "engine/fx/StereoDelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -82,7 +83,7 @@ private:
 
     juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { cabinetHeadSize } };
     juce::dsp::Oversampling<float> oversampling { 2 };
-    juce::Reverb reverb;
+    RoomReverb reverb;
 
     juce::AudioBuffer<float> preBuffer, postBuffer;
 

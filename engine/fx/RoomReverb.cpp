@@ -1,0 +1,212 @@
+#include "engine/fx/RoomReverb.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace pg
+{
+namespace
+{
+// Line lengths at 44.1 kHz; the right channel's are stereoSpread longer.
+constexpr int tuningRate = 44100;
+constexpr short combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+constexpr short allPassTunings[] = { 556, 441, 341, 225 };
+constexpr int stereoSpread = 23;
+
+constexpr double smoothingSeconds = 0.01;
+constexpr float wetScaleFactor = 3.0f;
+constexpr float dryScaleFactor = 2.0f;
+constexpr float inputGain = 0.015f;
+constexpr float roomScaleFactor = 0.28f;
+constexpr float roomOffset = 0.7f;
+constexpr float dampScaleFactor = 0.4f;
+constexpr float allPassFeedback = 0.5f;
+
+// One allpass step on the line's current sample.
+inline float allPassStep (float* sample, float input) noexcept
+{
+    const float bufferedValue = *sample;
+    float temp = input + (bufferedValue * allPassFeedback);
+    JUCE_UNDENORMALISE (temp);
+    *sample = temp;
+    return bufferedValue - input;
+}
+} // namespace
+
+RoomReverb::RoomReverb()
+{
+    setParameters (Parameters());
+    setSampleRate (44100.0);
+}
+
+void RoomReverb::setParameters (const Parameters& newParameters) noexcept
+{
+    const float wet = newParameters.wetLevel * wetScaleFactor;
+    dryGain.setTargetValue (newParameters.dryLevel * dryScaleFactor);
+    wetGain1.setTargetValue (0.5f * wet * (1.0f + newParameters.width));
+    wetGain2.setTargetValue (0.5f * wet * (1.0f - newParameters.width));
+
+    gain = isFrozen (newParameters.freezeMode) ? 0.0f : inputGain;
+    parameters = newParameters;
+
+    // Frozen: no damping and full feedback, so the tail holds.
+    if (isFrozen (parameters.freezeMode))
+    {
+        damping.setTargetValue (0.0f);
+        feedback.setTargetValue (1.0f);
+    }
+    else
+    {
+        damping.setTargetValue (parameters.damping * dampScaleFactor);
+        feedback.setTargetValue (parameters.roomSize * roomScaleFactor + roomOffset);
+    }
+}
+
+void RoomReverb::setSampleRate (double sampleRate)
+{
+    jassert (sampleRate > 0);
+    const int intSampleRate = (int) sampleRate;
+
+    int sizes[numLines];
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const int spread = c * stereoSpread;
+        for (int i = 0; i < numCombs; ++i)
+            sizes[c * numCombs + i] = (intSampleRate * (combTunings[i] + spread)) / tuningRate;
+        for (int i = 0; i < numAllPasses; ++i)
+            sizes[numCombLines + c * numAllPasses + i] = (intSampleRate * (allPassTunings[i] + spread)) / tuningRate;
+    }
+
+    // A line whose length changes starts again at its first sample.
+    int offset = 0;
+    for (int j = 0; j < numLines; ++j)
+    {
+        if (lines[j].size != sizes[j])
+        {
+            lines[j].size = sizes[j];
+            lines[j].index = 0;
+        }
+        lines[j].offset = offset;
+        offset += sizes[j];
+    }
+    storage.resize ((size_t) offset);
+    reset();
+
+    damping.reset (sampleRate, smoothingSeconds);
+    feedback.reset (sampleRate, smoothingSeconds);
+    dryGain.reset (sampleRate, smoothingSeconds);
+    wetGain1.reset (sampleRate, smoothingSeconds);
+    wetGain2.reset (sampleRate, smoothingSeconds);
+}
+
+void RoomReverb::reset() noexcept
+{
+    std::fill (storage.begin(), storage.end(), 0.0f);
+    std::fill (std::begin (combLast), std::end (combLast), 0.0f);
+}
+
+void RoomReverb::processStereo (float* const left, float* const right, const int numSamples) noexcept
+{
+    float* const base = storage.data();
+    const float inputScale = gain;
+
+    float last[numCombLines];
+    std::copy (std::begin (combLast), std::end (combLast), last);
+
+    // While nothing is smoothing, the smoothed values are their targets.
+    const bool smoothing = damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing()
+                           || wetGain1.isSmoothing() || wetGain2.isSmoothing();
+
+    for (int done = 0; done < numSamples;)
+    {
+        // A stretch in which no line wraps: every line advances by one per
+        // sample, so one counter indexes them all.
+        int run = numSamples - done;
+        for (const auto& line : lines)
+            run = std::min (run, line.size - line.index);
+
+        float* comb[numCombLines];
+        float* allPass[numAllPassLines];
+        for (int j = 0; j < numCombLines; ++j)
+            comb[j] = base + lines[j].offset + lines[j].index;
+        for (int j = 0; j < numAllPassLines; ++j)
+            allPass[j] = base + lines[numCombLines + j].offset + lines[numCombLines + j].index;
+
+        float* const l = left + done;
+        float* const r = right + done;
+
+        auto processRun = [&] (auto isSmoothing) {
+            constexpr bool smoothed = decltype (isSmoothing)::value;
+            float damp = damping.getTargetValue(), feedbackLevel = feedback.getTargetValue();
+            float dry = dryGain.getTargetValue(), wet1 = wetGain1.getTargetValue(), wet2 = wetGain2.getTargetValue();
+
+            for (int k = 0; k < run; ++k)
+            {
+                const float inL = l[k], inR = r[k];
+                const float input = (inL + inR) * inputScale;
+
+                if constexpr (smoothed)
+                {
+                    damp = damping.getNextValue();
+                    feedbackLevel = feedback.getNextValue();
+                }
+                const float undamped = 1.0f - damp;
+
+                // Every comb of both channels: independent, so they overlap.
+                float out[numCombLines];
+                for (int j = 0; j < numCombLines; ++j)
+                    out[j] = comb[j][k];
+                for (int j = 0; j < numCombLines; ++j)
+                {
+                    float damped = (out[j] * undamped) + (last[j] * damp);
+                    JUCE_UNDENORMALISE (damped);
+                    last[j] = damped;
+                    float temp = input + (damped * feedbackLevel);
+                    JUCE_UNDENORMALISE (temp);
+                    comb[j][k] = temp;
+                }
+
+                // Summed in comb order, as the rounding depends on it.
+                float outL = 0, outR = 0;
+                for (int j = 0; j < numCombs; ++j)
+                {
+                    outL += out[j];
+                    outR += out[numCombs + j];
+                }
+
+                for (int j = 0; j < numAllPasses; ++j)
+                {
+                    outL = allPassStep (allPass[j] + k, outL);
+                    outR = allPassStep (allPass[numAllPasses + j] + k, outR);
+                }
+
+                if constexpr (smoothed)
+                {
+                    dry = dryGain.getNextValue();
+                    wet1 = wetGain1.getNextValue();
+                    wet2 = wetGain2.getNextValue();
+                }
+
+                l[k] = outL * wet1 + outR * wet2 + inL * dry;
+                r[k] = outR * wet1 + outL * wet2 + inR * dry;
+            }
+        };
+
+        if (smoothing)
+            processRun (std::true_type {});
+        else
+            processRun (std::false_type {});
+
+        for (auto& line : lines)
+        {
+            line.index += run;
+            if (line.index == line.size)
+                line.index = 0;
+        }
+        done += run;
+    }
+
+    std::copy (std::begin (last), std::end (last), combLast);
+}
+
+} // namespace pg
