@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <type_traits>
 
+// The JUCE undenormalising add and subtract exist on x86 only; the vector
+// path repeats them, so it is built there and nowhere else.
+#if JUCE_INTEL && defined(__SSE2__)
+ #define PG_ROOM_REVERB_SSE 1
+ #include <xmmintrin.h>
+#else
+ #define PG_ROOM_REVERB_SSE 0
+#endif
+
 namespace pg
 {
 namespace
@@ -31,6 +40,14 @@ inline float allPassStep (float* sample, float input) noexcept
     *sample = temp;
     return bufferedValue - input;
 }
+
+#if PG_ROOM_REVERB_SSE
+template <int lane>
+inline __m128 broadcast (__m128 v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (lane, lane, lane, lane));
+}
+#endif
 } // namespace
 
 RoomReverb::RoomReverb()
@@ -139,8 +156,105 @@ void RoomReverb::processStereo (float* const left, float* const right, const int
             constexpr bool smoothed = decltype (isSmoothing)::value;
             float damp = damping.getTargetValue(), feedbackLevel = feedback.getTargetValue();
             float dry = dryGain.getTargetValue(), wet1 = wetGain1.getTargetValue(), wet2 = wetGain2.getTargetValue();
+            int k = 0;
 
-            for (int k = 0; k < run; ++k)
+#if PG_ROOM_REVERB_SSE
+            // Four samples at a time. Within a stretch no line reads what the
+            // same four samples write (every line is longer than four), so
+            // only the combs' damping state runs sample by sample: their
+            // samples are transposed so that each step updates four combs.
+            const __m128 undenormal = _mm_set1_ps (0.1f);
+            const __m128 one = _mm_set1_ps (1.0f);
+            const __m128 allPassGain = _mm_set1_ps (allPassFeedback);
+            const __m128 scale = _mm_set1_ps (inputScale);
+            alignas (16) float damps[4], feedbacks[4], drys[4], wets1[4], wets2[4];
+            for (int s = 0; s < 4; ++s)
+            {
+                damps[s] = damp;
+                feedbacks[s] = feedbackLevel;
+                drys[s] = dry;
+                wets1[s] = wet1;
+                wets2[s] = wet2;
+            }
+
+            for (; k + 4 <= run; k += 4)
+            {
+                if constexpr (smoothed)
+                {
+                    for (int s = 0; s < 4; ++s)
+                    {
+                        damps[s] = damping.getNextValue();
+                        feedbacks[s] = feedback.getNextValue();
+                        drys[s] = dryGain.getNextValue();
+                        wets1[s] = wetGain1.getNextValue();
+                        wets2[s] = wetGain2.getNextValue();
+                    }
+                }
+
+                const __m128 inL = _mm_loadu_ps (l + k), inR = _mm_loadu_ps (r + k);
+                const __m128 input = _mm_mul_ps (_mm_add_ps (inL, inR), scale);
+                const __m128 dampVector = _mm_load_ps (damps);
+                const __m128 undampedVector = _mm_sub_ps (one, dampVector);
+                const __m128 feedbackVector = _mm_load_ps (feedbacks);
+
+                const __m128 inputs[4] = { broadcast<0> (input), broadcast<1> (input), broadcast<2> (input),
+                                           broadcast<3> (input) };
+                const __m128 dampSteps[4] = { broadcast<0> (dampVector), broadcast<1> (dampVector),
+                                              broadcast<2> (dampVector), broadcast<3> (dampVector) };
+                const __m128 undampedSteps[4] = { broadcast<0> (undampedVector), broadcast<1> (undampedVector),
+                                                  broadcast<2> (undampedVector), broadcast<3> (undampedVector) };
+                const __m128 feedbackSteps[4] = { broadcast<0> (feedbackVector), broadcast<1> (feedbackVector),
+                                                  broadcast<2> (feedbackVector), broadcast<3> (feedbackVector) };
+
+                // Per channel the combs' outputs summed in comb order, a lane per sample.
+                __m128 sums[numChannels] = { _mm_setzero_ps(), _mm_setzero_ps() };
+                for (int group = 0; group < numCombLines / 4; ++group)
+                {
+                    float* const* const lineGroup = comb + 4 * group;
+                    __m128 rows[4];
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        rows[j] = _mm_loadu_ps (lineGroup[j] + k);
+                        sums[group / 2] = _mm_add_ps (sums[group / 2], rows[j]);
+                    }
+
+                    // A row per sample, a lane per comb.
+                    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+                    __m128 state = _mm_loadu_ps (last + 4 * group);
+                    for (int s = 0; s < 4; ++s)
+                    {
+                        state = _mm_add_ps (_mm_mul_ps (rows[s], undampedSteps[s]), _mm_mul_ps (state, dampSteps[s]));
+                        state = _mm_sub_ps (_mm_add_ps (state, undenormal), undenormal);
+                        __m128 temp = _mm_add_ps (inputs[s], _mm_mul_ps (state, feedbackSteps[s]));
+                        rows[s] = _mm_sub_ps (_mm_add_ps (temp, undenormal), undenormal);
+                    }
+                    _mm_storeu_ps (last + 4 * group, state);
+
+                    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+                    for (int j = 0; j < 4; ++j)
+                        _mm_storeu_ps (lineGroup[j] + k, rows[j]);
+                }
+
+                for (int j = 0; j < numAllPasses; ++j)
+                    for (int c = 0; c < numChannels; ++c)
+                    {
+                        float* const sample = allPass[c * numAllPasses + j] + k;
+                        const __m128 bufferedValue = _mm_loadu_ps (sample);
+                        __m128 temp = _mm_add_ps (sums[c], _mm_mul_ps (bufferedValue, allPassGain));
+                        _mm_storeu_ps (sample, _mm_sub_ps (_mm_add_ps (temp, undenormal), undenormal));
+                        sums[c] = _mm_sub_ps (bufferedValue, sums[c]);
+                    }
+
+                const __m128 dryVector = _mm_load_ps (drys);
+                const __m128 wet1Vector = _mm_load_ps (wets1), wet2Vector = _mm_load_ps (wets2);
+                _mm_storeu_ps (l + k, _mm_add_ps (_mm_add_ps (_mm_mul_ps (sums[0], wet1Vector), _mm_mul_ps (sums[1], wet2Vector)),
+                                                  _mm_mul_ps (inL, dryVector)));
+                _mm_storeu_ps (r + k, _mm_add_ps (_mm_add_ps (_mm_mul_ps (sums[1], wet1Vector), _mm_mul_ps (sums[0], wet2Vector)),
+                                                  _mm_mul_ps (inR, dryVector)));
+            }
+#endif
+
+            for (; k < run; ++k)
             {
                 const float inL = l[k], inR = r[k];
                 const float input = (inL + inR) * inputScale;
