@@ -94,10 +94,13 @@ void RoomReverb::setSampleRate (double sampleRate)
             sizes[numCombLines + c * numAllPasses + i] = (intSampleRate * (allPassTunings[i] + spread)) / tuningRate;
     }
 
-    // A line whose length changes starts again at its first sample.
+    // A line whose length changes starts again at its first sample. Below
+    // about 200 Hz a line would be empty: it keeps one sample.
     int offset = 0;
     for (int j = 0; j < numLines; ++j)
     {
+        jassert (sizes[j] > 0);
+        sizes[j] = std::max (sizes[j], 1);
         if (lines[j].size != sizes[j])
         {
             lines[j].size = sizes[j];

@@ -147,7 +147,13 @@ TEST (RoomReverb, ResetAndNewRateClearTheTails)
     const Clear clears[] = {
         { "reset", [] (RoomReverb& r) { r.reset(); } },
         { "same rate", [] (RoomReverb& r) { r.setSampleRate (48000.0); } },
-        { "via another rate", [] (RoomReverb& r) { r.setSampleRate (96000.0); r.setSampleRate (48000.0); } },
+        { "via a higher rate", [] (RoomReverb& r) {
+             // Run at 192 kHz past every 48 kHz line's length, then come back.
+             r.setSampleRate (192000.0);
+             Stereo s = noise (7000, 5);
+             r.processStereo (s.left.data(), s.right.data(), (int) s.left.size());
+             r.setSampleRate (48000.0);
+         } },
     };
 
     for (const auto& c : clears)
