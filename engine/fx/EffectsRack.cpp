@@ -12,20 +12,17 @@ namespace pg
 namespace
 {
 using units::twoPi;
-constexpr auto halfBand = juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
 
 int stepsFor (double seconds, double rate) { return (int) std::floor (seconds * rate); }
 
 void snap (juce::SmoothedValue<float>& ramp) { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
 } // namespace
 
+// Two half-band stages (4x); the widths and attenuations are those JUCE
+// derives for maximum quality, spelled out so the latency stays known.
 EffectsRack::EffectsRack()
+    : oversampling ({ 0.05f, -90.0f, 0.06f, -75.0f }, { 0.1f, -80.0f, 0.12f, -65.0f })
 {
-    // Two half-band stages (4x); the widths and attenuations are those JUCE
-    // derives for maximum quality, spelled out so the latency stays known.
-    oversampling.addOversamplingStage (halfBand, 0.05f, -90.0f, 0.06f, -75.0f);
-    oversampling.addOversamplingStage (halfBand, 0.1f, -80.0f, 0.12f, -65.0f);
-    oversampling.setUsingIntegerLatency (true);
     setSettings (settings);
 }
 
@@ -44,7 +41,7 @@ void EffectsRack::prepare (double rate, int blockSize)
     preBuffer.setSize (2, maxBlockSize);
     postBuffer.setSize (2, maxBlockSize);
 
-    oversampling.initProcessing ((size_t) maxBlockSize);
+    oversampling.prepare (maxBlockSize);
     latencyCompensation = std::max (latencySamples - (int) std::lround (oversampling.getLatencyInSamples()), 0);
     jassert (latencyCompensation >= cabinetBlockSize); // the cabinet's early tap
 

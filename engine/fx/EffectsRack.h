@@ -2,6 +2,7 @@
 
 #include "engine/common/EffectSettings.h"
 #include "engine/fx/BiquadFilter.h"
+#include "engine/fx/HalfBandOversampler.h"
 #include "engine/fx/ImpulseResponseNode.h"
 #include "engine/fx/RoomReverb.h"
 #include "engine/fx/StereoDelayLine.h"
@@ -82,7 +83,7 @@ private:
     std::atomic<ImpulseResponseNode*> retiredImpulseResponses { nullptr };
 
     juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { cabinetHeadSize } };
-    juce::dsp::Oversampling<float> oversampling { 2 };
+    HalfBandOversampler oversampling;
     RoomReverb reverb;
 
     juce::AudioBuffer<float> preBuffer, postBuffer;

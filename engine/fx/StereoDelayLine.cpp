@@ -14,16 +14,6 @@ void StereoDelayLine::setSize (int n)
     writeIndex = 0;
 }
 
-float StereoDelayLine::read (int channel, double delaySamples) const noexcept
-{
-    const double p = (double) writeIndex - std::clamp (delaySamples, 1.0, (double) (length - 2));
-    const double i = std::floor (p);
-    const int k = (((int) i % length) + length) % length;
-    const int k1 = k + 1 < length ? k + 1 : 0;
-    const auto& line = lines[channel];
-    return line[(size_t) k] + (line[(size_t) k1] - line[(size_t) k]) * (float) (p - i);
-}
-
 void StereoDelayLine::clear() noexcept
 {
     for (auto& line : lines)
