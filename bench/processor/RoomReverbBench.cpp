@@ -2,6 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 constexpr int blockSize = 512;
@@ -22,15 +25,18 @@ void reverbBlock (benchmark::State& state)
     reverb.setParameters (p);
     reverb.setSampleRate (rate); // settles the smoothing
 
-    float left[blockSize], right[blockSize];
+    // The noise is made once and copied in, so the timing is the reverb's.
+    float noiseLeft[blockSize], noiseRight[blockSize], left[blockSize], right[blockSize];
     juce::Random random (1);
+    for (int i = 0; i < blockSize; ++i)
+    {
+        noiseLeft[i] = random.nextFloat() * 0.2f - 0.1f;
+        noiseRight[i] = random.nextFloat() * 0.2f - 0.1f;
+    }
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            left[i] = random.nextFloat() * 0.2f - 0.1f;
-            right[i] = random.nextFloat() * 0.2f - 0.1f;
-        }
+        std::copy (std::begin (noiseLeft), std::end (noiseLeft), left);
+        std::copy (std::begin (noiseRight), std::end (noiseRight), right);
         reverb.processStereo (left, right, blockSize);
         benchmark::DoNotOptimize (left);
         benchmark::DoNotOptimize (right);

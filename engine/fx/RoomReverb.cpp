@@ -180,6 +180,11 @@ void RoomReverb::processStereo (float* const left, float* const right, const int
                 wets2[s] = wet2;
             }
 
+            constexpr int numGroups = numCombLines / 4;
+            __m128 state[numGroups];
+            for (int group = 0; group < numGroups; ++group)
+                state[group] = _mm_loadu_ps (last + 4 * group);
+
             for (; k + 4 <= run; k += 4)
             {
                 if constexpr (smoothed)
@@ -211,31 +216,41 @@ void RoomReverb::processStereo (float* const left, float* const right, const int
 
                 // Per channel the combs' outputs summed in comb order, a lane per sample.
                 __m128 sums[numChannels] = { _mm_setzero_ps(), _mm_setzero_ps() };
-                for (int group = 0; group < numCombLines / 4; ++group)
+                // Per group of four combs a row per sample, a lane per comb.
+                __m128 rows[numGroups][4];
+#pragma GCC unroll 4
+                for (int group = 0; group < numGroups; ++group)
                 {
-                    float* const* const lineGroup = comb + 4 * group;
-                    __m128 rows[4];
+                    __m128* const row = rows[group];
                     for (int j = 0; j < 4; ++j)
                     {
-                        rows[j] = _mm_loadu_ps (lineGroup[j] + k);
-                        sums[group / 2] = _mm_add_ps (sums[group / 2], rows[j]);
+                        row[j] = _mm_loadu_ps (comb[4 * group + j] + k);
+                        sums[group / 2] = _mm_add_ps (sums[group / 2], row[j]);
                     }
+                    _MM_TRANSPOSE4_PS (row[0], row[1], row[2], row[3]);
+                }
 
-                    // A row per sample, a lane per comb.
-                    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
-                    __m128 state = _mm_loadu_ps (last + 4 * group);
-                    for (int s = 0; s < 4; ++s)
+                // The groups' damping chains interleaved, so that they overlap.
+#pragma GCC unroll 4
+                for (int s = 0; s < 4; ++s)
+#pragma GCC unroll 4
+                    for (int group = 0; group < numGroups; ++group)
                     {
-                        state = _mm_add_ps (_mm_mul_ps (rows[s], undampedSteps[s]), _mm_mul_ps (state, dampSteps[s]));
-                        state = _mm_sub_ps (_mm_add_ps (state, undenormal), undenormal);
-                        __m128 temp = _mm_add_ps (inputs[s], _mm_mul_ps (state, feedbackSteps[s]));
-                        rows[s] = _mm_sub_ps (_mm_add_ps (temp, undenormal), undenormal);
+                        __m128 damped = _mm_add_ps (_mm_mul_ps (rows[group][s], undampedSteps[s]),
+                                                    _mm_mul_ps (state[group], dampSteps[s]));
+                        damped = _mm_sub_ps (_mm_add_ps (damped, undenormal), undenormal);
+                        state[group] = damped;
+                        const __m128 temp = _mm_add_ps (inputs[s], _mm_mul_ps (damped, feedbackSteps[s]));
+                        rows[group][s] = _mm_sub_ps (_mm_add_ps (temp, undenormal), undenormal);
                     }
-                    _mm_storeu_ps (last + 4 * group, state);
 
-                    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+#pragma GCC unroll 4
+                for (int group = 0; group < numGroups; ++group)
+                {
+                    __m128* const row = rows[group];
+                    _MM_TRANSPOSE4_PS (row[0], row[1], row[2], row[3]);
                     for (int j = 0; j < 4; ++j)
-                        _mm_storeu_ps (lineGroup[j] + k, rows[j]);
+                        _mm_storeu_ps (comb[4 * group + j] + k, row[j]);
                 }
 
                 for (int j = 0; j < numAllPasses; ++j)
@@ -255,6 +270,9 @@ void RoomReverb::processStereo (float* const left, float* const right, const int
                 _mm_storeu_ps (r + k, _mm_add_ps (_mm_add_ps (_mm_mul_ps (sums[1], wet1Vector), _mm_mul_ps (sums[0], wet2Vector)),
                                                   _mm_mul_ps (inR, dryVector)));
             }
+
+            for (int group = 0; group < numGroups; ++group)
+                _mm_storeu_ps (last + 4 * group, state[group]);
 #endif
 
             for (; k < run; ++k)
