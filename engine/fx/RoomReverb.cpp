@@ -30,6 +30,8 @@ constexpr float roomScaleFactor = 0.28f;
 constexpr float roomOffset = 0.7f;
 constexpr float dampScaleFactor = 0.4f;
 constexpr float allPassFeedback = 0.5f;
+// What JUCE_UNDENORMALISE adds and takes away again.
+constexpr float undenormaliseOffset = 0.1f;
 
 // One allpass step on the line's current sample.
 inline float allPassStep (float* sample, float input) noexcept
@@ -162,11 +164,11 @@ void RoomReverb::processStereo (float* const left, float* const right, const int
             int k = 0;
 
 #if PG_ROOM_REVERB_SSE
-            // Four samples at a time. Within a stretch no line reads what the
-            // same four samples write (every line is longer than four), so
-            // only the combs' damping state runs sample by sample: their
-            // samples are transposed so that each step updates four combs.
-            const __m128 undenormal = _mm_set1_ps (0.1f);
+            // Four samples at a time. A stretch is never longer than a line,
+            // so no line reads in it what it writes in it: only the combs'
+            // damping state runs sample by sample, and their samples are
+            // transposed so that each step updates four combs.
+            const __m128 undenormal = _mm_set1_ps (undenormaliseOffset);
             const __m128 one = _mm_set1_ps (1.0f);
             const __m128 allPassGain = _mm_set1_ps (allPassFeedback);
             const __m128 scale = _mm_set1_ps (inputScale);
