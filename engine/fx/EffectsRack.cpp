@@ -114,7 +114,7 @@ void EffectsRack::setSettings (const EffectSettings& s)
         modTypeWeights[k].setTargetValue (k == t.modType ? 1.0f : 0.0f);
 
     // The rack mixes the reverb itself, so the reverb runs wet only.
-    juce::Reverb::Parameters p;
+    RoomReverb::Parameters p;
     p.roomSize = 0.05f + 0.9f * t.reverbSize;
     p.damping = t.reverbDamping;
     p.wetLevel = 1.0f;

@@ -4,6 +4,7 @@
 #include "engine/fx/BiquadFilter.h"
 #include "engine/fx/HalfBandOversampler.h"
 #include "engine/fx/ImpulseResponseNode.h"
+#include "engine/fx/RoomReverb.h"
 #include "engine/fx/StereoDelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -83,7 +84,7 @@ private:
 
     juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { cabinetHeadSize } };
     HalfBandOversampler oversampling;
-    juce::Reverb reverb;
+    RoomReverb reverb;
 
     juce::AudioBuffer<float> preBuffer, postBuffer;
 
