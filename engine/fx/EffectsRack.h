@@ -67,7 +67,7 @@ private:
     using Ramp = juce::SmoothedValue<float>;
     static constexpr int ringSize = 256;
     static constexpr int ringMask = ringSize - 1;
-    static constexpr int oversamplingFactor = 4;
+    static constexpr int oversamplingFactor = HalfBandOversampler::factor;
 
     void retire (ImpulseResponseNode* node) noexcept;
     void processDrive (int n);
