@@ -45,6 +45,7 @@ TEST (StoredNames, RoundTripByteForByteThroughEveryStoredForm)
         utf8 ("Amp \xf0\x9f\x8e\xb8"),                                 // U+1F3B8
         utf8 ("\xf0\x9d\x84\x9e clef \xf0\x9f\x98\x80\xf0\x9f\x8e\xb8"), // U+1D11E, two in a row
         utf8 ("\xe6\x97\xa5\xe6\x9c\xac \xe3\x82\xad\xe3\x83\xa3\xe3\x83\x93"),
+        utf8 ("tab\tline\ncr\rone\x01 del\x7f nbsp\xc2\xa0 bom\xef\xbb\xbf fffe\xef\xbf\xbe"),
         utf8 ("quote \" backslash \\ \\ud83c <tag> & 'x' \xf4\x8f\xbf\xbf"), // U+10FFFF and a written-out escape
     };
 
