@@ -24,8 +24,6 @@ public:
     // Applies the gain to both channels and advances the fade.
     void process (float* left, float* right, int numSamples) noexcept;
 
-    float getGain() const noexcept { return gain; }
-
 private:
     float step = 1.0f;
     float gain = 1.0f;
