@@ -23,9 +23,8 @@ int parameterCountForVersion (int fileVersion) noexcept
 
 juce::Result parse (const juce::String& text, const juce::String& presetName, juce::ValueTree& state)
 {
-    // The framework's parser recurses without a limit: check the nesting first.
-    juce::var json;
-    if (! isJsonObjectSafeToParse (text) || juce::JSON::parse (text, json).failed() || ! json.isObject())
+    const auto json = parseStoredJson (text);
+    if (! json.isObject())
         return juce::Result::fail (damagedFile);
 
     const auto format = json.getProperty (formatKey, {});

@@ -18,6 +18,7 @@ inline const char* const missingParameters = "The preset is missing its paramete
 inline const char* const invalidValues = "The preset contains invalid parameter values.";
 inline const char* const cannotCapture = "Cannot capture the current parameters.";
 inline const char* const cannotSave = "Could not save the preset file. Check the location and write permission.";
+inline const char* const nameTooLong = "Could not save the preset file. The file name is too long; choose a shorter name.";
 
 // Parameters a file of this version holds (the first n of ParameterIds); 0 for an unknown version.
 int parameterCountForVersion (int fileVersion) noexcept;

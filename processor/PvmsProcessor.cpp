@@ -16,6 +16,10 @@ namespace
 float round3 (float v) { return roundToStep (v, 1000.0); }
 float round4 (float v) { return roundToStep (v, 10000.0); }
 int toInt (float v) { return (int) v; } // truncates toward zero
+bool isNoteOn (const juce::MidiMessageMetadata& m) noexcept
+{
+    return m.numBytes == 3 && (m.data[0] & 0xf0) == 0x90 && m.data[2] != 0;
+}
 } // namespace
 
 PvmsProcessor::PvmsProcessor()
@@ -180,6 +184,7 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const auto fresh = makeEngineParameters();
     outputGain.reset ((int) std::floor (0.02 * currentSampleRate));
     outputGain.setCurrentAndTargetValue (outputGainFor (fresh.outputDb));
+    bypassFade.prepare (currentSampleRate);
 
     scheduler.setSampleRate (currentSampleRate);
     scheduler.latency = scheduler.latencyForPrePick (fresh.prePickMs);
@@ -323,6 +328,8 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         // bytes first keeps a long sysex from being copied into a message.
         if (metadata.numBytes < 1 || metadata.numBytes > 3 || metadata.data[0] >= 0xf0)
             continue;
+        if (bypassedBlock && isNoteOn (metadata))
+            continue; // bypassed, the instrument starts nothing
 
         const int offset = metadata.samplePosition < 0 ? 0 : std::min (metadata.samplePosition, n);
         if (! handleMidiMessage (metadata.getMessage(), offset, e, keySwitchNotes))
@@ -370,6 +377,8 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         left[i] *= g;
         right[i] *= g;
     }
+    bypassFade.setBypassed (bypassedBlock, scheduler.latency + EffectsRack::latencySamples);
+    bypassFade.process (left, right, n);
 
     updateAuditionProgress();
 
@@ -379,6 +388,16 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     publishDisplays (left, right, n);
     midi.clear();
+}
+
+void PvmsProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // The performance keeps running so that releases, the pedal and all-notes-off
+    // still reach the strings; only new notes are ignored, and the output fades
+    // out (and in again once the host stops bypassing).
+    bypassedBlock = true;
+    processBlock (buffer, midi);
+    bypassedBlock = false;
 }
 
 void PvmsProcessor::publishDisplays (const float* left, const float* right, int numSamples)

@@ -6,6 +6,7 @@
 #include "engine/performance/PerformanceScheduler.h"
 #include "engine/strings/StringEngine.h"
 #include "engine/fx/EffectsRack.h"
+#include "processor/BypassFade.h"
 #include "processor/KeySwitchSet.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterTreeMigration.h"
@@ -36,6 +37,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 60.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
@@ -176,6 +179,8 @@ private:
     EventExecutor executor { engine };
     EffectsRackHandle effectsRack;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
+    BypassFade bypassFade;
+    bool bypassedBlock = false; // set while processBlockBypassed runs the block
     std::array<std::atomic<float>*, numParameters> rawParameterValues {};
 
     bool wasPlaying = false;

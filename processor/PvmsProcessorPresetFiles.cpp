@@ -3,8 +3,39 @@
 #include "processor/PresetFile.h"
 #include "processor/StoredDataGuards.h"
 
+#include <filesystem>
+
 namespace pg
 {
+
+namespace
+{
+// Writes the text into a new file with a short hidden name in the target's
+// folder and renames it over the target, so a failure leaves the target as it
+// was. The temporary name adds nothing to the target's own, which may already
+// be as long as the file system allows.
+juce::Result writeBeside (const juce::File& target, const juce::String& text)
+{
+    const auto temporary = target.getSiblingFile (".pvg-" + juce::Uuid().toString() + ".tmp");
+
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary);
+        written = out.openedOk() && out.writeText (text, false, false, "\r\n");
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+
+    std::error_code error;
+    if (written)
+        std::filesystem::rename (temporary.getFullPathName().toStdString(), target.getFullPathName().toStdString(), error);
+    if (written && ! error)
+        return juce::Result::ok();
+
+    temporary.deleteFile();
+    return juce::Result::fail (error == std::errc::filename_too_long ? presetFile::nameTooLong : presetFile::cannotSave);
+}
+} // namespace
 
 juce::Result PvmsProcessor::loadPresetFile (const juce::File& file)
 {
@@ -50,19 +81,8 @@ juce::Result PvmsProcessor::savePresetFile (const juce::File& file)
     const auto text = presetFile::write (normalised, name, captured.getProperty (stateIds::cabinetName),
                                          captured.getProperty (stateIds::cabinetData));
 
-    // Written next to the target and moved over it, so a failure leaves the target as it was.
-    {
-        const juce::TemporaryFile temporary (file);
-        bool written = false;
-        {
-            juce::FileOutputStream out (temporary.getFile());
-            written = out.openedOk() && out.writeText (text, false, false, "\r\n");
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-        if (! written || ! temporary.overwriteTargetFileWithTemporary())
-            return juce::Result::fail (presetFile::cannotSave);
-    }
+    if (const auto written = writeBeside (file, text); written.failed())
+        return written;
 
     {
         const juce::ScopedLock lock (presetLock);

@@ -25,6 +25,70 @@ size_t skipPast (const char* s, size_t i, size_t n, const char* end) noexcept
 
 bool isJsonSpace (juce::juce_wchar c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The value of the four hex digits at p, or -1 when they are not four hex digits.
+int readHex4 (juce::String::CharPointerType p) noexcept
+{
+    int value = 0;
+    for (int i = 0; i < 4; ++i, ++p)
+    {
+        const int digit = juce::CharacterFunctions::getHexDigitValue (*p);
+        if (digit < 0)
+            return -1;
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
+bool isHighSurrogate (int u) noexcept { return u >= 0xd800 && u <= 0xdbff; }
+bool isLowSurrogate (int u) noexcept { return u >= 0xdc00 && u <= 0xdfff; }
+
+// Rewrites "\uD8xx\uDCxx" escapes inside strings as the character they encode,
+// written literally (JSON allows any character but quote, backslash and
+// controls inside a string); every other character and escape is kept.
+juce::String joinEscapedSurrogates (const juce::String& text)
+{
+    if (! text.contains ("\\u"))
+        return text;
+
+    juce::MemoryOutputStream out ((size_t) text.getNumBytesAsUTF8() + 1);
+    bool inString = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '"')
+            inString = ! inString;
+
+        if (! inString || c != '\\' || p.isEmpty())
+        {
+            out.appendUTF8Char (c);
+            continue;
+        }
+
+        const auto escaped = *p;
+        const int unit = escaped == 'u' ? readHex4 (p + 1) : -1;
+        if (unit < 0 || ! (isHighSurrogate (unit) || isLowSurrogate (unit)))
+        {
+            // Not a surrogate: the backslash and the escaped character stay as written.
+            out.appendUTF8Char (c);
+            out.appendUTF8Char (p.getAndAdvance());
+            continue;
+        }
+
+        p += 5; // past "u" and the four digits
+        const int low = isHighSurrogate (unit) && *p == '\\' && *(p + 1) == 'u' ? readHex4 (p + 2) : -1;
+        if (isLowSurrogate (low))
+        {
+            p += 6;
+            out.appendUTF8Char ((juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00)));
+        }
+        else
+        {
+            out.appendUTF8Char (0xfffd); // half a pair encodes no character
+        }
+    }
+    return out.toUTF8();
+}
+
 const char cabinetAlphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 } // namespace
 
@@ -173,6 +237,15 @@ bool isJsonObjectSafeToParse (const juce::String& text, int maxDepth)
         }
     }
     return false;
+}
+
+juce::var parseStoredJson (const juce::String& text, int maxDepth)
+{
+    juce::var result;
+    if (! isJsonObjectSafeToParse (text, maxDepth) || juce::JSON::parse (joinEscapedSurrogates (text), result).failed()
+        || ! result.isObject())
+        return {};
+    return result;
 }
 
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)

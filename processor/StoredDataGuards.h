@@ -20,6 +20,13 @@ bool isXmlSafeToParse (const char* text, size_t length, int maxDepth = maxStored
 // nothing but white space after it.
 bool isJsonObjectSafeToParse (const juce::String& text, int maxDepth = maxStoredNesting);
 
+// The JSON object in the text, parsed after the check above; a void var when it
+// is refused or does not parse. Escaped UTF-16 surrogate pairs (which the
+// framework's writer produces for characters outside the Basic Multilingual
+// Plane, and its reader would keep as two separate halves) are joined into
+// their character first; a lone half becomes U+FFFD.
+juce::var parseStoredJson (const juce::String& text, int maxDepth = maxStoredNesting);
+
 // The framework's XML block ("VC2!", length, text) parsed after the checks
 // above; null when it is missing, malformed or refused.
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);

@@ -1,5 +1,7 @@
 #include "ui/LanguageSetting.h"
 
+#include "processor/StoredDataGuards.h"
+
 #include <filesystem>
 
 namespace pg::ui
@@ -25,7 +27,8 @@ juce::var readSettingsFile (const juce::File& file)
     if (! std::filesystem::is_regular_file (path, error) || file.getSize() > maximumSettingsBytes)
         return {};
 
-    return juce::JSON::parse (file.loadFileAsString());
+    // The framework's parser recurses without a limit, so the file goes through the stored-data checks.
+    return parseStoredJson (file.loadFileAsString());
 }
 
 } // namespace

@@ -102,6 +102,36 @@ TEST_F (LanguageSetting, ReadingAcceptsOnlyTheExactCodesOfAnObject)
     EXPECT_TRUE (logger.lines.isEmpty());
 }
 
+// The framework's JSON parser recurses once per bracket without a limit, and
+// every editor reads this file when it is built: a file of nothing but brackets,
+// within the size the reader takes, must read as no setting and be replaced on
+// the next save. Nesting of an ordinary depth is still kept.
+TEST_F (LanguageSetting, DeeplyNestedFileReadsAsNoSettingAndIsReplacedOnSave)
+{
+    const juce::String deepFiles[] = {
+        juce::String::repeatedString ("[", 65536),
+        "{\"language\":\"ja\",\"x\":" + juce::String::repeatedString ("[", 65000),
+    };
+    for (const auto& text : deepFiles)
+    {
+        writeSettings (text);
+        ASSERT_EQ (settingsFile().getSize(), (juce::int64) text.getNumBytesAsUTF8());
+        ASSERT_LE (settingsFile().getSize(), 64 * 1024);
+
+        pg::ui::Style style;
+        EXPECT_EQ (style.getLanguage(), UiLanguage::english);
+        style.setLanguage (UiLanguage::japanese);
+        EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (settingsFile()), true), "{\"language\": \"ja\"}");
+    }
+
+    writeSettings ("{\"language\":\"zh-CN\",\"keep\":[[[[{\"a\":[1]}]]]]}");
+    pg::ui::Style style;
+    EXPECT_EQ (style.getLanguage(), UiLanguage::simplifiedChinese);
+    style.setLanguage (UiLanguage::japanese);
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (settingsFile())["keep"], true), "[[[[{\"a\": [1]}]]]]");
+    EXPECT_TRUE (logger.lines.isEmpty());
+}
+
 TEST_F (LanguageSetting, SavingMergesIntoTheObjectAndRoundTrips)
 {
     writeSettings ("{\"language\":\"ja\",\"keep\":{\"a\":1}}");

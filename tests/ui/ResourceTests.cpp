@@ -129,7 +129,8 @@ TEST (Translations, EveryInterfaceTextHasBothTranslations)
              "This is not a valid .pvg preset file.", "Unsupported or damaged .pvg preset file.",
              "The preset is missing its parameter data.", "The preset contains invalid parameter values.",
              "Missing, unknown or invalid parameter data.",
-             "Could not save the preset file. Check the location and write permission." })
+             "Could not save the preset file. Check the location and write permission.",
+             "Could not save the preset file. The file name is too long; choose a shorter name." })
         texts.add (juce::String (juce::CharPointer_UTF8 { text }));
 
     // The editor's tables are the source: the guitar models and tooltips must be among them.
