@@ -260,6 +260,11 @@ PvmsPanel::~PvmsPanel()
 
     setLookAndFeel (nullptr);
 
+    // An open warning box goes with the panel: it is drawn in the panel's
+    // look, which ends here.
+    for (auto& alert : openAlerts)
+        delete alert.getComponent();
+
     // An open dialog goes first, so its result is never delivered; then the
     // attachments before the controls they attach to.
     irChooser.reset();

@@ -160,6 +160,8 @@ public:
     AboutPanel aboutPanel;
     juce::MemoryBlock stateSnapshot;
     std::unique_ptr<juce::FileChooser> presetChooser, irChooser;
+    // The warning boxes the panel opened and that are still open; they close with the panel.
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> openAlerts;
 
 private:
     // Everything the panel's own paint shows that can change without a layout
@@ -186,6 +188,15 @@ private:
     };
 
     PaintedValues readPaintedValues() const;
+
+    // The parts of the panel that other windows of the program (alerts,
+    // dialogs, menus) cover, in panel coordinates. What one of them covered at
+    // the last tick and no longer does is repainted: the window system does
+    // not always ask for it, and the page's own repaints are skipped while
+    // nothing it shows has changed.
+    juce::RectangleList<int> findAreasCoveredByWindows() const;
+    void repaintUncoveredAreas();
+    juce::RectangleList<int> coveredByWindows;
 
     void addKnob (const juce::String& parameterId, const juce::String& caption, const juce::String& unit,
                   juce::Colour accent, const juce::String& tooltip);
