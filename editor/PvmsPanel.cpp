@@ -222,6 +222,9 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
     aboutButton.setTooltip (aboutTooltip);
     aboutButton.onClick = [this] { onAboutClicked(); };
 
+    addChildComponent (audioOutputNotice);
+    audioOutputNotice.setBounds (636, 8, 348, 42);
+
     addChildComponent (presetBrowser);
     presetBrowser.setName ("Preset browser");
     presetBrowser.setCategories (makeFactoryPresetCatalogue());
@@ -243,6 +246,7 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
 
     refreshLanguage();
     refreshFromParameters();
+    refreshAudioOutputState();
     startTimer (timerIntervalMs);
 }
 

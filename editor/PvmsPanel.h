@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AudioOutputNotice.h"
 #include "editor/DornChoice.h"
 #include "editor/DornKnob.h"
 #include "editor/DornLookAndFeel.h"
@@ -62,6 +63,9 @@ public:
     void refreshKeySwitchTexts (bool includeFocused);
     void refreshLanguage();
     void retranslateTooltips (juce::Component& component);
+    // Shows the standalone program's notice while no audio output is open, and
+    // ends a preset preview that cannot play then.
+    void refreshAudioOutputState();
 
     void onMainTabClicked (int tab);
     void onPerformanceSubTabClicked (int subTab);
@@ -156,6 +160,7 @@ public:
     AboutButton aboutButton { "About" };
     AboutButton factoryPresetButton { "Factory preset" };
     std::unique_ptr<juce::Drawable> wordmark;
+    AudioOutputNotice audioOutputNotice { lookAndFeel };
     PresetBrowserComponent presetBrowser;
     AboutPanel aboutPanel;
     juce::MemoryBlock stateSnapshot;

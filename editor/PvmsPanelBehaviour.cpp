@@ -32,6 +32,7 @@ bool PvmsPanel::isOverlayShown() const { return presetBrowser.isVisible() || abo
 
 void PvmsPanel::timerCallback()
 {
+    refreshAudioOutputState();
     presetBrowser.setModified (processor.isPresetModified());
     presetBrowser.setPreviewState (processor.auditionActive.load(), processor.auditionProgress.load());
 
@@ -91,6 +92,16 @@ void PvmsPanel::timerCallback()
         lastPainted = painted;
         repaint();
     }
+}
+
+void PvmsPanel::refreshAudioOutputState()
+{
+    const bool stopped = ! processor.isPreparedToPlay();
+    audioOutputNotice.setVisible (stopped && processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+
+    // Only processed blocks move a preview on: without them it would show as playing for ever.
+    if (stopped && processor.auditionActive.load())
+        processor.stopAudition();
 }
 
 juce::RectangleList<int> PvmsPanel::findAreasCoveredByWindows() const
