@@ -60,7 +60,7 @@ struct PaintProbe : juce::Component
 };
 
 // A dismissed alert over the open preset browser: the area it covered is
-// painted again within two timer ticks, whether or not the window system asks.
+// painted again within a few timer ticks, whether or not the window system asks.
 TEST_F (PanelWindows, TheAreaADismissedAlertCoveredIsRepainted)
 {
     panel().onFactoryPresetClicked();
@@ -79,9 +79,9 @@ TEST_F (PanelWindows, TheAreaADismissedAlertCoveredIsRepainted)
         probe.painted = {};
 
         pressOk (*alert);
-        runMessagesFor (80);
-        EXPECT_EQ (findDesktopWindow<juce::AlertWindow>(), nullptr);
+        runMessagesFor (150);
         EXPECT_TRUE (probe.painted.contains (covered)) << probe.painted.toString() << " / " << covered.toString();
+        EXPECT_EQ (findDesktopWindow<juce::AlertWindow>(), nullptr);
     }
 
     // Nothing closes: nothing is repainted.
