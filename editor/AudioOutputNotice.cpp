@@ -6,11 +6,6 @@
 namespace pg::ui
 {
 
-namespace
-{
-constexpr float firstLineHeight = 13.0f, secondLineHeight = 11.0f;
-} // namespace
-
 AudioOutputNotice::AudioOutputNotice (const Style& s) : style (s)
 {
     setName ("Audio output notice");

@@ -14,6 +14,7 @@ class AudioOutputNotice : public juce::Component
 public:
     static constexpr const char* firstLine = "No audio output is open.";
     static constexpr const char* secondLine = "Choose one under Options > Audio/MIDI Settings.";
+    static constexpr float firstLineHeight = 13.0f, secondLineHeight = 11.0f;
 
     explicit AudioOutputNotice (const Style& style);
 

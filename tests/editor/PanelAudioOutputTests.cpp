@@ -51,13 +51,21 @@ TEST_F (StandaloneWithoutOutput, TheHeaderSaysThatNoOutputIsOpen)
         const auto image = pg::test::snapshot (notice);
         EXPECT_TRUE (pg::test::hasInk (image, image.getBounds()));
 
-        // Both lines are translated, and every character has its glyph in the face that draws it.
+        // Both lines are translated, fit the notice's width, and every
+        // character has its glyph in the face that draws it.
         const auto& faces = panel().lookAndFeel.getTextFaces();
-        for (const auto* line : { pg::ui::AudioOutputNotice::firstLine, pg::ui::AudioOutputNotice::secondLine })
+        using Notice = pg::ui::AudioOutputNotice;
+        for (const auto& [line, height] : { std::pair (Notice::firstLine, Notice::firstLineHeight),
+                                            std::pair (Notice::secondLine, Notice::secondLineHeight) })
         {
             const auto text = panel().lookAndFeel.translate (line);
+            const auto font = panel().lookAndFeel.getRegularFont (height);
             EXPECT_EQ (language == pg::ui::UiLanguage::english, text == line) << line;
-            for (const auto& run : pg::ui::splitIntoRuns (text, panel().lookAndFeel.getRegularFont (13.0f), &faces))
+            juce::GlyphArrangement glyphs;
+            pg::ui::addLineOfRuns (glyphs, font, text, 0.0f, 0.0f, 1.0e10f, &faces);
+            const auto width = glyphs.getBoundingBox (0, -1, true).getRight();
+            EXPECT_LE (width, (float) notice.getWidth()) << text;
+            for (const auto& run : pg::ui::splitIntoRuns (text, font, &faces))
                 for (const auto c : run.text)
                     EXPECT_TRUE (juce::CharacterFunctions::isWhitespace (c)
                                  || pg::test::hasGlyph (run.font.getTypefacePtr(), c, faces))

@@ -136,8 +136,8 @@ TEST_F (PanelWindows, ChoosersFallBackToTheHomeFolder)
         c.open();
         auto* box = findDesktopWindow<juce::FileChooserDialogBox>();
         ASSERT_NE (box, nullptr);
-        auto* browser = dynamic_cast<juce::FileBrowserComponent*> (findComponent (*box, [] (juce::Component& c)
-            { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
+        auto* browser = dynamic_cast<juce::FileBrowserComponent*> (findComponent (*box, [] (juce::Component& component)
+            { return dynamic_cast<juce::FileBrowserComponent*> (&component) != nullptr; }));
         ASSERT_NE (browser, nullptr);
         EXPECT_EQ (browser->getRoot().getFullPathName(), home.getFullPathName());
         EXPECT_EQ (browser->getSelectedFile (0).getFullPathName(), c.expected.getFullPathName());
