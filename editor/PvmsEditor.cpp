@@ -6,6 +6,7 @@ namespace pg::ui
 PvmsEditor::PvmsEditor (PvmsProcessor& processor)
     : juce::AudioProcessorEditor (processor), panel (std::make_unique<PvmsPanel> (processor))
 {
+    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (backgroundColour));
     addAndMakeVisible (*panel);
     setResizable (true, true);
 
@@ -18,7 +19,7 @@ PvmsEditor::PvmsEditor (PvmsProcessor& processor)
 
 PvmsEditor::~PvmsEditor() { panel.reset(); }
 
-void PvmsEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff242831u)); }
+void PvmsEditor::paint (juce::Graphics& g) { g.fillAll (findColour (juce::ResizableWindow::backgroundColourId)); }
 
 void PvmsEditor::resized()
 {

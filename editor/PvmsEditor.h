@@ -15,6 +15,9 @@ class PvmsEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int minimumWidth = 500, minimumHeight = 330, maximumWidth = 2000, maximumHeight = 1320;
+    // Also the editor's juce::ResizableWindow::backgroundColourId, so that a
+    // window around it can fill what the editor does not cover in the same colour.
+    static constexpr juce::uint32 backgroundColour = 0xff242831u;
 
     explicit PvmsEditor (PvmsProcessor& processor);
     ~PvmsEditor() override;

@@ -222,6 +222,9 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
     aboutButton.setTooltip (aboutTooltip);
     aboutButton.onClick = [this] { onAboutClicked(); };
 
+    addChildComponent (audioOutputNotice);
+    audioOutputNotice.setBounds (636, 8, 348, 42);
+
     addChildComponent (presetBrowser);
     presetBrowser.setName ("Preset browser");
     presetBrowser.setCategories (makeFactoryPresetCatalogue());
@@ -243,6 +246,7 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
 
     refreshLanguage();
     refreshFromParameters();
+    refreshAudioOutputState();
     startTimer (timerIntervalMs);
 }
 
@@ -259,6 +263,11 @@ PvmsPanel::~PvmsPanel()
         processor.setStateInformation (stateSnapshot.getData(), (int) stateSnapshot.getSize());
 
     setLookAndFeel (nullptr);
+
+    // An open warning box goes with the panel: it is drawn in the panel's
+    // look, which ends here.
+    for (auto& alert : openAlerts)
+        delete alert.getComponent();
 
     // An open dialog goes first, so its result is never delivered; then the
     // attachments before the controls they attach to.

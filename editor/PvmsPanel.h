@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AudioOutputNotice.h"
 #include "editor/DornChoice.h"
 #include "editor/DornKnob.h"
 #include "editor/DornLookAndFeel.h"
@@ -62,6 +63,9 @@ public:
     void refreshKeySwitchTexts (bool includeFocused);
     void refreshLanguage();
     void retranslateTooltips (juce::Component& component);
+    // Shows the standalone program's notice while no audio output is open, and
+    // ends a preset preview that cannot play then.
+    void refreshAudioOutputState();
 
     void onMainTabClicked (int tab);
     void onPerformanceSubTabClicked (int subTab);
@@ -156,10 +160,13 @@ public:
     AboutButton aboutButton { "About" };
     AboutButton factoryPresetButton { "Factory preset" };
     std::unique_ptr<juce::Drawable> wordmark;
+    AudioOutputNotice audioOutputNotice { lookAndFeel };
     PresetBrowserComponent presetBrowser;
     AboutPanel aboutPanel;
     juce::MemoryBlock stateSnapshot;
     std::unique_ptr<juce::FileChooser> presetChooser, irChooser;
+    // The warning boxes the panel opened and that are still open; they close with the panel.
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> openAlerts;
 
 private:
     // Everything the panel's own paint shows that can change without a layout
@@ -186,6 +193,15 @@ private:
     };
 
     PaintedValues readPaintedValues() const;
+
+    // The parts of the panel that other windows of the program (alerts,
+    // dialogs, menus) cover, in panel coordinates. What one of them covered at
+    // the last tick and no longer does is repainted: the window system does
+    // not always ask for it, and the page's own repaints are skipped while
+    // nothing it shows has changed.
+    juce::RectangleList<int> findAreasCoveredByWindows() const;
+    void repaintUncoveredAreas();
+    juce::RectangleList<int> coveredByWindows;
 
     void addKnob (const juce::String& parameterId, const juce::String& caption, const juce::String& unit,
                   juce::Colour accent, const juce::String& tooltip);

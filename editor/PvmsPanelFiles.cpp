@@ -1,5 +1,7 @@
 #include "editor/PvmsPanel.h"
 
+#include <algorithm>
+
 namespace pg::ui
 {
 
@@ -17,10 +19,20 @@ constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrows
 constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                           | juce::FileBrowserComponent::warnAboutOverwriting;
 
-juce::File documentsFolder()
+// Where the choosers open: the user's documents folder, else the home folder
+// (an empty path would open wherever the process was started, in a host an
+// arbitrary folder).
+juce::File chooserFolder()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    return folder.isDirectory() ? folder : juce::File();
+    for (const auto location : { juce::File::userDocumentsDirectory, juce::File::userHomeDirectory })
+    {
+        const auto folder = juce::File::getSpecialLocation (location);
+
+        if (folder.isDirectory())
+            return folder;
+    }
+
+    return {};
 }
 
 } // namespace
@@ -31,7 +43,7 @@ void PvmsPanel::launchPresetChooser (bool save)
         return;
 
     processor.stopAudition();
-    const auto folder = documentsFolder();
+    const auto folder = chooserFolder();
     const auto initial = folder == juce::File() ? juce::File() : folder.getChildFile (defaultPresetFileName);
     presetChooser = std::make_unique<juce::FileChooser> (lookAndFeel.translate (save ? "Save preset" : "Open preset"),
                                                          initial, presetFilter, true, false, nullptr);
@@ -83,7 +95,7 @@ void PvmsPanel::onLoadIrClicked()
     if (irChooser != nullptr || presetChooser != nullptr)
         return;
 
-    irChooser = std::make_unique<juce::FileChooser> (lookAndFeel.translate ("Load cabinet IR"), documentsFolder(),
+    irChooser = std::make_unique<juce::FileChooser> (lookAndFeel.translate ("Load cabinet IR"), chooserFolder(),
                                                      cabinetFilter, true, false, nullptr);
     juce::Component::SafePointer<PvmsPanel> safe (this);
     irChooser->launchAsync (openFlags, [safe] (const juce::FileChooser& chooser)
@@ -138,9 +150,15 @@ void PvmsPanel::releaseIrChooserLater()
 
 void PvmsPanel::showFailure (const juce::String& englishTitle, const juce::String& englishMessage)
 {
-    // The panel as the associated component gives the box the editor's look.
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, lookAndFeel.translate (englishTitle),
-                                            lookAndFeel.translate (englishMessage), {}, this);
+    // Opened as the framework's asynchronous message box opens one, with the
+    // panel as its component, so it is drawn in the editor's look.
+    std::unique_ptr<juce::AlertWindow> alert (lookAndFeel.createAlertWindow (
+        lookAndFeel.translate (englishTitle), lookAndFeel.translate (englishMessage), TRANS ("OK"), {}, {},
+        juce::MessageBoxIconType::WarningIcon, 1, this));
+    alert->enterModalState (true, nullptr, true);
+
+    openAlerts.erase (std::remove (openAlerts.begin(), openAlerts.end(), nullptr), openAlerts.end());
+    openAlerts.emplace_back (alert.release());
 }
 
 } // namespace pg::ui

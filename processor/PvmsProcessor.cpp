@@ -206,10 +206,12 @@ void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     scheduler.setStrumSettings (strumModeOn, raw (param::strumTime), fresh.seed, fresh.seedLock,
                                 raw (param::strumDynamics));
     peakLevel.store (0.0f);
+    preparedToPlay.store (true);
 }
 
 void PvmsProcessor::releaseResources()
 {
+    preparedToPlay.store (false);
     resetPerformance();
 }
 

@@ -136,6 +136,10 @@ public:
     std::atomic<bool> auditionActive { false };
     std::atomic<float> auditionProgress { 0.0f };
 
+    // Between prepareToPlay and releaseResources: blocks can come. The
+    // standalone program prepares the processor only while an audio output is open.
+    bool isPreparedToPlay() const noexcept { return preparedToPlay.load(); }
+
     // The latency the audio thread wants reported. The host is told from the
     // message thread, because telling it takes locks and posts messages.
     int getPendingLatency() const noexcept { return pendingLatency.load(); }
@@ -197,6 +201,7 @@ private:
     std::atomic<std::uint32_t> uiEpoch { 0 };
     std::uint32_t audioEpoch = 0;
     std::atomic<int> auditionCommand { 0 };
+    std::atomic<bool> preparedToPlay { false };
     std::uint64_t auditionStartTime = 0, auditionEndTime = 0, auditionCounter = 0;
     EventListener* eventListener = nullptr;
 

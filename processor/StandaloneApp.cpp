@@ -1,10 +1,13 @@
 // The standalone program's application class. It behaves as the framework's
 // stock one, except that the settings file is checked before anything reads it
-// (see StandaloneSettingsGuard.h).
+// (see StandaloneSettingsGuard.h), the state is saved after the editor has
+// closed, on every way out, and the window around the editor is filled with
+// the editor's own background.
 #include <juce_core/system/juce_TargetPlatform.h>
 
 #if JucePlugin_Build_Standalone && JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
 
+#include "processor/QuitSignalWatcher.h"
 #include "processor/StandaloneSettingsGuard.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -45,6 +48,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        quitSignals = std::make_unique<QuitSignalWatcher> ([this] { systemRequestedQuit(); });
+
         const auto logLine = setAsideUnsafeSettingsFile (settingsFile);
         if (logLine.isNotEmpty())
             juce::Logger::writeToLog (logLine);
@@ -61,20 +66,37 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings, false);
+
+        // A window made larger than the editor can be (by the window manager)
+        // shows the editor's background around it, not the framework's.
+        if (auto* editor = mainWindow->getAudioProcessor()->getActiveEditor())
+            mainWindow->setBackgroundColour (editor->findColour (juce::ResizableWindow::backgroundColourId));
+
         mainWindow->setVisible (true);
     }
 
+    // Every way out ends here: the close button, a quit request, and the
+    // signals that ask the program to end (SIGINT through the framework, the
+    // others through the watcher).
     void shutdown() override
     {
+        quitSignals = nullptr;
+
+        if (mainWindow != nullptr)
+        {
+            // The editor closes first: closing it while the preset browser is
+            // open puts back the state from before browsing, and that is the
+            // state to keep. (The framework's close button saved before.)
+            mainWindow->clearContentComponent();
+            mainWindow->pluginHolder->savePluginState();
+        }
+
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }
 
     void systemRequestedQuit() override
     {
-        if (mainWindow != nullptr)
-            mainWindow->pluginHolder->savePluginState();
-
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
             juce::Timer::callAfterDelay (100, [] {
@@ -93,6 +115,7 @@ private:
     juce::ApplicationProperties appProperties;
     juce::PropertySet unsavedSettings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<QuitSignalWatcher> quitSignals;
 };
 
 } // namespace pg

@@ -74,23 +74,36 @@ double threadCpuSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
-// The editor open in a window at 1x for a second of its own timer and repaints:
-// the message thread's CPU time over the wall time is its share of one core.
+// The editor open in a window for a second of its own timer and repaints, at
+// 1x or 2x, with the page shown or the preset browser open over it: the
+// message thread's CPU time over the wall time is its share of one core.
 void openEditorOnScreen (benchmark::State& state)
 {
     OpenEditor open;
+    const int scale = (int) state.range (0);
+    open.editor->setSize (1000 * scale, 660 * scale);
     open.editor->addToDesktop (0);
     open.editor->setVisible (true);
+
+    if (state.range (1) != 0)
+        open.panel().onFactoryPresetClicked();
+
+    const auto runFor = [] (double milliseconds)
+    {
+        const double until = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+        while (juce::Time::getMillisecondCounterHiRes() < until)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    };
+
+    runFor (300); // the new window's first exposures
 
     for (auto _ : state)
     {
         const double cpuStart = threadCpuSeconds();
         const double wallStart = juce::Time::getMillisecondCounterHiRes();
-
-        while (juce::Time::getMillisecondCounterHiRes() < wallStart + 1000.0)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-
+        runFor (1000.0);
         const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) * 0.001;
         state.counters["coreShare"] = (threadCpuSeconds() - cpuStart) / wall;
     }
@@ -98,7 +111,7 @@ void openEditorOnScreen (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (openEditorOnScreen)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (openEditorOnScreen)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (paintPanel)->ArgsProduct ({ { 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTickAndPaint)->Unit (benchmark::kMillisecond);
 
