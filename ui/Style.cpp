@@ -60,10 +60,12 @@ Style::Style()
         setDefaultSansSerifTypeface (mediumTypeface);
 
     language = readUiLanguageSetting();
+    frameworkTranslation = std::make_unique<FrameworkTranslation> (language);
 }
 
 Style::~Style()
 {
+    frameworkTranslation = nullptr;
     unregisterTextFaces (textFaces);
     textFaces = {};
     cjkTypeface = nullptr;
@@ -75,6 +77,7 @@ Style::~Style()
 void Style::setLanguage (UiLanguage newLanguage)
 {
     language = newLanguage;
+    frameworkTranslation->setLanguage (newLanguage);
     saveUiLanguageSetting (newLanguage);
 }
 
