@@ -27,10 +27,21 @@ bool covers (const GlyphCoverage* coverage, juce::juce_wchar c)
     return coverage == nullptr || coverage->covers (c);
 }
 
-juce::Font fontWithFace (const juce::Font& font, const juce::Typeface::Ptr& typeface)
+// The height that gives a face the em of the font: a font's height spans its
+// face's ascender to descender, a different number of ems in each face, so a
+// run in a fallback face at the font's own height would draw larger or
+// smaller than the text around it (Chinese ideographs at 77 % beside Arimo).
+float matchingHeight (const juce::Font& font, const GlyphCoverage* fontCoverage, const GlyphCoverage* faceCoverage)
 {
-    return juce::Font (typeface)
-        .withHeight (font.getHeight())
+    const float fontEm = fontCoverage != nullptr ? fontCoverage->getEmPerHeight() : 0.0f;
+    const float faceEm = faceCoverage != nullptr ? faceCoverage->getEmPerHeight() : 0.0f;
+    return fontEm > 0.0f && faceEm > 0.0f ? font.getHeight() * fontEm / faceEm : font.getHeight();
+}
+
+juce::Font fontWithFace (const juce::Font& font, const TextFace& face, float height)
+{
+    return juce::Font (face.typeface)
+        .withHeight (height)
         .withHorizontalScale (font.getHorizontalScale())
         .withExtraKerningFactor (font.getExtraKerningFactor());
 }
@@ -100,7 +111,17 @@ std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& 
     auto flush = [&]
     {
         if (current.isNotEmpty())
-            runs.push_back ({ current, currentFace < 0 ? font : fontWithFace (font, faces->fallbacks[(size_t) currentFace].typeface) });
+        {
+            if (currentFace < 0)
+            {
+                runs.push_back ({ current, font });
+            }
+            else
+            {
+                const auto& face = faces->fallbacks[(size_t) currentFace];
+                runs.push_back ({ current, fontWithFace (font, face, matchingHeight (font, primaryCoverage, face.coverage)) });
+            }
+        }
 
         current.clear();
     };

@@ -34,9 +34,11 @@ struct TextRun
 
 // Splits a one-line text into runs: each character takes the font's own face
 // when that face has it, else the first fallback face that has it (else the
-// font's face after all). Whitespace stays in the current run. A font whose
-// face is not one of faces.known is taken to cover what the first fallback
-// covers. Without faces the whole text is one run in the font.
+// font's face after all). Whitespace stays in the current run. A run in a
+// fallback face is sized to the em of the font's own face, so its characters
+// match the text around them. A font whose face is not one of faces.known is
+// taken to cover (and measure) what the first fallback does. Without faces the
+// whole text is one run in the font.
 std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& font, const TextFaceSet* faces);
 
 // Adds text as one line of glyphs, run by run, starting at x on the baseline,
