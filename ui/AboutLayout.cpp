@@ -1,5 +1,6 @@
 #include "ui/AboutLayout.h"
 
+#include "ui/PlacedTextWatcher.h"
 #include "ui/Resources.h"
 #include "ui/TextRuns.h"
 
@@ -353,7 +354,9 @@ void AboutLayoutModel::drawElement (juce::Graphics& g, const juce::var& element,
             if (paragraph.id != id)
                 continue;
 
-            paragraph.layout.draw (g, paragraph.bounds.withSize (paragraph.layout.getWidth(), paragraph.layout.getHeight()));
+            const auto placed = paragraph.bounds.withSize (paragraph.layout.getWidth(), paragraph.layout.getHeight());
+            reportPlacedLayout (paragraph.text, area, placed);
+            paragraph.layout.draw (g, placed);
 
             for (const auto& box : paragraph.linkBoxes)
             {
@@ -395,6 +398,7 @@ void AboutLayoutModel::drawElement (juce::Graphics& g, const juce::var& element,
         cached = lineCache.emplace (key, std::move (glyphs)).first;
     }
 
+    reportPlacedLine (shown, area, cached->second, false);
     cached->second.draw (g);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/FittedText.h"
 #include "ui/LanguageSetting.h"
+#include "ui/PlacedTextWatcher.h"
 #include "ui/Resources.h"
 
 namespace pg::ui
@@ -162,14 +163,17 @@ void Style::drawText (juce::Graphics& g, const juce::String& text, juce::Rectang
             x = area.getRight() - w;
 
         glyphs.moveRangeOfGlyphs (0, -1, x - bounds.getX(), 0.0f);
-        glyphs.draw (g);
 
         if (marker && i == lines.size() - 1)
         {
             juce::GlyphArrangement star;
             star.addLineOfText (font, "*", x + w + 4.0f, baseline);
-            star.draw (g);
+            glyphs.addGlyphArrangement (star);
         }
+
+        // The area's height is no limit: a line's room reaches its descent below the baseline.
+        reportPlacedLine (lines[i], area.withBottom (juce::jmax (area.getBottom(), baseline + font.getDescent())), glyphs, false);
+        glyphs.draw (g);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "VisibleTextGlyphCheck.h"
 
 namespace
 {
@@ -57,6 +58,10 @@ TEST_F (ChooserLanguage, ChooserAndOverwriteQuestionAreInTheInterfaceLanguage)
         auto* box = findDesktopWindow<juce::FileChooserDialogBox>();
         ASSERT_NE (box, nullptr);
 
+        pg::test::TextFitCheck fit;
+        pg::test::snapshot (*box);
+        EXPECT_EQ (fit.takeFindings(), "");
+
         const auto captions = captionsOf (*box);
         for (const char* text : { "file:", "New Folder", "Cancel", "Save" })
             EXPECT_TRUE (captions.contains (tr (text))) << text << " in " << captions.joinIntoString (" | ");
@@ -84,6 +89,8 @@ TEST_F (ChooserLanguage, ChooserAndOverwriteQuestionAreInTheInterfaceLanguage)
                                                            .replace ("FLNM", existing.getFullPathName())
                                                        + "\n\n" + tr ("Are you sure you want to overwrite it?")))
             << alert->getDescription();
+        pg::test::snapshot (*alert);
+        EXPECT_EQ (fit.takeFindings(), "");
         const auto questionCaptions = captionsOf (*alert);
         EXPECT_TRUE (questionCaptions.contains (tr ("Overwrite"))) << questionCaptions.joinIntoString (" | ");
         EXPECT_TRUE (questionCaptions.contains (tr ("Cancel"))) << questionCaptions.joinIntoString (" | ");
@@ -95,6 +102,26 @@ TEST_F (ChooserLanguage, ChooserAndOverwriteQuestionAreInTheInterfaceLanguage)
         runMessagesFor (100);
         panel().onBrowserClosed();
         EXPECT_EQ (existing.loadFileAsString(), "{}");
+    }
+
+    // The editor's own alerts, their longest messages in each language, keep their text above the buttons.
+    for (const auto language : { UiLanguage::english, UiLanguage::simplifiedChinese, UiLanguage::japanese })
+    {
+        switchLanguage (language);
+
+        for (const char* message : { "Could not save the preset file. Check the location and write permission.",
+                                     "IR must be a WAV or AIFF file under 8 MiB." })
+        {
+            panel().showFailure ("Preset file", message);
+            auto* alert = findDesktopWindow<juce::AlertWindow>();
+            ASSERT_NE (alert, nullptr);
+            pg::test::TextFitCheck fit;
+            pg::test::snapshot (*alert);
+            EXPECT_GE (fit.getNumTextsSeen(), 1);
+            EXPECT_EQ (fit.takeFindings(), "") << (int) language;
+            alert->exitModalState (0);
+            runMessagesFor (50);
+        }
     }
 
     // The editor gone, the framework's texts are its own again.
