@@ -288,6 +288,7 @@ juce::TextLayout DornLookAndFeel::layOutTooltip (const juce::String& text) const
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (attributed, tooltipMaxWidth);
+    alignRunBaselines (layout);
     return layout;
 }
 
@@ -347,6 +348,7 @@ juce::TextLayout DornLookAndFeel::layOutAlertText (juce::AlertWindow& alert)
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (attributed, width);
+    alignRunBaselines (layout);
     return layout;
 }
 

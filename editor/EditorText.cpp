@@ -124,6 +124,7 @@ void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectang
 
     juce::TextLayout layout;
     layout.createLayout (attributed, area.getWidth());
+    alignRunBaselines (layout);
     reportPlacedLayout (text, area, justification.appliedToRectangle (juce::Rectangle<float> (layout.getWidth(), layout.getHeight()), area));
     layout.draw (g, area);
 }

@@ -182,6 +182,7 @@ AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& styl
 
             juce::TextLayout paragraphLayout;
             paragraphLayout.createLayout (attributed, bounds.getWidth(), 1.0e7f);
+            alignRunBaselines (paragraphLayout);
 
             for (int l = 0; l < paragraphLayout.getNumLines(); ++l)
             {

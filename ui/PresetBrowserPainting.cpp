@@ -373,6 +373,7 @@ void PresetBrowserComponent::updateDescriptionLayout (const FactoryPresetEntry& 
 
             juce::TextLayout paragraphLayout;
             paragraphLayout.createLayout (attributed, descriptionWidth, 1.0e7f);
+            alignRunBaselines (paragraphLayout);
 
             for (int l = 0; l < paragraphLayout.getNumLines(); ++l)
             {

@@ -1,6 +1,7 @@
 #include "ui/TextRuns.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pg::ui
 {
@@ -229,6 +230,31 @@ void appendTextRuns (juce::AttributedString& target, const juce::String& text, c
 
         flush();
     }
+}
+
+void alignRunBaselines (juce::TextLayout& layout)
+{
+    for (auto& line : layout)
+    {
+        // Every token of a line starts at the line's top, which is where each
+        // glyph's baseline is less its own font's ascent.
+        float top = std::numeric_limits<float>::max();
+
+        for (const auto* run : line.runs)
+            for (const auto& glyph : run->glyphs)
+                top = std::min (top, line.lineOrigin.y + glyph.anchor.y - run->font.getAscent());
+
+        if (top == std::numeric_limits<float>::max())
+            continue;
+
+        line.lineOrigin.y = top + line.ascent;
+
+        for (auto* run : line.runs)
+            for (auto& glyph : run->glyphs)
+                glyph.anchor.y = 0.0f;
+    }
+
+    layout.recalculateSize();
 }
 
 const TextFaceSet* getActiveTextFaces()

@@ -70,6 +70,13 @@ void appendTextRuns (juce::AttributedString& target, const juce::String& text, c
 void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font,
                      const std::vector<juce::Colour>& colours, const TextFaceSet* faces);
 
+// Puts every run of each line of a layout made from text runs on one
+// baseline. The framework's layout sets each token one ascent of its own font
+// below the line's top, so runs in faces of different ascent (Latin beside
+// Chinese sized to the same em) would sit at different heights; each line's
+// baseline becomes its top plus its largest ascent. Call after createLayout.
+void alignRunBaselines (juce::TextLayout& layout);
+
 // The faces of the newest style still alive, or null. Styles register their
 // faces for their lifetime, so free drawing helpers fall back the same way.
 const TextFaceSet* getActiveTextFaces();

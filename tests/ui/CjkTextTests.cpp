@@ -21,7 +21,13 @@ using pg::ui::UiLanguage;
 // The vertical ink extent of a text's glyphs in an embedded font file, in em,
 // read from the outlines in font units: what a face's designer meant the
 // characters to measure against each other, whatever the faces' line metrics.
-float emInkHeight (const char* fileName, const juce::String& text)
+struct EmExtent
+{
+    float top = 0.0f, bottom = 0.0f; // above and below the baseline, in em (bottom negative below it)
+    float height() const { return std::max (0.0f, top - bottom); }
+};
+
+EmExtent emInkExtent (const char* fileName, const juce::String& text)
 {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -29,7 +35,7 @@ float emInkHeight (const char* fileName, const juce::String& text)
     const char* data = pg::ui::findResourceByFileName (fileName, size);
 
     if (data == nullptr || FT_Init_FreeType (&library) != 0)
-        return 0.0f;
+        return {};
 
     float top = -1.0e9f, bottom = 1.0e9f;
 
@@ -51,27 +57,34 @@ float emInkHeight (const char* fileName, const juce::String& text)
     }
 
     FT_Done_FreeType (library);
-    return std::max (0.0f, top - bottom);
+    return { top, bottom };
 }
+
+float emInkHeight (const char* fileName, const juce::String& text) { return emInkExtent (fileName, text).height(); }
 
 // Rows with at least half-covered pixels, drawn ten times enlarged so that a
 // pixel is a small part of a glyph.
 constexpr float enlargement = 10.0f;
 
-float renderedInkHeight (const std::function<void (juce::Graphics&)>& draw)
+juce::Image renderEnlarged (const std::function<void (juce::Graphics&)>& draw)
 {
     juce::Image image (juce::Image::ARGB, 3000, 400, true);
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (enlargement));
-        draw (g);
-    }
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (enlargement));
+    draw (g);
+    return image;
+}
 
+// The ink's top and bottom rows within columns [left, right) of an enlarged
+// image, in unenlarged pixels.
+juce::Range<float> inkRows (const juce::Image& image, int left = 0, int right = -1)
+{
     int top = -1, bottom = -1;
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    right = right < 0 ? image.getWidth() : right;
 
     for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
+        for (int x = left; x < right; ++x)
             if (pixels.getPixelColour (x, y).getAlpha() >= 128)
             {
                 if (top < 0)
@@ -81,7 +94,12 @@ float renderedInkHeight (const std::function<void (juce::Graphics&)>& draw)
                 break;
             }
 
-    return top < 0 ? 0.0f : (float) (bottom - top) / enlargement;
+    return top < 0 ? juce::Range<float>() : juce::Range<float> ((float) top / enlargement, (float) bottom / enlargement);
+}
+
+float renderedInkHeight (const std::function<void (juce::Graphics&)>& draw)
+{
+    return inkRows (renderEnlarged (draw)).getLength();
 }
 
 class CjkText : public ::testing::Test
@@ -152,6 +170,34 @@ TEST_F (CjkText, IdeographsHaveTheEmOfTheLatinTextBesideThem)
                 << capitals << " px, ratio " << measured << ", the faces give " << expected;
         }
     }
+}
+
+// In a laid-out paragraph Latin and Chinese runs share one baseline: the
+// capital's ink ends on it, the ideograph's ink ends where its outline puts it
+// below it (the framework's layout would put each run one ascent of its own
+// font below the line's top).
+TEST_F (CjkText, LaidOutRunsShareOneBaseline)
+{
+    pg::ui::Style style;
+    const juce::String ideograph (juce::CharPointer_UTF8 ("\xe5\x85\xb3")); // 关
+    const auto font = style.getFont (2, 15.0f);
+    const juce::Rectangle<float> area (4.0f, 2.0f, 200.0f, 40.0f);
+
+    juce::AttributedString attributed;
+    pg::ui::appendTextRuns (attributed, "H" + ideograph, font, juce::Colours::white);
+    juce::TextLayout layout;
+    layout.createLayout (attributed, area.getWidth());
+    pg::ui::alignRunBaselines (layout);
+    const auto image = renderEnlarged ([&] (juce::Graphics& g) { layout.draw (g, area); });
+
+    const auto& run = *layout.getLine (0).runs.getFirst();
+    ASSERT_EQ (run.glyphs.size(), 1); // the capital's own run
+    const int split = (int) ((area.getX() + run.glyphs.getReference (0).width) * enlargement);
+    const float baseline = inkRows (image, 0, split).getEnd();
+    const float ideographBottom = inkRows (image, split).getEnd();
+
+    const float emPixels = 15.0f * pg::ui::GlyphCoverage::forResource ("ArimoRegular.ttf")->getEmPerHeight();
+    EXPECT_NEAR (ideographBottom - baseline, -emInkExtent ("NotoSansSCMedium.ttf", ideograph).bottom * emPixels, 0.3f);
 }
 
 // The embedded Chinese/Japanese face has every unified ideograph and every
