@@ -125,7 +125,8 @@ void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectang
     juce::TextLayout layout;
     layout.createLayout (attributed, area.getWidth());
     alignRunBaselines (layout);
-    reportPlacedLayout (text, area, justification.appliedToRectangle (juce::Rectangle<float> (layout.getWidth(), layout.getHeight()), area));
+    reportPlacedLayout (text, area,
+                        justification.appliedToRectangle ({ layout.getWidth(), layout.getHeight() }, area));
     layout.draw (g, area);
 }
 

@@ -273,7 +273,8 @@ void PresetBrowserComponent::paintInfoPane (juce::Graphics& g)
         juce::Graphics::ScopedSaveState clip (g);
         const juce::Rectangle<float> area { 558.0f, 187.0f, descriptionWidth, descriptionHeight };
         g.reduceClipRegion (area.toNearestInt());
-        reportPlacedLayout (cachedDescriptionText, area, area.withSize (descriptionLayout.getWidth(), descriptionLayout.getHeight()));
+        reportPlacedLayout (cachedDescriptionText, area,
+                            area.withSize (descriptionLayout.getWidth(), descriptionLayout.getHeight()));
         descriptionLayout.draw (g, area.withHeight (juce::jmax (area.getHeight(), descriptionLayout.getHeight())));
     }
 
