@@ -2,6 +2,8 @@
 
 #include "editor/EditorPalette.h"
 #include "editor/EditorText.h"
+#include "ui/FittedText.h"
+#include "ui/PlacedTextWatcher.h"
 
 #include <cmath>
 
@@ -26,6 +28,18 @@ constexpr int alertTextTop = 30;
 constexpr int alertIconWidth = 80;
 constexpr int alertTextMargin = 90;
 constexpr int alertTextGap = 8;
+
+// Where the alert's buttons start: the bottom of the room for its text.
+int buttonsTopOf (juce::AlertWindow& alert)
+{
+    int top = alert.getHeight();
+
+    for (auto* child : alert.getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            top = juce::jmin (top, child->getY());
+
+    return top;
+}
 
 // Rounded field with a 1 px outline, inset 2 px from the component's edges.
 void drawField (juce::Graphics& g, int width, int height, juce::Colour fill)
@@ -66,6 +80,13 @@ void DornLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
 }
 
 juce::Font DornLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return getFont (2, 13.0f); }
+
+int DornLookAndFeel::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
+{
+    // The framework's width (text plus the height) for the text as drawn: translated, run by run.
+    const auto text = translate (button.getButtonText());
+    return (int) std::ceil (measureLineWidth (getTextButtonFont (button, buttonHeight), text)) + buttonHeight;
+}
 
 void DornLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
@@ -267,6 +288,7 @@ juce::TextLayout DornLookAndFeel::layOutTooltip (const juce::String& text) const
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (attributed, tooltipMaxWidth);
+    alignRunBaselines (layout);
     return layout;
 }
 
@@ -291,7 +313,10 @@ void DornLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, 
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
     g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
 
-    layOutTooltip (text).draw (g, bounds);
+    const auto layout = layOutTooltip (text);
+    reportPlacedLayout (text, bounds, juce::Justification (juce::Justification::centred)
+                                          .appliedToRectangle (juce::Rectangle<float> (layout.getWidth(), layout.getHeight()), bounds));
+    layout.draw (g, bounds);
 }
 
 //==============================================================================
@@ -323,6 +348,7 @@ juce::TextLayout DornLookAndFeel::layOutAlertText (juce::AlertWindow& alert)
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (attributed, width);
+    alignRunBaselines (layout);
     return layout;
 }
 
@@ -342,12 +368,7 @@ juce::AlertWindow* DornLookAndFeel::createAlertWindow (const juce::String& title
     // The framework sized the window for its own layout; texts in the
     // fallback faces may take more lines, so the window grows to keep them
     // clear of the buttons.
-    int buttonsTop = alert->getHeight();
-
-    for (auto* child : alert->getChildren())
-        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
-            buttonsTop = juce::jmin (buttonsTop, child->getY());
-
+    const int buttonsTop = buttonsTopOf (*alert);
     const int needed = alertTextTop + (int) std::ceil (layOutAlertText (*alert).getHeight()) + alertTextGap;
 
     if (needed > buttonsTop && ! alert->containsAnyExtraComponents())
@@ -369,6 +390,20 @@ void DornLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
     // The framework's frame and icon, with the text laid out run by run.
     auto layout = layOutAlertText (alert);
     Style::drawAlertBox (g, alert, textArea, layout);
+
+    if (isWatchingPlacedText())
+    {
+        // Where the framework's look put it: beside the icon, 30 px down; its room ends above the buttons.
+        const int iconSpace = alert.getAlertType() != juce::MessageBoxIconType::NoIcon ? alertIconWidth : 0;
+        const auto drawnIn = juce::Rectangle<int> (1 + iconSpace, alertTextTop, alert.getWidth() - 2, alert.getHeight()).toFloat();
+        const auto room = juce::Rectangle<int>::leftTopRightBottom (1 + iconSpace, alertTextTop, alert.getWidth() - 1,
+                                                                     buttonsTopOf (alert) - alertTextGap).toFloat();
+        const auto justification = juce::Justification (iconSpace > 0 ? juce::Justification::topLeft
+                                                                      : juce::Justification::centredTop);
+        const auto placed = justification.appliedToRectangle (juce::Rectangle<float> (layout.getWidth(), layout.getHeight()),
+                                                              drawnIn);
+        reportPlacedLayout (alert.getDescription(), room, placed);
+    }
 }
 
 //==============================================================================
@@ -433,9 +468,33 @@ void DornLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& br
 {
     Style::layoutFileBrowserComponent (browser, fileList, preview, currentPathBox, filenameBox, goUpButton);
 
+    if (filenameBox == nullptr)
+        return;
+
     // The typed file name may hold any character.
-    if (filenameBox != nullptr && filenameBox->getFont().getTypefacePtr() != getTypeface (4))
+    if (filenameBox->getFont().getTypefacePtr() != getTypeface (4))
         filenameBox->applyFontToAllText (getAnyTextFont (filenameBox->getFont().getHeight()));
+
+    // The framework sizes the label on the box's left ("file:") by its text in
+    // the label's one face; drawn run by run, a translation may need more, so
+    // the box moves right to make room when it must.
+    for (auto* child : browser.getChildren())
+    {
+        auto* label = dynamic_cast<juce::Label*> (child);
+
+        if (label == nullptr || label->getAttachedComponent() != filenameBox)
+            continue;
+
+        const int needed = (int) std::ceil (measureLineWidth (label->getFont(), label->getText()))
+                           + label->getBorderSize().getLeftAndRight();
+        const int left = currentPathBox != nullptr ? currentPathBox->getX() : 0;
+        const auto box = filenameBox->getBounds();
+
+        if (box.getX() - left < needed)
+            filenameBox->setBounds (box.withLeft (juce::jmin (box.getRight(), left + needed)));
+
+        label->setBounds (filenameBox->getX() - needed, box.getY(), needed, box.getHeight());
+    }
 }
 
 } // namespace pg::ui

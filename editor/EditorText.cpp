@@ -1,5 +1,6 @@
 #include "editor/EditorText.h"
 
+#include "ui/PlacedTextWatcher.h"
 #include "ui/TextRuns.h"
 
 namespace pg::ui
@@ -22,12 +23,14 @@ float lineRight (juce::GlyphArrangement& glyphs)
 
 // The glyphs of one line starting at x 0, cut at width; with useEllipsis a cut
 // line ends in "..." in the font, as the framework's curtailed line does.
-juce::GlyphArrangement layOutLine (const juce::String& text, const juce::Font& font, float width, bool useEllipsis)
+juce::GlyphArrangement layOutLine (const juce::String& text, const juce::Font& font, float width, bool useEllipsis,
+                                   bool& cut)
 {
     juce::GlyphArrangement glyphs;
     addLineOfRuns (glyphs, font, text, 0.0f, 0.0f);
+    cut = lineRight (glyphs) > width;
 
-    if (lineRight (glyphs) <= width)
+    if (! cut)
         return glyphs;
 
     glyphs.clear();
@@ -55,9 +58,11 @@ void drawLineOfText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     if (text.isEmpty() || area.getWidth() <= 0.0f)
         return;
 
-    auto glyphs = layOutLine (text, font, area.getWidth(), useEllipsis);
+    bool cut = false;
+    auto glyphs = layOutLine (text, font, area.getWidth(), useEllipsis, cut);
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                           justification);
+    reportPlacedLine (text, area, glyphs, cut);
     glyphs.draw (g);
 }
 
@@ -87,6 +92,8 @@ void drawFittedLineOfText (juce::Graphics& g, const juce::String& text, juce::Re
     if (lineWidth <= 0.0f)
         return;
 
+    bool cut = false;
+
     if (lineWidth * minimumHorizontalScale < width)
     {
         // Squeezing alone makes it fit.
@@ -97,10 +104,11 @@ void drawFittedLineOfText (juce::Graphics& g, const juce::String& text, juce::Re
     {
         // Squeezed as far as allowed, then cut with an ellipsis.
         const juce::Font squeezed = font.withHorizontalScale (font.getHorizontalScale() * minimumHorizontalScale);
-        glyphs = layOutLine (trimmed, squeezed, width, true);
+        glyphs = layOutLine (trimmed, squeezed, width, true, cut);
     }
 
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), width, area.getHeight(), justification);
+    reportPlacedLine (trimmed, area, glyphs, cut);
     glyphs.draw (g);
 }
 
@@ -116,6 +124,9 @@ void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectang
 
     juce::TextLayout layout;
     layout.createLayout (attributed, area.getWidth());
+    alignRunBaselines (layout);
+    reportPlacedLayout (text, area,
+                        justification.appliedToRectangle ({ layout.getWidth(), layout.getHeight() }, area));
     layout.draw (g, area);
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the real editor at 1x into docs/: the BASIC page in English,
-# Simplified Chinese and Japanese, and every other page and section in English.
+# Renders the real editor at 1x into docs/: every page and section, the preset
+# browser and the About panel, each in English, Simplified Chinese and Japanese.
 # Without a display it runs under a virtual X server.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

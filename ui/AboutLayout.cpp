@@ -1,5 +1,6 @@
 #include "ui/AboutLayout.h"
 
+#include "ui/PlacedTextWatcher.h"
 #include "ui/Resources.h"
 #include "ui/TextRuns.h"
 
@@ -181,6 +182,7 @@ AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& styl
 
             juce::TextLayout paragraphLayout;
             paragraphLayout.createLayout (attributed, bounds.getWidth(), 1.0e7f);
+            alignRunBaselines (paragraphLayout);
 
             for (int l = 0; l < paragraphLayout.getNumLines(); ++l)
             {
@@ -353,7 +355,9 @@ void AboutLayoutModel::drawElement (juce::Graphics& g, const juce::var& element,
             if (paragraph.id != id)
                 continue;
 
-            paragraph.layout.draw (g, paragraph.bounds.withSize (paragraph.layout.getWidth(), paragraph.layout.getHeight()));
+            const auto placed = paragraph.bounds.withSize (paragraph.layout.getWidth(), paragraph.layout.getHeight());
+            reportPlacedLayout (paragraph.text, area, placed);
+            paragraph.layout.draw (g, placed);
 
             for (const auto& box : paragraph.linkBoxes)
             {
@@ -395,6 +399,7 @@ void AboutLayoutModel::drawElement (juce::Graphics& g, const juce::var& element,
         cached = lineCache.emplace (key, std::move (glyphs)).first;
     }
 
+    reportPlacedLine (shown, area, cached->second, false);
     cached->second.draw (g);
 }
 

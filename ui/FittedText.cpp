@@ -1,5 +1,6 @@
 #include "ui/FittedText.h"
 
+#include "ui/PlacedTextWatcher.h"
 #include "ui/TextRuns.h"
 
 namespace pg::ui
@@ -42,8 +43,10 @@ void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     // area's width, then justified inside the area.
     juce::GlyphArrangement glyphs;
     addLineOfRuns (glyphs, fitted, text, 0.0f, 0.0f, area.getWidth());
+    const bool cut = glyphs.getNumGlyphs() < text.length();
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                           justification);
+    reportPlacedLine (text, area, glyphs, cut);
     glyphs.draw (g);
 }
 

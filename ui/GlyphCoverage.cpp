@@ -46,6 +46,10 @@ GlyphCoverage::GlyphCoverage (const void* fontData, size_t size)
     }
 
     face = made;
+
+    // The same ascender and descender the framework's typeface scales its outlines by.
+    if (const auto height = (float) made->ascender - (float) made->descender; height > 0.0f)
+        emPerHeight = (float) made->units_per_EM / height;
 }
 
 GlyphCoverage::~GlyphCoverage()

@@ -26,8 +26,16 @@ public:
     bool isValid() const noexcept { return face != nullptr; }
     bool covers (juce::juce_wchar character) const;
 
+    // The em of a font of height 1 in this face. The framework's font height
+    // spans the face's ascender to descender, which is a different number of
+    // ems in each face (1.117 for Arimo, 1.448 for the Chinese/Japanese face),
+    // so faces drawn side by side need this to have the same em. 0 when
+    // unreadable.
+    float getEmPerHeight() const noexcept { return emPerHeight; }
+
 private:
     void* face = nullptr;
+    float emPerHeight = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (GlyphCoverage)
 };

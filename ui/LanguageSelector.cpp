@@ -1,6 +1,7 @@
 #include "ui/LanguageSelector.h"
 
 #include "ui/FittedText.h"
+#include "ui/PlacedTextWatcher.h"
 #include "ui/Style.h"
 #include "ui/TextRuns.h"
 
@@ -87,6 +88,7 @@ void drawCentredLine (juce::Graphics& g, const juce::String& text, juce::Rectang
 
     juce::GlyphArrangement glyphs;
     addLineOfRuns (glyphs, font, shown, x, baseline);
+    reportPlacedLine (text, area, glyphs, shown != text);
     glyphs.draw (g);
 }
 

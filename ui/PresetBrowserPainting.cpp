@@ -1,6 +1,7 @@
 // Drawing of the preset browser, all in the 1000 x 660 design space.
 
 #include "ui/FittedText.h"
+#include "ui/PlacedTextWatcher.h"
 #include "ui/PresetBrowserComponent.h"
 #include "ui/TextRuns.h"
 
@@ -272,6 +273,8 @@ void PresetBrowserComponent::paintInfoPane (juce::Graphics& g)
         juce::Graphics::ScopedSaveState clip (g);
         const juce::Rectangle<float> area { 558.0f, 187.0f, descriptionWidth, descriptionHeight };
         g.reduceClipRegion (area.toNearestInt());
+        reportPlacedLayout (cachedDescriptionText, area,
+                            area.withSize (descriptionLayout.getWidth(), descriptionLayout.getHeight()));
         descriptionLayout.draw (g, area.withHeight (juce::jmax (area.getHeight(), descriptionLayout.getHeight())));
     }
 
@@ -371,6 +374,7 @@ void PresetBrowserComponent::updateDescriptionLayout (const FactoryPresetEntry& 
 
             juce::TextLayout paragraphLayout;
             paragraphLayout.createLayout (attributed, descriptionWidth, 1.0e7f);
+            alignRunBaselines (paragraphLayout);
 
             for (int l = 0; l < paragraphLayout.getNumLines(); ++l)
             {

@@ -2,6 +2,7 @@
 
 #include "ui/FittedText.h"
 #include "ui/LanguageSetting.h"
+#include "ui/PlacedTextWatcher.h"
 #include "ui/Resources.h"
 
 namespace pg::ui
@@ -60,10 +61,12 @@ Style::Style()
         setDefaultSansSerifTypeface (mediumTypeface);
 
     language = readUiLanguageSetting();
+    frameworkTranslation = std::make_unique<FrameworkTranslation> (language);
 }
 
 Style::~Style()
 {
+    frameworkTranslation = nullptr;
     unregisterTextFaces (textFaces);
     textFaces = {};
     cjkTypeface = nullptr;
@@ -75,6 +78,7 @@ Style::~Style()
 void Style::setLanguage (UiLanguage newLanguage)
 {
     language = newLanguage;
+    frameworkTranslation->setLanguage (newLanguage);
     saveUiLanguageSetting (newLanguage);
 }
 
@@ -159,14 +163,18 @@ void Style::drawText (juce::Graphics& g, const juce::String& text, juce::Rectang
             x = area.getRight() - w;
 
         glyphs.moveRangeOfGlyphs (0, -1, x - bounds.getX(), 0.0f);
-        glyphs.draw (g);
 
         if (marker && i == lines.size() - 1)
         {
             juce::GlyphArrangement star;
             star.addLineOfText (font, "*", x + w + 4.0f, baseline);
-            star.draw (g);
+            glyphs.addGlyphArrangement (star);
         }
+
+        // The area's height is no limit: a line's room reaches its descent below the baseline.
+        reportPlacedLine (lines[i], area.withBottom (juce::jmax (area.getBottom(), baseline + font.getDescent())), glyphs,
+                          false);
+        glyphs.draw (g);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FrameworkTranslation.h"
 #include "ui/GlyphCoverage.h"
 #include "ui/TextRuns.h"
 #include "ui/Translations.h"
@@ -33,7 +34,8 @@ public:
     UiLanguage getLanguage() const noexcept { return language; }
 
     // Stores the language and saves it in the settings file (which may fail
-    // silently or with one log line; the language changes either way).
+    // silently or with one log line; the language changes either way). The
+    // framework's own texts follow it while this style is the newest alive.
     void setLanguage (UiLanguage newLanguage);
 
     juce::String translate (const juce::String& text) const { return pg::ui::translate (text, language); }
@@ -64,6 +66,7 @@ private:
 
     std::unique_ptr<GlyphCoverage> mediumCoverage, lightCoverage, regularCoverage, cjkCoverage;
     TextFaceSet textFaces;
+    std::unique_ptr<FrameworkTranslation> frameworkTranslation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Style)
 };

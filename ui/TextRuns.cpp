@@ -1,6 +1,7 @@
 #include "ui/TextRuns.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pg::ui
 {
@@ -27,10 +28,21 @@ bool covers (const GlyphCoverage* coverage, juce::juce_wchar c)
     return coverage == nullptr || coverage->covers (c);
 }
 
-juce::Font fontWithFace (const juce::Font& font, const juce::Typeface::Ptr& typeface)
+// The height that gives a face the em of the font: a font's height spans its
+// face's ascender to descender, a different number of ems in each face, so a
+// run in a fallback face at the font's own height would draw larger or
+// smaller than the text around it (Chinese ideographs at 77 % beside Arimo).
+float matchingHeight (const juce::Font& font, const GlyphCoverage* fontCoverage, const GlyphCoverage* faceCoverage)
 {
-    return juce::Font (typeface)
-        .withHeight (font.getHeight())
+    const float fontEm = fontCoverage != nullptr ? fontCoverage->getEmPerHeight() : 0.0f;
+    const float faceEm = faceCoverage != nullptr ? faceCoverage->getEmPerHeight() : 0.0f;
+    return fontEm > 0.0f && faceEm > 0.0f ? font.getHeight() * fontEm / faceEm : font.getHeight();
+}
+
+juce::Font fontWithFace (const juce::Font& font, const TextFace& face, float height)
+{
+    return juce::Font (face.typeface)
+        .withHeight (height)
         .withHorizontalScale (font.getHorizontalScale())
         .withExtraKerningFactor (font.getExtraKerningFactor());
 }
@@ -100,7 +112,17 @@ std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& 
     auto flush = [&]
     {
         if (current.isNotEmpty())
-            runs.push_back ({ current, currentFace < 0 ? font : fontWithFace (font, faces->fallbacks[(size_t) currentFace].typeface) });
+        {
+            if (currentFace < 0)
+            {
+                runs.push_back ({ current, font });
+            }
+            else
+            {
+                const auto& face = faces->fallbacks[(size_t) currentFace];
+                runs.push_back ({ current, fontWithFace (font, face, matchingHeight (font, primaryCoverage, face.coverage)) });
+            }
+        }
 
         current.clear();
     };
@@ -208,6 +230,31 @@ void appendTextRuns (juce::AttributedString& target, const juce::String& text, c
 
         flush();
     }
+}
+
+void alignRunBaselines (juce::TextLayout& layout)
+{
+    for (auto& line : layout)
+    {
+        // Every token of a line starts at the line's top, which is where each
+        // glyph's baseline is less its own font's ascent.
+        float top = std::numeric_limits<float>::max();
+
+        for (const auto* run : line.runs)
+            for (const auto& glyph : run->glyphs)
+                top = std::min (top, line.lineOrigin.y + glyph.anchor.y - run->font.getAscent());
+
+        if (top == std::numeric_limits<float>::max())
+            continue;
+
+        line.lineOrigin.y = top + line.ascent;
+
+        for (auto* run : line.runs)
+            for (auto& glyph : run->glyphs)
+                glyph.anchor.y = 0.0f;
+    }
+
+    layout.recalculateSize();
 }
 
 const TextFaceSet* getActiveTextFaces()

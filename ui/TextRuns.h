@@ -34,9 +34,11 @@ struct TextRun
 
 // Splits a one-line text into runs: each character takes the font's own face
 // when that face has it, else the first fallback face that has it (else the
-// font's face after all). Whitespace stays in the current run. A font whose
-// face is not one of faces.known is taken to cover what the first fallback
-// covers. Without faces the whole text is one run in the font.
+// font's face after all). Whitespace stays in the current run. A run in a
+// fallback face is sized to the em of the font's own face, so its characters
+// match the text around them. A font whose face is not one of faces.known is
+// taken to cover (and measure) what the first fallback does. Without faces the
+// whole text is one run in the font.
 std::vector<TextRun> splitIntoRuns (const juce::String& text, const juce::Font& font, const TextFaceSet* faces);
 
 // Adds text as one line of glyphs, run by run, starting at x on the baseline,
@@ -67,6 +69,13 @@ void appendTextRuns (juce::AttributedString& target, const juce::String& text, c
 // and the faces given (null: the font alone).
 void appendTextRuns (juce::AttributedString& target, const juce::String& text, const juce::Font& font,
                      const std::vector<juce::Colour>& colours, const TextFaceSet* faces);
+
+// Puts every run of each line of a layout made from text runs on one
+// baseline. The framework's layout sets each token one ascent of its own font
+// below the line's top, so runs in faces of different ascent (Latin beside
+// Chinese sized to the same em) would sit at different heights; each line's
+// baseline becomes its top plus its largest ascent. Call after createLayout.
+void alignRunBaselines (juce::TextLayout& layout);
 
 // The faces of the newest style still alive, or null. Styles register their
 // faces for their lifetime, so free drawing helpers fall back the same way.

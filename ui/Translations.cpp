@@ -4,16 +4,35 @@
 
 namespace pg::ui
 {
+namespace
+{
+
+// Parsed on first use and kept for the process; an English interface never loads it.
+const juce::var& translationsTable()
+{
+    static const juce::var table = parseJsonResource ("DornUiTranslations.json");
+    return table;
+}
+
+} // namespace
+
+juce::StringArray translationKeys()
+{
+    juce::StringArray keys;
+
+    if (auto* entries = translationsTable()["ui"].getDynamicObject())
+        for (const auto& entry : entries->getProperties())
+            keys.add (entry.name.toString());
+
+    return keys;
+}
 
 juce::String translate (const juce::String& text, UiLanguage language)
 {
     if (language == UiLanguage::english || text.isEmpty())
         return text;
 
-    // Parsed on first use and kept for the process; an English interface never loads it.
-    static const juce::var table = parseJsonResource ("DornUiTranslations.json");
-
-    const juce::var entry = table["ui"][juce::Identifier (text)];
+    const juce::var entry = translationsTable()["ui"][juce::Identifier (text)];
 
     if (const auto* pair = entry.getArray())
     {

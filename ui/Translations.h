@@ -11,4 +11,7 @@ namespace pg::ui
 // parsed once, on the first lookup that needs it.
 juce::String translate (const juce::String& text, UiLanguage language);
 
+// Every English text the table has an entry for, in table order.
+juce::StringArray translationKeys();
+
 } // namespace pg::ui

@@ -1,6 +1,7 @@
 // Renders the real editor, created through the processor, to PNG files at
-// 1x: the BASIC page in each interface language and every other page and
-// section in English. Usage: editor_screenshots <output folder>
+// 1x: every page and section, the preset browser and the About panel, each in
+// English, Simplified Chinese and Japanese ("editor-<view>-<en|zh|ja>.png").
+// Usage: editor_screenshots <output folder>
 #include "editor/PvmsEditor.h"
 #include "processor/PvmsProcessor.h"
 #include "ui/LanguageSetting.h"
@@ -13,27 +14,40 @@
 namespace
 {
 
-struct Shot
+// A view of the editor: a page (tab, sub-tab, section) or an overlay on the BASIC page.
+enum class Overlay { none, presetBrowser, about };
+
+struct View
 {
-    const char* fileName;
-    pg::ui::UiLanguage language;
+    const char* name;
     int tab, subTab, section;
+    Overlay overlay;
 };
 
-const Shot shots[] {
-    { "editor-basic-en.png", pg::ui::UiLanguage::english, 0, 0, 0 },
-    { "editor-basic-zh.png", pg::ui::UiLanguage::simplifiedChinese, 0, 0, 0 },
-    { "editor-basic-ja.png", pg::ui::UiLanguage::japanese, 0, 0, 0 },
-    { "editor-string.png", pg::ui::UiLanguage::english, 1, 0, 0 },
-    { "editor-performance.png", pg::ui::UiLanguage::english, 2, 0, 0 },
-    { "editor-keys.png", pg::ui::UiLanguage::english, 2, 1, 0 },
-    { "editor-fx-drive.png", pg::ui::UiLanguage::english, 3, 0, 0 },
-    { "editor-fx-mod.png", pg::ui::UiLanguage::english, 3, 0, 1 },
-    { "editor-fx-delay.png", pg::ui::UiLanguage::english, 3, 0, 2 },
-    { "editor-fx-reverb.png", pg::ui::UiLanguage::english, 3, 0, 3 },
-    { "editor-fx-cab.png", pg::ui::UiLanguage::english, 3, 0, 4 },
-    { "editor-fx-output.png", pg::ui::UiLanguage::english, 3, 0, 5 },
+const View views[] {
+    { "basic", 0, 0, 0, Overlay::none },
+    { "string", 1, 0, 0, Overlay::none },
+    { "performance", 2, 0, 0, Overlay::none },
+    { "keys", 2, 1, 0, Overlay::none },
+    { "fx-drive", 3, 0, 0, Overlay::none },
+    { "fx-mod", 3, 0, 1, Overlay::none },
+    { "fx-delay", 3, 0, 2, Overlay::none },
+    { "fx-reverb", 3, 0, 3, Overlay::none },
+    { "fx-cab", 3, 0, 4, Overlay::none },
+    { "fx-output", 3, 0, 5, Overlay::none },
+    { "browser", 0, 0, 0, Overlay::presetBrowser },
+    { "about", 0, 0, 0, Overlay::about },
 };
+
+struct Language
+{
+    const char* suffix;
+    pg::ui::UiLanguage language;
+};
+
+const Language languages[] { { "en", pg::ui::UiLanguage::english },
+                             { "zh", pg::ui::UiLanguage::simplifiedChinese },
+                             { "ja", pg::ui::UiLanguage::japanese } };
 
 } // namespace
 
@@ -60,26 +74,38 @@ int main (int argc, char** argv)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto& panel = dynamic_cast<pg::ui::PvmsEditor&> (*editor).getPanel();
 
-        for (const auto& shot : shots)
-        {
-            panel.lookAndFeel.setLanguage (shot.language);
-            panel.refreshLanguage();
-            panel.onMainTabClicked (shot.tab);
-            panel.onPerformanceSubTabClicked (shot.subTab);
-            panel.onFxSectionClicked (shot.section);
-
-            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-            const auto file = out.getChildFile (shot.fileName);
-            file.deleteFile();
-            juce::FileOutputStream stream (file);
-            juce::PNGImageFormat png;
-
-            if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        for (const auto& language : languages)
+            for (const auto& view : views)
             {
-                std::cerr << "cannot write " << file.getFullPathName() << "\n";
-                ++failures;
+                panel.lookAndFeel.setLanguage (language.language);
+                panel.refreshLanguage();
+                panel.onMainTabClicked (view.tab);
+                panel.onPerformanceSubTabClicked (view.subTab);
+                panel.onFxSectionClicked (view.section);
+
+                if (view.overlay == Overlay::presetBrowser)
+                    panel.onFactoryPresetClicked();
+                else if (view.overlay == Overlay::about)
+                    panel.onAboutClicked();
+
+                const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+                if (view.overlay == Overlay::presetBrowser)
+                    panel.onBrowserClosed();
+                else if (view.overlay == Overlay::about)
+                    panel.aboutPanel.hide();
+
+                const auto file = out.getChildFile (juce::String ("editor-") + view.name + "-" + language.suffix + ".png");
+                file.deleteFile();
+                juce::FileOutputStream stream (file);
+                juce::PNGImageFormat png;
+
+                if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+                {
+                    std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                    ++failures;
+                }
             }
-        }
 
         processor.editorBeingDeleted (editor.get());
     }

@@ -1,5 +1,6 @@
 #include "PanelTestSupport.h"
 
+#include "editor/DornChoice.h"
 #include "editor/PanelTables.h"
 #include "VisibleTextGlyphCheck.h"
 
@@ -111,6 +112,69 @@ TEST_F (PanelLanguage, EveryVisibleTextHasItsGlyphs)
         panel().onBrowserClosed();
         panel().onAboutClicked();
         EXPECT_EQ (pg::test::findTextsWithoutGlyphs (panel(), faces).joinIntoString ("\n"), "") << (int) language;
+        panel().aboutPanel.hide();
+    }
+}
+
+// No text outgrows its room in any language: every page with its boxes'
+// open menus and its tooltips, the preset browser and the About panel. The
+// check sees each text as the drawing helpers place it.
+TEST_F (PanelLanguage, EveryTextFitsItsRoom)
+{
+    auto& look = panel().lookAndFeel;
+
+    for (const auto language : { UiLanguage::english, UiLanguage::simplifiedChinese, UiLanguage::japanese })
+    {
+        switchLanguage (language);
+
+        for (const auto& page : allPages)
+        {
+            SCOPED_TRACE (juce::String ((int) language) + " page " + juce::String (page.tab) + "/"
+                          + juce::String (page.subTab) + "/" + juce::String (page.section));
+            showPage (page.tab, page.subTab, page.section);
+
+            pg::test::TextFitCheck check;
+            pg::test::snapshot (panel());
+            EXPECT_GT (check.getNumTextsSeen(), 10);
+            EXPECT_EQ (check.takeFindings(), "");
+
+            for (auto& [box, items] : panel().registeredChoices)
+            {
+                auto* choice = dynamic_cast<pg::ui::DornChoice*> (box);
+                if (choice == nullptr || ! choice->isShowing())
+                    continue;
+
+                choice->showPopup();
+                if (auto* menu = choice->getMenu())
+                {
+                    menu->advanceAnimation (menu->getAnimationStartMs() + pg::ui::ChoiceMenu::animationMs);
+                    pg::test::snapshot (*menu);
+                }
+                choice->showPopup(); // closes it again
+                EXPECT_EQ (check.takeFindings(), "") << box->getName() << "'s menu";
+            }
+
+            pg::test::forEachComponent (panel(), [&] (juce::Component& c)
+            {
+                auto* client = dynamic_cast<juce::SettableTooltipClient*> (&c);
+                if (client == nullptr || client->getTooltip().isEmpty() || ! c.isShowing())
+                    return;
+
+                const auto bounds = look.getTooltipBounds (client->getTooltip(), {}, { 0, 0, 1280, 1024 });
+                pg::test::drawInto (bounds.getWidth(), bounds.getHeight(), [&] (juce::Graphics& g)
+                { look.drawTooltip (g, client->getTooltip(), bounds.getWidth(), bounds.getHeight()); });
+                EXPECT_EQ (check.takeFindings(), "") << c.getName() << "'s tooltip";
+            });
+        }
+
+        pg::test::TextFitCheck check;
+        panel().onFactoryPresetClicked();
+        pg::test::snapshot (panel());
+        EXPECT_EQ (check.takeFindings(), "") << (int) language << " preset browser";
+        panel().onBrowserClosed();
+        panel().onAboutClicked();
+        pg::test::snapshot (panel());
+        EXPECT_EQ (check.takeFindings(), "") << (int) language << " About";
         panel().aboutPanel.hide();
     }
 }

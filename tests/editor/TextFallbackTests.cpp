@@ -67,12 +67,15 @@ TEST_F (TextFallbackTest, DrawUiTextTranslatesAndDrawsInTheChineseFace)
         });
     };
 
-    // The same pixels as the translation laid out in the Chinese face directly.
+    // The same pixels as the translation laid out in the Chinese face directly,
+    // at the height that gives it the em of the regular face at 15.
     const auto reference = pg::test::drawInto (130, 30, [&] (juce::Graphics& g)
     {
         g.setColour (juce::Colours::white);
         juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (juce::Font (look.getTypeface (4)).withHeight (15.0f), strumChinese, 0.0f, 0.0f);
+        const float height = 15.0f * pg::ui::GlyphCoverage::forResource ("ArimoRegular.ttf")->getEmPerHeight()
+                             / pg::ui::GlyphCoverage::forResource ("NotoSansSCMedium.ttf")->getEmPerHeight();
+        glyphs.addLineOfText (juce::Font (look.getTypeface (4)).withHeight (height), strumChinese, 0.0f, 0.0f);
         glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                               juce::Justification::centred);
         glyphs.draw (g);

@@ -1,4 +1,5 @@
 #include "editor/DornLookAndFeel.h"
+#include "editor/EditorText.h"
 #include "editor/ScopedDefaultLookAndFeel.h"
 
 #include "EditorTestSupport.h"
@@ -134,6 +135,44 @@ TEST_F (VisibleTextGlyphCheckTest, GlyphsOfFacesOutsideTheSetAreFoundFromTheirOu
     EXPECT_TRUE (pg::test::hasGlyph (cjk, 'A', none));
     EXPECT_FALSE (pg::test::hasGlyph (cjk, hieroglyph[0], none));
     EXPECT_FALSE (pg::test::hasGlyph (look.getTypeface (2), chinese[0], none));
+}
+
+// The fit check sees texts as the drawing helpers place them: a line cut
+// short, a line whose ink leaves its area and a paragraph taller than its
+// area are found; texts that fit are not, and nothing is seen once it is gone.
+TEST_F (VisibleTextGlyphCheckTest, TextFitCheckFindsTextsThatDoNotFitTheirRoom)
+{
+    const auto font = look.getFont (2, 15.0f);
+    const juce::String longText ("A caption far too long for its box");
+    auto draw = [&] (const std::function<void (juce::Graphics&)>& paint) { pg::test::drawInto (300, 100, paint); };
+
+    {
+        pg::test::TextFitCheck check;
+        draw ([&] (juce::Graphics& g)
+        {
+            pg::ui::drawLineOfText (g, "Fits", { 0, 0, 100, 20 }, font, juce::Colours::white, juce::Justification::centred, true);
+            pg::ui::drawLineOfText (g, longText, { 0, 20, 100, 20 }, font, juce::Colours::white, juce::Justification::centred, true);
+            pg::ui::drawLineOfText (g, "Low", { 0, 40, 100, 6 }, font, juce::Colours::white, juce::Justification::centred, false);
+            pg::ui::drawWrappedText (g, longText, { 0, 50, 60, 20 }, font, juce::Colours::white, juce::Justification::topLeft);
+            pg::ui::drawWrappedText (g, chinese, { 100, 50, 60, 20 }, font, juce::Colours::white, juce::Justification::topLeft);
+        });
+
+        const auto findings = juce::StringArray::fromLines (check.takeFindings());
+        EXPECT_EQ (check.getNumTextsSeen(), 5);
+        ASSERT_EQ (findings.size(), 3) << findings.joinIntoString ("\n");
+        EXPECT_TRUE (findings[0].startsWith (longText + ": ") && findings[0].endsWith (" (cut)")) << findings[0];
+        EXPECT_TRUE (findings[1].startsWith ("Low: ") && ! findings[1].endsWith (" (cut)")) << findings[1];
+        EXPECT_TRUE (findings[2].startsWith (longText + ": ") && ! findings[2].endsWith (" (cut)")) << findings[2];
+        EXPECT_EQ (check.takeFindings(), "");
+    }
+
+    pg::test::TextFitCheck gone;
+    {
+        pg::test::TextFitCheck inner;
+    }
+    draw ([&] (juce::Graphics& g)
+    { pg::ui::drawLineOfText (g, longText, { 0, 0, 50, 20 }, font, juce::Colours::white, juce::Justification::centred, true); });
+    EXPECT_EQ (gone.getNumTextsSeen(), 1);
 }
 
 } // namespace

@@ -212,4 +212,24 @@ juce::StringArray findTextsWithoutGlyphsOnDesktop (const pg::ui::TextFaceSet& fa
     return findings;
 }
 
+void TextFitCheck::textPlaced (const pg::ui::PlacedText& placed)
+{
+    ++seen;
+    constexpr float tolerance = 0.5f;
+
+    if (placed.text.trim().isEmpty())
+        return;
+
+    if (placed.shortened || ! placed.area.expanded (tolerance).contains (placed.extent))
+        findings.addIfNotAlreadyThere (placed.text + ": " + placed.extent.toString() + " in " + placed.area.toString()
+                                       + (placed.shortened ? " (cut)" : ""));
+}
+
+juce::String TextFitCheck::takeFindings()
+{
+    const auto text = findings.joinIntoString ("\n");
+    findings.clear();
+    return text;
+}
+
 } // namespace pg::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/PlacedTextWatcher.h"
 #include "ui/TextRuns.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,5 +32,24 @@ juce::StringArray findTextsWithoutGlyphsOnDesktop (const pg::ui::TextFaceSet& fa
 // a code point no face maps (the framework gives a missing character the
 // face's box outline instead of reporting it).
 bool hasGlyph (const juce::Typeface::Ptr& typeface, juce::juce_wchar character, const pg::ui::TextFaceSet& faces);
+
+// Texts that do not fit the room they are drawn in, seen while it exists: a
+// line cut short or ended with an ellipsis, or whose ink (for a laid-out
+// paragraph, its line boxes) reaches outside its area by more than half a
+// pixel. Each finding reads "<text>: <extent> in <area>" (with " (cut)").
+class TextFitCheck : public pg::ui::PlacedTextWatcher
+{
+public:
+    void textPlaced (const pg::ui::PlacedText& placed) override;
+
+    // The findings so far, one a line; then none.
+    juce::String takeFindings();
+
+    int getNumTextsSeen() const noexcept { return seen; }
+
+private:
+    juce::StringArray findings;
+    int seen = 0;
+};
 
 } // namespace pg::test

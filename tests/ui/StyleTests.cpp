@@ -1,4 +1,5 @@
 #include "ui/FittedText.h"
+#include "ui/GlyphCoverage.h"
 #include "ui/LanguageSetting.h"
 #include "ui/Resources.h"
 #include "ui/Style.h"
@@ -44,6 +45,13 @@ juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> w
             }
 
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
+
+// The height at which the Chinese/Japanese face has the em of a Latin face's font of this height.
+float cjkHeightBeside (const char* latinFile, float height)
+{
+    return height * pg::ui::GlyphCoverage::forResource (latinFile)->getEmPerHeight()
+           / pg::ui::GlyphCoverage::forResource ("NotoSansSCMedium.ttf")->getEmPerHeight();
 }
 
 bool sameImage (const juce::Image& a, const juce::Image& b)
@@ -214,8 +222,9 @@ TEST_F (StyleTest, DrawTextTranslatesAndFits)
         return image;
     };
 
-    // "Strum" is drawn as its translation, in the Chinese face: the same ink
-    // as the translation drawn with that face directly, not Arimo's boxes.
+    // "Strum" is drawn as its translation, in the Chinese face at the em of
+    // the role's regular face: the same ink as the translation drawn with that
+    // face directly, not Arimo's boxes.
     const juce::String strum (juce::CharPointer_UTF8 ("扫弦"));
     auto drawInFace = [&] (const juce::Typeface::Ptr& face)
     {
@@ -223,7 +232,7 @@ TEST_F (StyleTest, DrawTextTranslatesAndFits)
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);
         juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (juce::Font (face).withHeight (15.0f), strum, 0.0f, 15.0f);
+        glyphs.addLineOfText (juce::Font (face).withHeight (cjkHeightBeside ("ArimoRegular.ttf", 15.0f)), strum, 0.0f, 15.0f);
         glyphs.draw (g);
         return image;
     };
@@ -231,6 +240,7 @@ TEST_F (StyleTest, DrawTextTranslatesAndFits)
     const auto drawn = drawWithStyle ("Strum", false);
     EXPECT_TRUE (sameImage (drawn, drawInFace (style.getTypeface (4))));
     EXPECT_FALSE (sameImage (drawn, drawInFace (style.getTypeface (2))));
+    EXPECT_GT (cjkHeightBeside ("ArimoRegular.ttf", 15.0f), 15.0f * 1.25f);
 
     // With fitting, a long text stays inside the area width less 20.
     const auto fitted = inkBounds (drawWithStyle ("Hold MIDI 8-17 to apply a technique.", true));
@@ -251,7 +261,7 @@ TEST_F (StyleTest, TextFallsBackToTheChineseFaceByRuns)
     EXPECT_EQ (runs[0].font.getTypefacePtr(), style.getTypeface (2));
     EXPECT_EQ (runs[1].text, juce::String (juce::CharPointer_UTF8 ("单线圈 ")));
     EXPECT_EQ (runs[1].font.getTypefacePtr(), style.getTypeface (4));
-    EXPECT_FLOAT_EQ (runs[1].font.getHeight(), 14.0f);
+    EXPECT_FLOAT_EQ (runs[1].font.getHeight(), cjkHeightBeside ("ArimoRegular.ttf", 14.0f));
     EXPECT_EQ (runs[2].text, "x");
 
     // Kind 4 (the language buttons) draws its characters through the Chinese face too.
@@ -275,7 +285,8 @@ TEST_F (StyleTest, TextFallsBackToTheChineseFaceByRuns)
         g.setColour (juce::Colours::white);
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (font, "S / ", 0.0f, 0.0f);
-        glyphs.addLineOfText (juce::Font (style.getTypeface (4)).withHeight (14.0f), juce::CharPointer_UTF8 ("单线圈"),
+        glyphs.addLineOfText (juce::Font (style.getTypeface (4)).withHeight (cjkHeightBeside ("ArimoRegular.ttf", 14.0f)),
+                              juce::CharPointer_UTF8 ("单线圈"),
                               glyphs.getBoundingBox (0, -1, true).getRight(), 0.0f);
         glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 0.0f, 0.0f, 200.0f, 30.0f, juce::Justification::centredLeft);
         glyphs.draw (g);
