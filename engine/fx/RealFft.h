@@ -2,6 +2,7 @@
 
 #include "engine/fx/ComplexFft.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace pg
@@ -23,8 +24,15 @@ public:
     void forward (const float* in, float* out) noexcept; // n floats in, n + 2 out
     void inverse (const float* in, float* out) noexcept; // n + 2 floats in, n out
 
+    // Transforms of 2^log2Size points this thread has run, either way: a meter
+    // for checking how evenly a caller spreads its transforms over time.
+    static std::uint64_t transformsRun (int log2Size) noexcept;
+
 private:
+    void count() const noexcept;
+
     int size;
+    int log2Size = 0;
     ComplexFft half;                   // n/2 points (1 when n is 1, unused)
     std::vector<float> rootRe, rootIm; // exp(-2 pi i k/n) for k in [0, n/2]
     std::vector<float> binRe, binIm;   // the inverse's bins, split
