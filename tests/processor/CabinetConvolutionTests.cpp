@@ -2,8 +2,11 @@
 // response must not make one callback in many do its whole tail, and a burst
 // of loads must not queue a copy of every response.
 #include "engine/fx/EffectsRack.h"
+#include "engine/fx/PartitionedConvolver.h"
 #include "engine/fx/RealFft.h"
 #include "WavBytes.h"
+
+#include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,160 @@ INSTANTIATE_TEST_SUITE_P (LongStereoResponse, CabinetCallbackWork,
                           ::testing::Values (CallbackCase { 192000.0, 64 }, CallbackCase { 192000.0, 32 },
                                              CallbackCase { 96000.0, 32 }, CallbackCase { 48000.0, 512 },
                                              CallbackCase { 48000.0, 1 }));
+
+//==============================================================================
+juce::AudioBuffer<float> noiseBuffer (int channels, int frames)
+{
+    juce::AudioBuffer<float> b (channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int f = 0; f < frames; ++f)
+            b.setSample (c, f, decayingNoise (c, f, frames));
+    return b;
+}
+
+using Blocks = std::vector<std::array<std::vector<float>, 2>>;
+
+Blocks randomBlocks (int count)
+{
+    juce::Random random (11);
+    Blocks blocks ((size_t) count);
+    for (auto& b : blocks)
+        for (auto& channel : b)
+        {
+            channel.resize (PartitionedConvolver::blockSize);
+            for (auto& x : channel)
+                x = random.nextFloat() - 0.5f;
+        }
+    return blocks;
+}
+
+// Feeds the blocks, advancing the spread work in pieces of the given sizes
+// (cycled) as a host's callbacks would.
+Blocks convolve (PartitionedConvolver& convolver, const Blocks& input, std::initializer_list<int> pieces)
+{
+    Blocks output (input.size());
+    auto piece = pieces.begin();
+    int fed = 0; // samples of the current block already advanced
+    for (size_t b = 0; b < input.size(); ++b)
+    {
+        while (fed < PartitionedConvolver::blockSize)
+        {
+            const int k = std::min (*piece, PartitionedConvolver::blockSize - fed);
+            convolver.advance (k);
+            fed += k;
+            if (++piece == pieces.end())
+                piece = pieces.begin();
+        }
+        fed = 0;
+        const float* in[2] = { input[b][0].data(), input[b][1].data() };
+        for (auto& channel : output[b])
+            channel.resize (PartitionedConvolver::blockSize);
+        float* out[2] = { output[b][0].data(), output[b][1].data() };
+        convolver.process (in, out);
+    }
+    return output;
+}
+
+struct OldPathCase
+{
+    int channels, frames;
+    double fileRate, rate;
+    bool loaded; // false: nothing loaded, JUCE's own stand-in
+};
+
+class CabinetOldPath : public ::testing::TestWithParam<OldPathCase>
+{
+};
+
+// The response prepared and convolved here against juce::dsp::Convolution with
+// the partitioning the cabinet used before (a 4096-sample head, 64-sample
+// blocks): the same signal within single-precision rounding.
+TEST_P (CabinetOldPath, MatchesJuceConvolutionWithinFloatRounding)
+{
+    const auto c = GetParam();
+    juce::AudioBuffer<float> response (1, 1);
+    response.setSample (0, 0, 1.0f);
+    double responseRate = 44100.0;
+    if (c.loaded)
+    {
+        response = noiseBuffer (c.channels, c.frames);
+        responseRate = c.fileRate;
+    }
+
+    juce::dsp::Convolution old { juce::dsp::Convolution::NonUniform { 4096 } };
+    if (c.loaded)
+        old.loadImpulseResponse (juce::AudioBuffer<float> (response), responseRate, juce::dsp::Convolution::Stereo::yes,
+                                 juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+    old.prepare ({ c.rate, (juce::uint32) PartitionedConvolver::blockSize, 2 }); // builds the loaded response
+
+    PartitionedConvolver convolver (prepareResponseForRate (response, responseRate, c.rate, c.loaded));
+    ASSERT_EQ (convolver.getResponseLength(), old.getCurrentIRSize());
+
+    const int blocks = (convolver.getResponseLength() + 3 * 8192) / PartitionedConvolver::blockSize;
+    const auto input = randomBlocks (blocks);
+    const auto ours = convolve (convolver, input, { 64 });
+
+    double peak = 0.0, worst = 0.0;
+    for (size_t b = 0; b < input.size(); ++b)
+    {
+        std::array<std::vector<float>, 2> expected = input[b];
+        const float* in[2] = { input[b][0].data(), input[b][1].data() };
+        float* out[2] = { expected[0].data(), expected[1].data() };
+        juce::dsp::AudioBlock<const float> inBlock (in, 2, (size_t) PartitionedConvolver::blockSize);
+        juce::dsp::AudioBlock<float> outBlock (out, 2, (size_t) PartitionedConvolver::blockSize);
+        old.process (juce::dsp::ProcessContextNonReplacing<float> (inBlock, outBlock));
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < PartitionedConvolver::blockSize; ++i)
+            {
+                peak = std::max (peak, (double) std::abs (expected[(size_t) ch][(size_t) i]));
+                worst = std::max (worst, (double) std::abs (expected[(size_t) ch][(size_t) i] - ours[b][(size_t) ch][(size_t) i]));
+            }
+    }
+    ASSERT_GT (peak, 0.0);
+    EXPECT_LT (worst / peak, 2e-6) << "largest difference " << worst << " at a peak of " << peak;
+}
+
+INSTANTIATE_TEST_SUITE_P (Responses, CabinetOldPath,
+                          ::testing::Values (OldPathCase { 2, 96000, 48000.0, 48000.0, true },   // 2 s stereo, same rate
+                                             OldPathCase { 2, 384000, 192000.0, 192000.0, true }, // the longest legal
+                                             OldPathCase { 1, 5082, 44100.0, 48000.0, true },    // the default's shape
+                                             OldPathCase { 1, 12000, 48000.0, 96000.0, true },   // upsampled
+                                             OldPathCase { 2, 3000, 96000.0, 44100.0, true },    // head only, downsampled
+                                             OldPathCase { 1, 1, 48000.0, 48000.0, true },       // a single sample
+                                             OldPathCase { 1, 1, 44100.0, 48000.0, false }));    // nothing loaded
+
+// How the host splits its callbacks moves the spread work between them but
+// never changes the result, and every block's spectrum products stay near the
+// mean: the long partitions' products are not gathered into one block.
+TEST (PartitionedConvolver, SplitCallbacksGiveTheSameOutputAndEvenProducts)
+{
+    PartitionedConvolver convolver (noiseBuffer (2, 96000));
+    const int blocks = 4 * 4096 / PartitionedConvolver::blockSize * 6; // six periods of the longest partition, four times over
+    const auto input = randomBlocks (blocks);
+
+    const auto whole = convolve (convolver, input, { 64 });
+    for (auto pieces : { std::initializer_list<int> { 1 }, { 32 }, { 7, 50, 3, 13 } })
+    {
+        convolver.reset();
+        EXPECT_TRUE (convolve (convolver, input, pieces) == whole);
+    }
+
+    convolver.reset();
+    std::vector<std::uint64_t> products;
+    const float* in[2] = { input[0][0].data(), input[0][1].data() };
+    float out[2][PartitionedConvolver::blockSize];
+    float* outs[2] = { out[0], out[1] };
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto before = convolver.getProductsRun();
+        convolver.advance (PartitionedConvolver::blockSize);
+        convolver.process (in, outs);
+        products.push_back (convolver.getProductsRun() - before);
+    }
+    const double mean = (double) (convolver.getProductsRun()) / blocks;
+    EXPECT_LE ((double) *std::max_element (products.begin(), products.end()), 1.25 * mean) << "mean " << mean;
+}
 
 //==============================================================================
 std::size_t liveHeapBytes()
