@@ -1,7 +1,12 @@
 // The worst rack callback against the median one over 8 seconds of audio, with
 // the longest legal response (2 seconds of stereo at the processing rate): a
 // convolution that saves work for one callback makes that one overrun. Run
-// pinned to one core; the counters are the figures to compare.
+// pinned to one core; the counters are the figures to compare. On a busy
+// machine the single worst callback is often another process's doing, so the
+// counters also give the 99.9th percentile and the worst phase: the callbacks
+// at one position within the longest partition's period (4096 samples) take
+// the same work every period, and the median of each position shows the work
+// itself.
 #include "engine/fx/EffectsRack.h"
 #include "tests/processor/WavBytes.h"
 
@@ -15,6 +20,7 @@
 namespace
 {
 constexpr double secondsOfAudio = 8.0;
+constexpr int periodSamples = 4096;
 
 juce::MemoryBlock twoSecondStereoResponse (double rate)
 {
@@ -69,13 +75,28 @@ void rackWorstCallback (benchmark::State& state)
         }
     }
 
+    const auto medianOf = [] (std::vector<double> v) {
+        std::nth_element (v.begin(), v.begin() + (std::ptrdiff_t) v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const int phases = std::max (1, periodSamples / block);
+    std::vector<std::vector<double>> byPhase ((std::size_t) phases);
+    for (int n = 0; n < callbacks; ++n)
+        byPhase[(std::size_t) (n % phases)].push_back (times[(std::size_t) n]);
+    double worstPhase = 0.0;
+    for (const auto& p : byPhase)
+        worstPhase = std::max (worstPhase, medianOf (p));
+
     const double worst = *std::max_element (times.begin(), times.end());
-    std::nth_element (times.begin(), times.begin() + callbacks / 2, times.end());
-    const double median = times[(std::size_t) callbacks / 2];
+    const double median = medianOf (times);
+    std::sort (times.begin(), times.end());
+    const double p999 = times[(std::size_t) (0.999 * callbacks)];
     const double budget = 1e6 * block / rate;
     state.counters["median_us"] = median;
     state.counters["worst_us"] = worst;
     state.counters["worst_per_median"] = worst / median;
+    state.counters["p999_per_median"] = p999 / median;
+    state.counters["worst_phase_per_median"] = worstPhase / median;
     state.counters["worst_load"] = worst / budget;
 }
 

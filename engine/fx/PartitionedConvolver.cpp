@@ -21,16 +21,10 @@ static_assert (layout[1].offset == 2 * layout[1].partition && layout[2].offset =
 static_assert ((layout[1].offset - layout[0].offset) % layout[0].partition == 0
                && (layout[2].offset - layout[1].offset) % layout[1].partition == 0);
 
-// Relative costs of the scheduled units: a spectrum product of one partition,
-// and a transform of twice its length (about log2 of that size products' worth).
-constexpr std::int64_t productCost = 2;
-std::int64_t transformCost (int fftSize) noexcept
-{
-    std::int64_t bits = 0;
-    while ((1 << bits) < fftSize)
-        ++bits;
-    return bits;
-}
+// The scheduled units are small enough that one adds little to a callback: a
+// transform runs in its steps (a pass or two over its points each), a spectrum
+// product in pieces of at most this many bins.
+constexpr int maxBinsPerUnit = 1024;
 
 // acc += x * h over interleaved complex bins.
 void multiplyAdd (float* __restrict acc, const float* __restrict x, const float* __restrict h, int bins) noexcept
@@ -79,15 +73,23 @@ struct PartitionedConvolver::Level
             }
 
         // Both forward transforms first (every product needs the new spectrum),
-        // then the products, then the inverse transforms.
-        const auto fftCost = transformCost (2 * partition);
+        // then the products, then the inverse transforms. A unit costs about
+        // the points or bins it passes over.
+        const int bins = partition + 1;
+        const int pieces = (bins + maxBinsPerUnit - 1) / maxBinsPerUnit;
         for (int c = 0; c < channels; ++c)
-            addUnit ({ Unit::forward, c, 0 }, fftCost);
+            for (int step = 0; step < fft.steps(); ++step)
+                addUnit ({ Unit::forward, c, step, 0, 0 }, partition);
         for (int c = 0; c < channels; ++c)
             for (int p = 0; p < parts; ++p)
-                addUnit ({ Unit::product, c, p }, productCost);
+                for (int piece = 0; piece < pieces; ++piece)
+                {
+                    const int first = bins * piece / pieces, last = bins * (piece + 1) / pieces;
+                    addUnit ({ Unit::product, c, p, first, last - first }, last - first);
+                }
         for (int c = 0; c < channels; ++c)
-            addUnit ({ Unit::inverse, c, 0 }, fftCost);
+            for (int step = 0; step < fft.steps(); ++step)
+                addUnit ({ Unit::inverse, c, step, 0, 0 }, partition);
 
         reset();
     }
@@ -148,7 +150,9 @@ struct PartitionedConvolver::Level
     struct Unit
     {
         enum Kind { forward, product, inverse } kind;
-        int channel, part;
+        int channel;
+        int index; // the transform's step, or the product's partition
+        int firstBin, binCount;
     };
 
     void addUnit (Unit u, std::int64_t cost)
@@ -165,22 +169,28 @@ struct PartitionedConvolver::Level
         switch (u.kind)
         {
             case Unit::forward:
+                if (u.index == 0)
+                {
+                    // Overlap-save: the previous input block and this one.
+                    std::memcpy (window.data(), historyHalf (c, j + 2), sizeof (float) * (std::size_t) partition);
+                    std::memcpy (window.data() + partition, historyHalf (c, j), sizeof (float) * (std::size_t) partition);
+                    std::fill (accumulatorOf (c), accumulatorOf (c) + spectrumFloats, 0.0f);
+                }
+                fft.forwardStep (window.data(), delayed (c, j), u.index);
+                break;
+            case Unit::product:
             {
-                // Overlap-save: the previous input block and this one.
-                std::memcpy (window.data(), historyHalf (c, j + 2), sizeof (float) * (std::size_t) partition);
-                std::memcpy (window.data() + partition, historyHalf (c, j), sizeof (float) * (std::size_t) partition);
-                fft.forward (window.data(), delayed (c, j));
-                std::fill (accumulatorOf (c), accumulatorOf (c) + spectrumFloats, 0.0f);
+                const int offset = 2 * u.firstBin;
+                multiplyAdd (accumulatorOf (c) + offset, delayed (c, j - u.index) + offset,
+                             spectrum (std::min (c, responseChannels - 1), u.index) + offset, u.binCount);
+                if (u.firstBin + u.binCount == partition + 1)
+                    ++products;
                 break;
             }
-            case Unit::product:
-                multiplyAdd (accumulatorOf (c), delayed (c, j - u.part), spectrum (std::min (c, responseChannels - 1), u.part),
-                             partition + 1);
-                ++products;
-                break;
             case Unit::inverse:
-                fft.inverse (accumulatorOf (c), window.data());
-                std::memcpy (result (j, c), window.data() + partition, sizeof (float) * (std::size_t) partition);
+                fft.inverseStep (accumulatorOf (c), window.data(), u.index);
+                if (u.index == fft.steps() - 1)
+                    std::memcpy (result (j, c), window.data() + partition, sizeof (float) * (std::size_t) partition);
                 break;
         }
     }

@@ -67,16 +67,28 @@ RealFft::RealFft (int n)
 // O[k] = (Z[k] - conj Z[m-k]) / 2i, and X[k] = E[k] + exp(-2 pi i k/n) O[k].
 void RealFft::forward (const float* in, float* out) noexcept
 {
-    count();
+    for (int step = 0; step < steps(); ++step)
+        forwardStep (in, out, step);
+}
+
+void RealFft::forwardStep (const float* in, float* out, int step) noexcept
+{
     if (size == 1)
     {
+        count();
         out[0] = in[0];
         out[1] = 0.0f;
         return;
     }
 
+    if (step < half.loadSteps())
+    {
+        half.loadStep (in, false, step);
+        return;
+    }
+
+    count();
     const int m = size / 2;
-    half.load (in, false);
     const float* __restrict zr = half.real();
     const float* __restrict zi = half.imag();
     const float* __restrict wr = rootRe.data();
@@ -104,19 +116,35 @@ void RealFft::forward (const float* in, float* out) noexcept
 // size m scales it by m again, n in all.
 void RealFft::inverse (const float* in, float* out) noexcept
 {
-    count();
+    for (int step = 0; step < steps(); ++step)
+        inverseStep (in, out, step);
+}
+
+void RealFft::inverseStep (const float* in, float* out, int step) noexcept
+{
     if (size == 1)
     {
+        count();
         out[0] = in[0];
         return;
     }
 
-    const int m = size / 2;
-    packed[0] = in[0] + in[2 * m];
-    packed[1] = in[0] - in[2 * m];
-    deinterleave (in, binRe.data(), binIm.data(), m);
-    unsplit (binRe.data(), binIm.data(), rootRe.data(), rootIm.data(), packed.data(), m);
-    half.transform (packed.data(), out, true);
+    if (step == 0)
+    {
+        const int m = size / 2;
+        packed[0] = in[0] + in[2 * m];
+        packed[1] = in[0] - in[2 * m];
+        deinterleave (in, binRe.data(), binIm.data(), m);
+        unsplit (binRe.data(), binIm.data(), rootRe.data(), rootIm.data(), packed.data(), m);
+    }
+    if (step < half.loadSteps())
+    {
+        half.loadStep (packed.data(), true, step);
+        return;
+    }
+
+    count();
+    half.store (out);
 }
 
 } // namespace pg
