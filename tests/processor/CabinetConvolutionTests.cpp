@@ -105,7 +105,10 @@ TEST_P (CabinetCallbackWork, EveryCallbackRunsItsShareOfEachTransformSize)
 INSTANTIATE_TEST_SUITE_P (LongStereoResponse, CabinetCallbackWork,
                           ::testing::Values (CallbackCase { 192000.0, 64 }, CallbackCase { 192000.0, 32 },
                                              CallbackCase { 96000.0, 32 }, CallbackCase { 48000.0, 512 },
-                                             CallbackCase { 48000.0, 1 }));
+                                             CallbackCase { 48000.0, 1 }),
+                          [] (const auto& test) {
+                              return std::to_string ((int) test.param.rate) + "Hz" + std::to_string (test.param.block) + "Samples";
+                          });
 
 //==============================================================================
 juce::AudioBuffer<float> noiseBuffer (int channels, int frames)
@@ -227,7 +230,12 @@ INSTANTIATE_TEST_SUITE_P (Responses, CabinetOldPath,
                                              OldPathCase { 1, 12000, 48000.0, 96000.0, true },   // upsampled
                                              OldPathCase { 2, 3000, 96000.0, 44100.0, true },    // head only, downsampled
                                              OldPathCase { 1, 1, 48000.0, 48000.0, true },       // a single sample
-                                             OldPathCase { 1, 1, 44100.0, 48000.0, false }));    // nothing loaded
+                                             OldPathCase { 1, 1, 44100.0, 48000.0, false }),     // nothing loaded
+                          [] (const auto& test) {
+                              const auto& c = test.param;
+                              return std::string (c.loaded ? "" : "Unloaded") + std::to_string (c.channels) + "x" + std::to_string (c.frames)
+                                     + "At" + std::to_string ((int) c.fileRate) + "To" + std::to_string ((int) c.rate);
+                          });
 
 // How the host splits its callbacks moves the spread work between them but
 // never changes the result, and every block's spectrum products stay near the
@@ -268,9 +276,9 @@ std::size_t liveHeapBytes()
     return info.uordblks + info.hblkhd;
 }
 
-// Responses loaded faster than they can be built, each followed by a callback
-// that takes it: the memory held at the worst moment stays that of a few
-// responses (playing, fading out, waiting, being loaded), never one per load.
+// Responses loaded one after another, each followed by a callback that may
+// take it: the memory held at the worst moment stays that of a few responses
+// (playing, fading out, waiting, being loaded), never one per load.
 TEST (CabinetLoads, ABurstOfLoadsKeepsAtMostOneResponseWaiting)
 {
     const auto response = noiseResponse (48000.0, 2, 0.5);
@@ -297,7 +305,67 @@ TEST (CabinetLoads, ABurstOfLoadsKeepsAtMostOneResponseWaiting)
     }
 
     const double heldResponses = (double) (peak - std::min (empty, peak)) / perResponse;
-    EXPECT_LE (heldResponses, 8.0) << "one response holds " << perResponse << " bytes";
+    EXPECT_LE (heldResponses, 4.0) << "one response holds " << perResponse << " bytes";
+}
+
+// A response loaded while audio runs replaces the playing one through a 50 ms
+// linear crossfade: with a response that only inverts the signal, the output
+// swings through zero smoothly instead of jumping to the other sign.
+TEST (CabinetLoads, ANewResponseFadesInOverFiftyMilliseconds)
+{
+    const auto click = [] (float sign) {
+        test::WavRecipe w;
+        w.frames = 16;
+        w.sample = [sign] (int, int f) { return f == 0 ? 0.5f * sign : 0.0f; };
+        return test::makeWav (w);
+    };
+    const auto plain = click (1.0f), inverted = click (-1.0f);
+    constexpr double rate = 48000.0;
+    constexpr int block = 64, switchBlock = 100, blocks = 200;
+    const int fadeSamples = (int) (EffectsRack::crossfadeSeconds * rate);
+
+    EffectsRackHandle rack;
+    ASSERT_TRUE (rack.loadImpulseResponse (plain.getData(), plain.getSize()).wasOk());
+    EffectSettings s;
+    s.cabEnabled = true;
+    s.cabLowCut = 10.0f;
+    s.cabHighCut = 20000.0f;
+    rack.setSettings (s);
+    rack.prepare (rate, block);
+
+    std::vector<float> out, in;
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (b == switchBlock)
+            ASSERT_TRUE (rack.loadImpulseResponse (inverted.getData(), inverted.getSize()).wasOk());
+        for (int i = 0; i < block; ++i)
+        {
+            const auto x = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * (b * block + i) / rate);
+            in.push_back (x);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        rack.process (buffer);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+    }
+
+    const auto stepAt = [&] (int i) { return std::abs (out[(size_t) i] - out[(size_t) i - 1]); };
+    const int switchAt = switchBlock * block;
+    float steadyStep = 0.0f, switchStep = 0.0f;
+    for (int i = switchAt - 4000; i < switchAt; ++i)
+        steadyStep = std::max (steadyStep, stepAt (i));
+    for (int i = switchAt; i < (int) out.size(); ++i)
+        switchStep = std::max (switchStep, stepAt (i));
+    EXPECT_LT (switchStep, 1.1f * steadyStep);
+
+    // Once the fade is over, the inverted response alone: the output mirrors
+    // the output a whole number of the sine's periods (240 samples) earlier,
+    // before the switch.
+    constexpr int periodsBack = 27 * 240;
+    static_assert (periodsBack >= (blocks - switchBlock) * block);
+    for (int i = switchAt + 2 * EffectsRack::latencySamples + fadeSamples; i < (int) out.size(); ++i)
+        ASSERT_NEAR (out[(size_t) i], -out[(size_t) (i - periodsBack)], 2e-3f) << i;
 }
 
 } // namespace
