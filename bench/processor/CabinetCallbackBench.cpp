@@ -22,12 +22,12 @@ namespace
 constexpr double secondsOfAudio = 8.0;
 constexpr int periodSamples = 4096;
 
-juce::MemoryBlock twoSecondStereoResponse (double rate)
+juce::MemoryBlock stereoResponse (double rate, int frames)
 {
     pg::test::WavRecipe s;
     s.sampleRate = rate;
     s.channels = 2;
-    s.frames = (int) (2.0 * rate);
+    s.frames = frames;
     s.sample = [frames = s.frames] (int c, int f) {
         const auto noise = (float) (((unsigned) f * 2654435761u + (unsigned) c * 40503u) >> 8 & 0xffff) / 32768.0f - 1.0f;
         return 0.5f * noise * std::exp (-3.0f * (float) f / (float) frames);
@@ -35,12 +35,9 @@ juce::MemoryBlock twoSecondStereoResponse (double rate)
     return pg::test::makeWav (s);
 }
 
-// Arguments: the sample rate and the host block size.
-void rackWorstCallback (benchmark::State& state)
+void runCallbacks (benchmark::State& state, double rate, int block, int responseFrames)
 {
-    const auto rate = (double) state.range (0);
-    const auto block = (int) state.range (1);
-    const auto response = twoSecondStereoResponse (rate);
+    const auto response = stereoResponse (rate, responseFrames);
 
     pg::EffectsRackHandle rack;
     if (rack.loadImpulseResponse (response.getData(), response.getSize()).failed())
@@ -50,7 +47,7 @@ void rackWorstCallback (benchmark::State& state)
     }
     rack.setSettings ({}); // every section runs, even switched off
     rack.prepare (rate, block);
-    if (rack.getRack().getCabinetResponseLength() != (int) (2.0 * rate))
+    if (rack.getRack().getCabinetResponseLength() != responseFrames)
     {
         state.SkipWithError ("response not loaded");
         return;
@@ -99,6 +96,27 @@ void rackWorstCallback (benchmark::State& state)
     state.counters["worst_phase_per_median"] = worstPhase / median;
     state.counters["worst_load"] = worst / budget;
 }
+
+// Arguments: the sample rate and the host block size.
+void rackWorstCallback (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    runCallbacks (state, rate, (int) state.range (1), (int) (2.0 * rate));
+}
+
+// The same with a 64-sample response, which leaves nothing to spread: the
+// machine's own noise in the worst callback.
+void rackWorstCallbackShortResponse (benchmark::State& state)
+{
+    runCallbacks (state, (double) state.range (0), (int) state.range (1), 64);
+}
+
+BENCHMARK (rackWorstCallbackShortResponse)
+    ->ArgNames ({ "rate", "block" })
+    ->Args ({ 192000, 32 })
+    ->Args ({ 48000, 32 })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (rackWorstCallback)
     ->ArgNames ({ "rate", "block" })
