@@ -3,7 +3,8 @@
 // convolution that saves work for one callback makes that one overrun. Run
 // pinned to one core; the counters are the figures to compare. On a busy
 // machine the single worst callback is often another process's doing, so the
-// counters also give the 99.9th percentile and the worst phase: the callbacks
+// counters also give the worst by this thread's processor time, the 99.9th
+// percentile and the worst phase: the callbacks
 // at one position within the longest partition's period (4096 samples) take
 // the same work every period, and the median of each position shows the work
 // itself.
@@ -15,12 +16,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace
 {
 constexpr double secondsOfAudio = 8.0;
 constexpr int periodSamples = 4096;
+
+// This thread's processor time: what the callback itself cost, without the
+// time other processes took the core away (cache and memory contention remain).
+double threadCpuMicroseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e6 * (double) t.tv_sec + 1e-3 * (double) t.tv_nsec;
+}
 
 juce::MemoryBlock stereoResponse (double rate, int frames)
 {
@@ -56,18 +67,20 @@ void runCallbacks (benchmark::State& state, double rate, int block, int response
     const int callbacks = (int) (secondsOfAudio * rate) / block;
     juce::AudioBuffer<float> buffer (2, block);
     juce::Random random (1);
-    std::vector<double> times ((std::size_t) callbacks);
+    std::vector<double> times ((std::size_t) callbacks), cpuTimes ((std::size_t) callbacks);
 
     for (auto _ : state)
     {
-        for (auto& t : times)
+        for (std::size_t n = 0; n < times.size(); ++n)
         {
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < block; ++i)
                     buffer.setSample (c, i, random.nextFloat() * 0.2f - 0.1f);
             const auto begin = std::chrono::steady_clock::now();
+            const double cpuBegin = threadCpuMicroseconds();
             rack.process (buffer);
-            t = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - begin).count();
+            cpuTimes[n] = threadCpuMicroseconds() - cpuBegin;
+            times[n] = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - begin).count();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
     }
@@ -86,6 +99,7 @@ void runCallbacks (benchmark::State& state, double rate, int block, int response
 
     const double worst = *std::max_element (times.begin(), times.end());
     const double median = medianOf (times);
+    state.counters["cpu_worst_per_median"] = *std::max_element (cpuTimes.begin(), cpuTimes.end()) / medianOf (cpuTimes);
     std::sort (times.begin(), times.end());
     const double p999 = times[(std::size_t) (0.999 * callbacks)];
     const double budget = 1e6 * block / rate;
