@@ -9,6 +9,7 @@
 // the same work every period, and the median of each position shows the work
 // itself.
 #include "engine/fx/EffectsRack.h"
+#include "engine/fx/PartitionedConvolver.h"
 #include "tests/processor/WavBytes.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace
@@ -142,4 +144,79 @@ BENCHMARK (rackWorstCallback)
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 
+} // namespace
+
+namespace
+{
+// The convolution alone, per 64-sample block, for the 2-second stereo
+// response: JUCE's uniform partitioning (even, but every block multiplies
+// all of the response's 192-sample partitions), JUCE's 4096-sample head
+// (cheap on average, the whole tail in one block of 64), and the spread
+// partitions. Arguments: the kind (0, 1, 2) and the sample rate.
+void convolutionPerBlock (benchmark::State& state)
+{
+    const int kind = (int) state.range (0);
+    const auto rate = (double) state.range (1);
+    constexpr int block = pg::PartitionedConvolver::blockSize;
+    juce::AudioBuffer<float> response (2, (int) (2.0 * rate));
+    for (int c = 0; c < 2; ++c)
+        for (int f = 0; f < response.getNumSamples(); ++f)
+            response.setSample (c, f, 0.01f * (float) std::sin (0.001 * f * (c + 1)));
+
+    std::unique_ptr<juce::dsp::Convolution> juceConvolution;
+    std::unique_ptr<pg::PartitionedConvolver> spread;
+    if (kind == 2)
+    {
+        spread = std::make_unique<pg::PartitionedConvolver> (pg::prepareResponseForRate (response, rate, rate, true));
+    }
+    else
+    {
+        juceConvolution = kind == 0 ? std::make_unique<juce::dsp::Convolution>()
+                                    : std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 4096 });
+        juceConvolution->loadImpulseResponse (std::move (response), rate, juce::dsp::Convolution::Stereo::yes,
+                                              juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+        juceConvolution->prepare ({ rate, (juce::uint32) block, 2 });
+    }
+
+    juce::AudioBuffer<float> in (2, block), out (2, block);
+    juce::Random random (5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < block; ++i)
+            in.setSample (c, i, random.nextFloat() - 0.5f);
+
+    const int blocks = 64 * 16; // sixteen periods of the longest partition
+    std::vector<double> times ((std::size_t) blocks);
+    for (auto _ : state)
+        for (auto& t : times)
+        {
+            const double begin = threadCpuMicroseconds();
+            if (spread != nullptr)
+            {
+                spread->advance (block);
+                spread->process (in.getArrayOfReadPointers(), out.getArrayOfWritePointers());
+            }
+            else
+            {
+                juce::dsp::AudioBlock<const float> inBlock (in);
+                juce::dsp::AudioBlock<float> outBlock (out);
+                juceConvolution->process (juce::dsp::ProcessContextNonReplacing<float> (inBlock, outBlock));
+            }
+            t = threadCpuMicroseconds() - begin;
+            benchmark::DoNotOptimize (out.getReadPointer (0));
+        }
+
+    double sum = 0.0;
+    for (auto t : times)
+        sum += t;
+    std::sort (times.begin(), times.end());
+    state.counters["mean_us"] = sum / blocks;
+    state.counters["median_us"] = times[(std::size_t) blocks / 2];
+    state.counters["worst_us"] = times.back();
+}
+
+BENCHMARK (convolutionPerBlock)
+    ->ArgNames ({ "kind", "rate" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 48000, 192000 } })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
 } // namespace
