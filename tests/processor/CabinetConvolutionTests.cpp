@@ -270,6 +270,7 @@ TEST (PartitionedConvolver, SplitCallbacksGiveTheSameOutputAndEvenProducts)
 }
 
 //==============================================================================
+// Bytes the C library's allocator has handed out and not had back.
 std::size_t liveHeapBytes()
 {
     const auto info = mallinfo2();
@@ -281,6 +282,9 @@ std::size_t liveHeapBytes()
 // (playing, fading out, waiting, being loaded), never one per load.
 TEST (CabinetLoads, ABurstOfLoadsKeepsAtMostOneResponseWaiting)
 {
+#if PG_SANITIZE
+    GTEST_SKIP() << "a sanitizer's allocator keeps its own books, not the C library's";
+#else
     const auto response = noiseResponse (48000.0, 2, 0.5);
     constexpr int loads = 400;
 
@@ -306,6 +310,7 @@ TEST (CabinetLoads, ABurstOfLoadsKeepsAtMostOneResponseWaiting)
 
     const double heldResponses = (double) (peak - std::min (empty, peak)) / perResponse;
     EXPECT_LE (heldResponses, 4.0) << "one response holds " << perResponse << " bytes";
+#endif
 }
 
 // A response loaded while audio runs replaces the playing one through a 50 ms
