@@ -220,3 +220,22 @@ BENCHMARK (convolutionPerBlock)
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 } // namespace
+
+namespace
+{
+// The message thread's cost of a load into a prepared rack: decoding and
+// checking, then building the convolution for the processing rate (with JUCE's
+// resampling when the rates differ). The longest legal file, 2 seconds of
+// stereo at 192 kHz; argument: the processing rate.
+void loadIntoPreparedRack (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    const auto response = stereoResponse (192000.0, 384000);
+    pg::EffectsRackHandle rack;
+    rack.prepare (rate, 512);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (rack.loadImpulseResponse (response.getData(), response.getSize()).wasOk());
+}
+
+BENCHMARK (loadIntoPreparedRack)->ArgName ("rate")->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond);
+} // namespace
