@@ -45,6 +45,14 @@ ComplexFft::ComplexFft (int n)
         }
     }
 
+    // After the first two, the stages run two at a time while a pair fits, then
+    // one at a time.
+    int group = 4;
+    for (; 4 * group <= n; group *= 4)
+        stageGroups.push_back (group);
+    for (; group < n; group *= 2)
+        stageGroups.push_back (-group);
+
     // Forward twiddles exp(-i pi j / h), rounded once from double precision.
     for (int h = 1; h < n; h *= 2)
         for (int j = 0; j < h; ++j)
@@ -63,19 +71,27 @@ void ComplexFft::transform (const float* in, float* out, bool inverse) noexcept
 
 void ComplexFft::load (const float* in, bool inverse) noexcept
 {
-    if (size < 4)
+    for (int step = 0; step < loadSteps(); ++step)
+        loadStep (in, inverse, step);
+}
+
+void ComplexFft::loadStep (const float* in, bool inverse, int step) noexcept
+{
+    if (step == 0)
     {
-        loadSmall (in);
+        if (size < 4)
+            loadSmall (in);
+        else
+            loadFirstTwoStages (in, inverse);
         return;
     }
 
-    loadFirstTwoStages (in, inverse);
     // The inverse is the forward transform with real and imaginary parts swapped
-    // on the way in and out; the loads above already apply its +i twiddle.
+    // on the way in and out; the first step already applies its +i twiddle.
     if (inverse)
-        runStages (im.data(), re.data());
+        runStageGroup (step - 1, im.data(), re.data());
     else
-        runStages (re.data(), im.data());
+        runStageGroup (step - 1, re.data(), im.data());
 }
 
 void ComplexFft::loadSmall (const float* in) noexcept
@@ -175,13 +191,15 @@ void twoStages (float* __restrict r0, float* __restrict r1, float* __restrict r2
 }
 } // namespace
 
-void ComplexFft::runStages (float* realPart, float* imagPart) const noexcept
+void ComplexFft::runStageGroup (int group, float* realPart, float* imagPart) const noexcept
 {
     const float* wr = twiddleRe.data();
     const float* wi = twiddleIm.data();
-    int h = 4;
-    // Two stages at a time, each block's quarters loaded once for both.
-    for (; 4 * h <= size; h *= 4)
+    const int first = stageGroups[(std::size_t) group];
+    if (first > 0)
+    {
+        // Two stages at once, each block's quarters loaded once for both.
+        const int h = first;
         for (int k = 0; k < size; k += 4 * h)
         {
             float* blockRe = realPart + k;
@@ -189,9 +207,11 @@ void ComplexFft::runStages (float* realPart, float* imagPart) const noexcept
             twoStages (blockRe, blockRe + h, blockRe + 2 * h, blockRe + 3 * h, blockIm, blockIm + h, blockIm + 2 * h,
                        blockIm + 3 * h, wr + h, wi + h, wr + 2 * h, wi + 2 * h, wr + 3 * h, wi + 3 * h, h);
         }
-    for (; h < size; h *= 2)
-        for (int k = 0; k < size; k += 2 * h)
-            butterflies (realPart + k, imagPart + k, realPart + k + h, imagPart + k + h, wr + h, wi + h, h);
+        return;
+    }
+    const int h = -first;
+    for (int k = 0; k < size; k += 2 * h)
+        butterflies (realPart + k, imagPart + k, realPart + k + h, imagPart + k + h, wr + h, wi + h, h);
 }
 
 void ComplexFft::store (float* out) const noexcept

@@ -27,18 +27,25 @@ public:
     // in real() and imag(), store() writes those back interleaved.
     void load (const float* in, bool inverse) noexcept;
     void store (float* out) const noexcept;
+
+    // load() in steps, for callers that spread one transform over time:
+    // loadStep (in, inverse, 0) to loadStep (in, inverse, loadSteps() - 1), in
+    // order, do exactly what load (in, inverse) does. The first step reads in.
+    int loadSteps() const noexcept { return 1 + (int) stageGroups.size(); }
+    void loadStep (const float* in, bool inverse, int step) noexcept;
     const float* real() const noexcept { return re.data(); }
     const float* imag() const noexcept { return im.data(); }
 
 private:
     void loadSmall (const float* in) noexcept;
     void loadFirstTwoStages (const float* in, bool inverse) noexcept;
-    void runStages (float* realPart, float* imagPart) const noexcept;
+    void runStageGroup (int group, float* realPart, float* imagPart) const noexcept;
 
     int size;
     std::vector<int> quarterReversed;            // bit reversal of log2(size) - 2 bits
     std::vector<float> twiddleRe, twiddleIm;     // stage of half-length h at [h, 2h)
     std::vector<float> re, im;                   // the working data
+    std::vector<int> stageGroups;                // half-length of each group's first stage; negative: a single stage
 };
 
 } // namespace pg

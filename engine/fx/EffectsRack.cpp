@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pg
 {
@@ -16,6 +17,18 @@ using units::twoPi;
 int stepsFor (double seconds, double rate) { return (int) std::floor (seconds * rate); }
 
 void snap (juce::SmoothedValue<float>& ramp) { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); }
+
+// What plays before any response is loaded: a single unit sample at 44.1 kHz,
+// not normalised (as a never-loaded juce::dsp::Convolution plays).
+ImpulseResponseNodePtr makeStandInResponse()
+{
+    auto node = std::make_unique<ImpulseResponseNode>();
+    node->buffer.setSize (1, 1);
+    node->buffer.setSample (0, 0, 1.0f);
+    node->sampleRate = 44100.0;
+    node->normalise = false;
+    return node;
+}
 } // namespace
 
 // Two half-band stages (4x); the widths and attenuations are those JUCE
@@ -29,6 +42,8 @@ EffectsRack::EffectsRack()
 EffectsRack::~EffectsRack()
 {
     delete pendingImpulseResponse.exchange (nullptr);
+    delete currentResponse;
+    delete previousResponse;
     releaseRetiredImpulseResponses();
 }
 
@@ -45,8 +60,7 @@ void EffectsRack::prepare (double rate, int blockSize)
     latencyCompensation = std::max (latencySamples - (int) std::lround (oversampling.getLatencyInSamples()), 0);
     jassert (latencyCompensation >= cabinetBlockSize); // the cabinet's early tap
 
-    applyPendingImpulseResponse();
-    convolution.prepare ({ sampleRate, (juce::uint32) cabinetBlockSize, 2 });
+    prepareCabinetResponses();
     convolutionPrepared = true;
     reverb.setSampleRate (sampleRate);
 
@@ -124,10 +138,34 @@ void EffectsRack::setSettings (const EffectSettings& s)
     reverb.setParameters (p);
 }
 
+void EffectsRack::prepareCabinetResponses()
+{
+    const std::lock_guard<std::mutex> lock (responseBuildLock);
+    responseRate = sampleRate;
+
+    // The newest load plays at once: there is nothing yet to fade from.
+    if (auto* node = pendingImpulseResponse.exchange (nullptr))
+    {
+        delete currentResponse;
+        currentResponse = node;
+    }
+    delete previousResponse;
+    previousResponse = nullptr;
+    if (currentResponse == nullptr)
+        currentResponse = makeStandInResponse().release();
+    if (currentResponse->convolver == nullptr || currentResponse->convolverRate != sampleRate)
+        buildConvolver (*currentResponse, sampleRate);
+
+    cabinetCrossfade.reset (sampleRate, crossfadeSeconds);
+    cabinetCrossfade.setCurrentAndTargetValue (0.0f);
+}
+
 void EffectsRack::reset()
 {
     oversampling.reset();
-    convolution.reset();
+    endCabinetCrossfade();
+    if (currentResponse != nullptr)
+        currentResponse->convolver->reset();
     reverb.setSampleRate (sampleRate); // same sizes, so this only clears
 
     for (int c = 0; c < 2; ++c)
@@ -161,15 +199,42 @@ void EffectsRack::reset()
 //==============================================================================
 void EffectsRack::applyPendingImpulseResponse() noexcept
 {
+    // One fade at a time; a newer load waits in the slot, replacing older ones.
+    if (previousResponse != nullptr)
+        return;
+
     auto* node = pendingImpulseResponse.exchange (nullptr);
     if (node == nullptr)
         return;
 
-    // The samples move into the convolution, which builds its engine on its
-    // own loader thread; nothing is copied or allocated here.
-    convolution.loadImpulseResponse (std::move (node->buffer), node->sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
-    retire (node);
+    // Loads are built for the prepared rate, and prepare takes any pending
+    // one; a node without a convolution for this rate cannot play.
+    if (node->convolver == nullptr || node->convolverRate != sampleRate)
+    {
+        retire (node);
+        return;
+    }
+
+    previousResponse = currentResponse;
+    currentResponse = node;
+    if (previousResponse != nullptr)
+    {
+        cabinetCrossfade.setCurrentAndTargetValue (1.0f);
+        cabinetCrossfade.setTargetValue (0.0f);
+    }
+}
+
+void EffectsRack::endCabinetCrossfade() noexcept
+{
+    if (previousResponse != nullptr)
+        retire (std::exchange (previousResponse, nullptr));
+    cabinetCrossfade.setCurrentAndTargetValue (0.0f);
+}
+
+int EffectsRack::getCabinetResponseLength() const noexcept
+{
+    return currentResponse != nullptr && currentResponse->convolver != nullptr ? currentResponse->convolver->getResponseLength()
+                                                                                : 0;
 }
 
 void EffectsRack::retire (ImpulseResponseNode* node) noexcept
@@ -183,9 +248,17 @@ void EffectsRack::retire (ImpulseResponseNode* node) noexcept
 void EffectsRack::submitImpulseResponse (ImpulseResponseNodePtr node)
 {
     releaseRetiredImpulseResponses();
-    if (node != nullptr)
-        scaleToUnitPeak (*node);
-    ImpulseResponseNodePtr replaced (pendingImpulseResponse.exchange (node.release()));
+    ImpulseResponseNodePtr replaced;
+    {
+        const std::lock_guard<std::mutex> lock (responseBuildLock);
+        if (node != nullptr)
+        {
+            scaleToUnitPeak (*node);
+            if (responseRate > 0.0)
+                buildConvolver (*node, responseRate);
+        }
+        replaced.reset (pendingImpulseResponse.exchange (node.release()));
+    }
 }
 
 void EffectsRack::releaseRetiredImpulseResponses()
@@ -335,17 +408,48 @@ void EffectsRack::runCabinetFifo (int n)
         done += k;
         cabinetFifoPosition += k;
 
+        // The spread work these samples have earned, before the block they
+        // may complete is convolved.
+        if (convolutionPrepared)
+        {
+            currentResponse->convolver->advance (k);
+            if (previousResponse != nullptr)
+                previousResponse->convolver->advance (k);
+        }
+
         if (cabinetFifoPosition == cabinetBlockSize)
         {
             cabinetFifoPosition = 0;
-            const juce::dsp::AudioBlock<const float> input (in, 2, (size_t) cabinetBlockSize);
-            juce::dsp::AudioBlock<float> output (out, 2, (size_t) cabinetBlockSize);
             if (convolutionPrepared)
-                convolution.process (juce::dsp::ProcessContextNonReplacing<float> (input, output));
+            {
+                convolveCabinetBlock (in, out);
+            }
             else
-                output.copyFrom (input);
+            {
+                for (int c = 0; c < 2; ++c)
+                    std::copy (in[c], in[c] + cabinetBlockSize, out[c]);
+            }
         }
     }
+}
+
+void EffectsRack::convolveCabinetBlock (const float* const* in, float* const* out) noexcept
+{
+    currentResponse->convolver->process (in, out);
+    if (previousResponse == nullptr)
+        return;
+
+    // The previous response fades out linearly as the new one fades in.
+    float* fading[2] = { cabinetFadeOut[0], cabinetFadeOut[1] };
+    previousResponse->convolver->process (in, fading);
+    for (int i = 0; i < cabinetBlockSize; ++i)
+    {
+        const float w = cabinetCrossfade.getNextValue();
+        for (int c = 0; c < 2; ++c)
+            out[c][i] = out[c][i] * (1.0f - w) + fading[c][i] * w;
+    }
+    if (! cabinetCrossfade.isSmoothing())
+        endCabinetCrossfade();
 }
 
 void EffectsRack::processCabinet (int n)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
 namespace pg
 {
@@ -26,15 +27,19 @@ namespace pg
 // The cabinet convolution is fed fixed blocks of cabinetBlockSize samples
 // through a small FIFO, so its cost does not depend on how the host splits
 // its blocks. Its input is tapped cabinetBlockSize samples earlier from the
-// latency-alignment rings, so the FIFO's delay brings it back in line.
+// latency-alignment rings, so the FIFO's delay brings it back in line. Its
+// longer partitions' work is spread over the samples as they arrive, so every
+// callback carries the same share of it.
+//
+// A new response's convolution is built on the message thread when it is
+// loaded (and again in prepare for a new rate); the audio thread only swaps it
+// in and crossfades from the old one over 50 ms.
 class EffectsRack
 {
 public:
     static constexpr int latencySamples = 128;
-    static constexpr int cabinetBlockSize = 64;
-    // The convolution's first partition; the rest of a response runs in
-    // partitions of this size, computed once per partition.
-    static constexpr int cabinetHeadSize = 4096;
+    static constexpr int cabinetBlockSize = PartitionedConvolver::blockSize;
+    static constexpr double crossfadeSeconds = 0.05;
 
     EffectsRack();
     ~EffectsRack();
@@ -45,12 +50,14 @@ public:
     void reset();
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int n);
 
-    // Takes a pending impulse response into the convolution and retires its
-    // node. Audio thread; no locks, no allocation.
+    // Takes a pending impulse response into the convolution (unless one is
+    // still fading in), fading out the one it replaces, whose node is retired
+    // once the fade ends. Audio thread; no locks, no allocation.
     void applyPendingImpulseResponse() noexcept;
 
-    // Message thread: puts a validated response in the pending slot (freeing
-    // one the audio thread never took), and frees retired nodes.
+    // Message thread: builds the response's convolution for the prepared rate
+    // and puts it in the pending slot (freeing one the audio thread never
+    // took, so at most one ever waits), and frees retired nodes.
     void submitImpulseResponse (ImpulseResponseNodePtr node);
     void releaseRetiredImpulseResponses();
 
@@ -61,7 +68,7 @@ public:
     float getOversamplingLatency() const noexcept { return oversampling.getLatencyInSamples(); }
     const EffectSettings& getSettings() const noexcept { return settings; }
     // Length of the response the convolution plays now, at the processing rate.
-    int getCabinetResponseLength() const noexcept { return convolution.getCurrentIRSize(); }
+    int getCabinetResponseLength() const noexcept;
 
 private:
     using Ramp = juce::SmoothedValue<float>;
@@ -76,13 +83,23 @@ private:
     void processModulationAndEcho (int n);
     void writeOutput (juce::AudioBuffer<float>& buffer, int start, int n);
     void copyPreToPost (int n);
+    void prepareCabinetResponses();
     void runCabinetFifo (int n);
+    void convolveCabinetBlock (const float* const* in, float* const* out) noexcept;
+    void endCabinetCrossfade() noexcept;
     void silenceIfNotFinite (juce::AudioBuffer<float>& buffer, int start, int n);
 
     std::atomic<ImpulseResponseNode*> pendingImpulseResponse { nullptr };
     std::atomic<ImpulseResponseNode*> retiredImpulseResponses { nullptr };
 
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { cabinetHeadSize } };
+    // Orders loads (message thread) against prepare, which rebuilds the
+    // responses for a new rate; the audio thread never takes it.
+    std::mutex responseBuildLock;
+    double responseRate = 0.0; // the rate loads are built for; 0 until prepared; under the lock
+
+    ImpulseResponseNode* currentResponse = nullptr;  // audio thread's
+    ImpulseResponseNode* previousResponse = nullptr; // fading out, or null
+    juce::SmoothedValue<float> cabinetCrossfade;      // the previous response's weight
     HalfBandOversampler oversampling;
     RoomReverb reverb;
 
@@ -95,6 +112,7 @@ private:
 
     float cabinetFifoIn[2][cabinetBlockSize] {};
     float cabinetFifoOut[2][cabinetBlockSize] {};
+    float cabinetFadeOut[2][cabinetBlockSize] {};
     int cabinetFifoPosition = 0;
 
     int maxBlockSize = 1;

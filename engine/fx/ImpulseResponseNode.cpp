@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace pg
 {
@@ -107,6 +108,67 @@ void scaleToUnitPeak (ImpulseResponseNode& node) noexcept
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             samples[i] = (float) ((double) samples[i] * gain);
     }
+}
+
+juce::AudioBuffer<float> prepareResponseForRate (const juce::AudioBuffer<float>& response, double responseRate,
+                                                 double rate, bool normalise)
+{
+    const int channels = std::min (response.getNumChannels(), 2);
+    const int frames = response.getNumSamples();
+    juce::AudioBuffer<float> kept (std::max (channels, 1), std::max (frames, 1));
+    if (channels == 0 || frames == 0)
+    {
+        kept.clear();
+        kept.setSample (0, 0, 1.0f);
+    }
+    else
+    {
+        for (int c = 0; c < channels; ++c)
+            kept.copyFrom (c, 0, response, c, 0, frames);
+    }
+
+    juce::AudioBuffer<float> result;
+    if (responseRate == rate)
+    {
+        result = kept;
+    }
+    else
+    {
+        const double ratio = responseRate / rate;
+        juce::MemoryAudioSource memorySource (kept, false);
+        juce::ResamplingAudioSource resampler (&memorySource, false, kept.getNumChannels());
+        const int length = juce::roundToInt (std::max (1.0, kept.getNumSamples() / ratio));
+        resampler.setResamplingRatio (ratio);
+        resampler.prepareToPlay (length, responseRate);
+        result.setSize (kept.getNumChannels(), length);
+        resampler.getNextAudioBlock ({ &result, 0, length });
+    }
+
+    if (normalise)
+    {
+        float largestEnergy = 0.0f;
+        for (int c = 0; c < result.getNumChannels(); ++c)
+        {
+            const float* samples = result.getReadPointer (c);
+            largestEnergy = std::max (largestEnergy, std::accumulate (samples, samples + result.getNumSamples(), 0.0f,
+                                                                      [] (float sum, float x) { return sum + x * x; }));
+        }
+        const float gain = largestEnergy < 1e-8f ? 1.0f : 0.125f / std::sqrt (largestEnergy);
+        for (int c = 0; c < result.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (result.getWritePointer (c), gain, result.getNumSamples());
+    }
+    else
+    {
+        result.applyGain ((float) (responseRate / rate));
+    }
+    return result;
+}
+
+void buildConvolver (ImpulseResponseNode& node, double rate)
+{
+    node.convolver = std::make_unique<PartitionedConvolver> (
+        prepareResponseForRate (node.buffer, node.sampleRate, rate, node.normalise));
+    node.convolverRate = rate;
 }
 
 } // namespace pg

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/fx/PartitionedConvolver.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -10,11 +12,16 @@ namespace pg
 {
 
 // A validated cabinet impulse response on its way from the message thread to
-// the audio thread, and back to the message thread to be freed.
+// the audio thread, and back to the message thread to be freed. It carries its
+// samples (kept so a new processing rate can rebuild from them) and the
+// convolution built from them for the processing rate.
 struct ImpulseResponseNode
 {
     juce::AudioBuffer<float> buffer; // 1 or 2 channels, exactly as decoded
     double sampleRate = 0.0;
+    bool normalise = true; // false only for the rack's stand-in before any load
+    std::unique_ptr<PartitionedConvolver> convolver;
+    double convolverRate = 0.0; // the rate convolver was built for
     ImpulseResponseNode* next = nullptr; // link in the retired list
 
     JUCE_LEAK_DETECTOR (ImpulseResponseNode)
@@ -39,5 +46,16 @@ juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseR
 // ignores responses whose energy is tiny; after this every finite response is
 // normalised as a sane one with the same shape.
 void scaleToUnitPeak (ImpulseResponseNode& node) noexcept;
+
+// The response as the convolution plays it at rate: at most 2 channels,
+// resampled with JUCE's ResamplingAudioSource and, when normalise is set,
+// scaled to 0.125 / sqrt (the largest channel energy); otherwise scaled by the
+// rate ratio. These are juce::dsp::Convolution's own steps, in its order and
+// precision, so the cabinet sounds as it did with that class.
+juce::AudioBuffer<float> prepareResponseForRate (const juce::AudioBuffer<float>& response, double responseRate,
+                                                 double rate, bool normalise);
+
+// Builds node.convolver for rate from the node's samples. Allocates.
+void buildConvolver (ImpulseResponseNode& node, double rate);
 
 } // namespace pg

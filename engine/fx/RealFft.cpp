@@ -2,6 +2,7 @@
 
 #include "engine/common/Units.h"
 
+#include <array>
 #include <cmath>
 
 namespace pg
@@ -36,12 +37,23 @@ void deinterleave (const float* __restrict x, float* __restrict re, float* __res
         im[k] = x[2 * k + 1];
     }
 }
+constexpr int maxLog2Size = 31;
+thread_local std::array<std::uint64_t, maxLog2Size + 1> transformCounts {};
 } // namespace
+
+std::uint64_t RealFft::transformsRun (int log2Size) noexcept
+{
+    return log2Size >= 0 && log2Size <= maxLog2Size ? transformCounts[(std::size_t) log2Size] : 0;
+}
+
+void RealFft::count() const noexcept { ++transformCounts[(std::size_t) log2Size]; }
 
 RealFft::RealFft (int n)
     : size (ComplexFft::checkedSize (n)), half (n > 1 ? n / 2 : 1), rootRe ((std::size_t) (n / 2 + 1)), rootIm ((std::size_t) (n / 2 + 1)),
       binRe ((std::size_t) (n / 2 + 1)), binIm ((std::size_t) (n / 2 + 1)), packed ((std::size_t) (n > 1 ? n : 2))
 {
+    while ((1 << log2Size) < n)
+        ++log2Size;
     for (int k = 0; k <= n / 2; ++k)
     {
         const double angle = units::twoPi * k / n;
@@ -55,15 +67,28 @@ RealFft::RealFft (int n)
 // O[k] = (Z[k] - conj Z[m-k]) / 2i, and X[k] = E[k] + exp(-2 pi i k/n) O[k].
 void RealFft::forward (const float* in, float* out) noexcept
 {
+    for (int step = 0; step < steps(); ++step)
+        forwardStep (in, out, step);
+}
+
+void RealFft::forwardStep (const float* in, float* out, int step) noexcept
+{
     if (size == 1)
     {
+        count();
         out[0] = in[0];
         out[1] = 0.0f;
         return;
     }
 
+    if (step < half.loadSteps())
+    {
+        half.loadStep (in, false, step);
+        return;
+    }
+
+    count();
     const int m = size / 2;
-    half.load (in, false);
     const float* __restrict zr = half.real();
     const float* __restrict zi = half.imag();
     const float* __restrict wr = rootRe.data();
@@ -91,18 +116,35 @@ void RealFft::forward (const float* in, float* out) noexcept
 // size m scales it by m again, n in all.
 void RealFft::inverse (const float* in, float* out) noexcept
 {
+    for (int step = 0; step < steps(); ++step)
+        inverseStep (in, out, step);
+}
+
+void RealFft::inverseStep (const float* in, float* out, int step) noexcept
+{
     if (size == 1)
     {
+        count();
         out[0] = in[0];
         return;
     }
 
-    const int m = size / 2;
-    packed[0] = in[0] + in[2 * m];
-    packed[1] = in[0] - in[2 * m];
-    deinterleave (in, binRe.data(), binIm.data(), m);
-    unsplit (binRe.data(), binIm.data(), rootRe.data(), rootIm.data(), packed.data(), m);
-    half.transform (packed.data(), out, true);
+    if (step == 0)
+    {
+        const int m = size / 2;
+        packed[0] = in[0] + in[2 * m];
+        packed[1] = in[0] - in[2 * m];
+        deinterleave (in, binRe.data(), binIm.data(), m);
+        unsplit (binRe.data(), binIm.data(), rootRe.data(), rootIm.data(), packed.data(), m);
+    }
+    if (step < half.loadSteps())
+    {
+        half.loadStep (packed.data(), true, step);
+        return;
+    }
+
+    count();
+    half.store (out);
 }
 
 } // namespace pg

@@ -2,6 +2,7 @@
 
 #include "engine/fx/ComplexFft.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace pg
@@ -23,8 +24,23 @@ public:
     void forward (const float* in, float* out) noexcept; // n floats in, n + 2 out
     void inverse (const float* in, float* out) noexcept; // n + 2 floats in, n out
 
+    // The same transforms in steps, for callers that spread one over time:
+    // step 0 to steps() - 1, in order, do exactly what forward (in, out) or
+    // inverse (in, out) does. The first step reads in, the last writes out;
+    // between them the object holds the transform, so run one at a time.
+    int steps() const noexcept { return size == 1 ? 1 : half.loadSteps() + 1; }
+    void forwardStep (const float* in, float* out, int step) noexcept;
+    void inverseStep (const float* in, float* out, int step) noexcept;
+
+    // Transforms of 2^log2Size points this thread has run, either way: a meter
+    // for checking how evenly a caller spreads its transforms over time.
+    static std::uint64_t transformsRun (int log2Size) noexcept;
+
 private:
+    void count() const noexcept;
+
     int size;
+    int log2Size = 0;
     ComplexFft half;                   // n/2 points (1 when n is 1, unused)
     std::vector<float> rootRe, rootIm; // exp(-2 pi i k/n) for k in [0, n/2]
     std::vector<float> binRe, binIm;   // the inverse's bins, split
