@@ -60,7 +60,7 @@ protected:
     // One block with the given MIDI; returns the scheduler time of its first sample.
     std::uint64_t process (juce::MidiBuffer& midi, int samples)
     {
-        const auto start = processor->getScheduler().currentTime;
+        const auto start = processor->getScheduler().getCurrentTime();
         buffer.setSize (2, samples, false, false, true);
         processor->processBlock (buffer, midi);
         return start;

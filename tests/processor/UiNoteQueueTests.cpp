@@ -236,7 +236,7 @@ TEST_F (SchedulerOverflow, EditorNotesThatOverflowResetThePerformance)
     ASSERT_TRUE (processor->strikeUiNote (3, 2, 0.0f, 0.5f));
     process (64);
     EXPECT_TRUE (processor->getScheduler().isEmpty());
-    EXPECT_EQ (processor->getScheduler().currentTime, 64u); // restarted with the reset
+    EXPECT_EQ (processor->getScheduler().getCurrentTime(), 64u); // restarted with the reset
 
     for (int i = 0; i < 40; ++i)
         process (64);
@@ -283,13 +283,13 @@ TEST_F (Audition, PhraseTimingOnASixStringGuitar)
     EXPECT_TRUE (processor->auditionActive.load());
     EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
 
-    const std::uint64_t t0 = processor->getScheduler().currentTime;
+    const std::uint64_t t0 = processor->getScheduler().getCurrentTime();
     const std::uint64_t end = t0 + lead + 216000;
     float lastProgress = 0.0f;
-    while (processor->getScheduler().currentTime < end)
+    while (processor->getScheduler().getCurrentTime() < end)
     {
         process (4800);
-        const auto now = processor->getScheduler().currentTime;
+        const auto now = processor->getScheduler().getCurrentTime();
         if (now < end)
         {
             EXPECT_TRUE (processor->auditionActive.load()) << now;
