@@ -169,42 +169,37 @@ void PvmsProcessor::reportPendingLatency()
         setLatencySamples (wanted);
 }
 
+Instrument::PerformanceSettings PvmsProcessor::makePerformanceSettings() const
+{
+    return { rawBool (param::strumMode), raw (param::strumTime), raw (param::strumDynamics),
+             rawBool (param::techniqueEnabled) };
+}
+
 void PvmsProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
 
-    auto e = makeEngineParameters();
-    e.outputDb = units::headroomDb;
-    engine.setParameters (e);
-    engine.prepare (currentSampleRate);
+    const auto fresh = makeEngineParameters();
+    auto engineParams = fresh;
+    engineParams.outputDb = units::headroomDb; // the level parameter acts after the rack
+    const int lead = instrument.prepare (currentSampleRate, engineParams, makePerformanceSettings());
 
     effectsRack.prepare (currentSampleRate, std::max (1, samplesPerBlock));
     effectsRack.setSettings (makeEffectSettings());
 
-    const auto fresh = makeEngineParameters();
     outputGain.reset ((int) std::floor (0.02 * currentSampleRate));
     outputGain.setCurrentAndTargetValue (outputGainFor (fresh.outputDb));
     bypassFade.prepare (currentSampleRate);
 
-    scheduler.setSampleRate (currentSampleRate);
-    scheduler.latency = scheduler.latencyForPrePick (fresh.prePickMs);
-    scheduler.reset();
-
     // Preparing runs with processing stopped, so the host can be told at once.
-    const int latency = scheduler.latency + EffectsRack::latencySamples;
+    const int latency = lead + EffectsRack::latencySamples;
     pendingLatency.store (latency);
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 
-    scheduler.setStringLayout (fresh.guitarRange, fresh.stringCount);
-    resetPerformance();
-    layoutSnapshot = fresh.layout();
+    clearPerformanceDisplays();
     wasPlaying = false;
     hadTransportTime = false;
-
-    strumModeOn = rawBool (param::strumMode);
-    scheduler.setStrumSettings (strumModeOn, raw (param::strumTime), fresh.seed, fresh.seedLock,
-                                raw (param::strumDynamics));
     peakLevel.store (0.0f);
     preparedToPlay.store (true);
 }
@@ -217,18 +212,21 @@ void PvmsProcessor::releaseResources()
 
 void PvmsProcessor::resetPerformance()
 {
-    engine.reset();
+    instrument.reset();
+    clearPerformanceDisplays();
+}
+
+// What is kept beside a cleared instrument: the rack's state, the editor's queue and the displays.
+void PvmsProcessor::clearPerformanceDisplays()
+{
     effectsRack.reset();
-    scheduler.reset();
     liveVoiceCount.store (0);
     for (auto& f : strumFrets)
         f.exchange (-1);
     // Everything queued by the editor so far is stale; this reset has silenced it already.
     audioEpoch = ++uiEpoch;
-    executor.forgetEditorNotes();
     auditionActive.store (false);
     auditionProgress.store (0.0f);
-    strumDisplayChannel = 1;
     for (auto& d : voiceDisplays)
     {
         d.note.exchange (-1);
@@ -269,11 +267,6 @@ void PvmsProcessor::updateTransport (int numSamples)
     wasPlaying = playing;
 }
 
-void PvmsProcessor::renderSegment (int start, int count)
-{
-    engine.render (currentBuffer->getWritePointer (0, start), currentBuffer->getWritePointer (1, start), count);
-}
-
 void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -282,44 +275,22 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     buffer.clear();
 
     const auto e = makeEngineParameters();
-    {
-        auto engineParams = e;
-        engineParams.outputDb = units::headroomDb; // the level parameter acts after the rack
-        engine.setParameters (engineParams);
-    }
-
-    const bool strum = rawBool (param::strumMode);
-    if (strum != strumModeOn)
-    {
-        resetPerformance();
-        strumModeOn = strum;
-    }
-    scheduler.setStrumSettings (strum, raw (param::strumTime), e.seed, e.seedLock, raw (param::strumDynamics));
+    auto engineParams = e;
+    engineParams.outputDb = units::headroomDb; // the level parameter acts after the rack
+    const auto change = instrument.setParameters (engineParams, makePerformanceSettings());
 
     effectsRack.setSettings (makeEffectSettings());
     outputGain.setTargetValue (outputGainFor (e.outputDb));
 
-    if (scheduler.updateLatency (e.prePickMs))
-    {
-        resetPerformance();
-        setReportedLatency (scheduler.latency + EffectsRack::latencySamples);
-    }
-
-    if (layoutSnapshot != e.layout())
-    {
-        resetPerformance();
-        scheduler.setStringLayout (e.guitarRange, e.stringCount);
-        layoutSnapshot = e.layout();
-    }
+    if (change.reset)
+        clearPerformanceDisplays();
+    if (change.latencyChanged)
+        setReportedLatency (change.latency + EffectsRack::latencySamples);
 
     if (resetRequested.exchange (false))
         resetPerformance();
 
     updateTransport (n);
-
-    scheduler.setArticulationSettings (e.articulationEnabled, e.articulationMode, e.articulationSplit,
-                                       e.slapVelocity, e.popVelocity, rawBool (param::techniqueEnabled));
-
     processUiEvents();
 
     const auto keySwitchNotes = keySwitches.getKeySwitches();
@@ -334,7 +305,7 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             continue; // bypassed, the instrument starts nothing
 
         const int offset = metadata.samplePosition < 0 ? 0 : std::min (metadata.samplePosition, n);
-        if (! handleMidiMessage (metadata.getMessage(), offset, e, keySwitchNotes))
+        if (! handleMidiMessage (metadata.getMessage(), offset, keySwitchNotes))
         {
             // The scheduler's queue overflowed and it has reset itself (its clock
             // restarts at 0): reset everything else too and drop the rest of this
@@ -350,26 +321,11 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         return;
     }
 
-    currentBuffer = &buffer;
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    const std::uint64_t start = scheduler.currentTime;
-    const std::uint64_t end = start + (std::uint64_t) n;
-    int pos = 0;
-
-    while (! scheduler.isEmpty() && scheduler.earliest().time < end)
-    {
-        const auto event = scheduler.popEarliest();
-        const int offset = (int) (std::max (event.time, start) - start);
-        if (pos < offset)
-            engine.render (left + pos, right + pos, offset - pos);
-        executeEvent (event);
-        pos = std::max (pos, offset);
-    }
-    if (pos < n)
-        renderSegment (pos, n - pos);
-    scheduler.currentTime = end;
-    currentBuffer = nullptr;
+    // A full table of editor notes drops the event and cancels every editor note at the next block.
+    if (! instrument.render (left, right, n))
+        stopAudition();
 
     effectsRack.process (buffer);
 
@@ -379,12 +335,12 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         left[i] *= g;
         right[i] *= g;
     }
-    bypassFade.setBypassed (bypassedBlock, scheduler.latency + EffectsRack::latencySamples);
+    bypassFade.setBypassed (bypassedBlock, instrument.getScheduler().getLatency() + EffectsRack::latencySamples);
     bypassFade.process (left, right, n);
 
     updateAuditionProgress();
 
-    const auto frets = scheduler.getChordFrets (strumDisplayChannel);
+    const auto frets = instrument.getStrumDisplayFrets();
     for (int i = 0; i < maxStrings; ++i)
         strumFrets[(size_t) i].exchange (frets[(size_t) i]);
 
@@ -408,6 +364,7 @@ void PvmsProcessor::publishDisplays (const float* left, const float* right, int 
     for (int i = 0; i < numSamples; ++i)
         blockPeak = std::max ({ blockPeak, std::abs (left[i]), std::abs (right[i]) });
     peakLevel.store (std::max (peakLevel.load() * 0.92f, blockPeak));
+    const auto& engine = instrument.getEngine();
     liveVoiceCount.store (engine.getLiveCount());
 
     for (int j = 0; j < numDisplayedVoices; ++j)

@@ -2,9 +2,7 @@
 
 #include "engine/common/EffectSettings.h"
 #include "engine/common/EngineParameters.h"
-#include "engine/performance/EventExecutor.h"
-#include "engine/performance/PerformanceScheduler.h"
-#include "engine/strings/StringEngine.h"
+#include "engine/performance/Instrument.h"
 #include "engine/fx/EffectsRack.h"
 #include "processor/BypassFade.h"
 #include "processor/KeySwitchSet.h"
@@ -22,8 +20,8 @@
 namespace pg
 {
 
-// The instrument's audio processor: owns the parameters, the string engine,
-// the performance scheduler, the effects rack and the display fields.
+// The instrument's audio processor: owns the parameters, the instrument (the
+// strings and their performance), the effects rack and the display fields.
 class PvmsProcessor : public juce::AudioProcessor
 {
 public:
@@ -115,12 +113,8 @@ public:
 
     // Sees every event as it is executed, with the scheduler time of the block's
     // first sample. Set it only while no block is being processed.
-    struct EventListener
-    {
-        virtual ~EventListener() = default;
-        virtual void eventExecuted (const PerformanceEvent& event, std::uint64_t blockStart) = 0;
-    };
-    void setEventListener (EventListener* listener) noexcept { eventListener = listener; }
+    using EventListener = Instrument::EventListener;
+    void setEventListener (EventListener* listener) noexcept { instrument.setEventListener (listener); }
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -145,8 +139,8 @@ public:
     int getPendingLatency() const noexcept { return pendingLatency.load(); }
     void reportPendingLatency();
 
-    const StringEngine& getEngine() const noexcept { return engine; }
-    const PerformanceScheduler& getScheduler() const noexcept { return scheduler; }
+    const StringEngine& getEngine() const noexcept { return instrument.getEngine(); }
+    const PerformanceScheduler& getScheduler() const noexcept { return instrument.getScheduler(); }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
 private:
@@ -163,10 +157,10 @@ private:
 
     float raw (int index) const noexcept { return rawParameterValues[(size_t) index]->load(); }
     bool rawBool (int index) const noexcept { return raw (index) > 0.5f; }
-    void renderSegment (int start, int count);
-    bool handleMidiMessage (const juce::MidiMessage& message, int sampleOffset, const EngineParameters& e,
+    Instrument::PerformanceSettings makePerformanceSettings() const;
+    bool handleMidiMessage (const juce::MidiMessage& message, int sampleOffset,
                             const KeySwitchSet::Notes& keySwitchNotes);
-    void executeEvent (const PerformanceEvent& event);
+    void clearPerformanceDisplays();
     void processUiEvents();
     void scheduleUiEvents (int start, int count, bool& ok);
     void cancelUiPerformance();
@@ -178,9 +172,7 @@ private:
     void setReportedLatency (int samples);
     static ParameterBounds makeParameterBounds (juce::AudioProcessorValueTreeState& state);
 
-    StringEngine engine;
-    PerformanceScheduler scheduler;
-    EventExecutor executor { engine };
+    Instrument instrument;
     EffectsRackHandle effectsRack;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
     BypassFade bypassFade;
@@ -190,9 +182,6 @@ private:
     bool wasPlaying = false;
     bool hadTransportTime = false;
     std::int64_t expectedTransportTime = 0;
-    StringLayout layoutSnapshot; // the layout the scheduler and the engine's voices were set up for
-    bool strumModeOn = false;
-    int strumDisplayChannel = 1;
     double currentSampleRate = 48000.0;
 
     // Editor note queue (single producer: message thread; single consumer: audio thread).
@@ -202,10 +191,6 @@ private:
     std::uint32_t audioEpoch = 0;
     std::atomic<int> auditionCommand { 0 };
     std::atomic<bool> preparedToPlay { false };
-    std::uint64_t auditionStartTime = 0, auditionEndTime = 0, auditionCounter = 0;
-    EventListener* eventListener = nullptr;
-
-    juce::AudioBuffer<float>* currentBuffer = nullptr;
 
     juce::CriticalSection presetLock; // message thread only
     juce::String presetName { "S / Clean Steel" };

@@ -149,12 +149,7 @@ int PvmsProcessor::getStringCount() const
 float PvmsProcessor::getStringGauge (int stringIndex) const
 {
     const float a = getParameterValue ("gaugeLow"), b = getParameterValue ("gaugeHigh");
-    const float thick = std::max (a, b), thin = std::min (a, b);
-    const int n = getStringCount();
-    if (thick <= 0.0f)
-        return thick;
-    const float t = n < 2 ? 0.0f : (float) std::clamp (stringIndex, 0, n - 1) / (float) (n - 1);
-    return thick * std::pow (thin / thick, t);
+    return (float) stringGaugeAt (std::max (a, b), std::min (a, b), stringIndex, getStringCount());
 }
 
 int PvmsProcessor::getOpenStringNote (int stringIndex) const

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then the
-# ThreadSanitizer build of the engine, processor and editor tests
+# ThreadSanitizer build of the engine, effects, processor and editor tests
 # (scripts/tsan.sh; PG_SKIP_TSAN=1 leaves it out).
 # Without a display the tests run under a virtual X server.
 set -euo pipefail

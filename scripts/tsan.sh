@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the engine, processor and editor tests with ThreadSanitizer into
+# Builds the engine, effects, processor and editor tests with ThreadSanitizer into
 # their own build folder and runs them; any report fails the run.
 # Without a display the editor tests run under a virtual X server.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${PG_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${PG_JOBS:-$(nproc)}"
-targets=(engine_tests processor_tests editor_tests)
+targets=(engine_tests fx_tests processor_tests editor_tests)
 
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi

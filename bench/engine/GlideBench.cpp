@@ -20,7 +20,8 @@ using FlushDenormals = test::ScopedFlushDenormals;
 
 void setRealTimeCounter (benchmark::State& state)
 {
-    state.counters["realtime_x"] = benchmark::Counter (block / rate, benchmark::Counter::kIsIterationInvariantRate);
+    // Seconds of audio rendered per second: the real-time factor.
+    state.counters["audio_seconds"] = benchmark::Counter (block / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Eight free low voices ringing under the moving one.
@@ -138,7 +139,7 @@ void BM_FrettedSlapSlide (benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    state.counters["realtime_x"] = benchmark::Counter (8 * block / rate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["audio_seconds"] = benchmark::Counter (8 * block / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (BM_FrettedSlapSlide)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -116,7 +116,7 @@ void SixteenSlapPopVoices (benchmark::State& state)
         state.ResumeTiming();
         e->render (out.data(), nullptr, 512);
     }
-    state.counters["realtime"] = benchmark::Counter (512.0 / 48000.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["audio_seconds"] = benchmark::Counter (512.0 / 48000.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK (SixteenSlapPopVoices)->Unit (benchmark::kMicrosecond);
 

@@ -33,9 +33,11 @@ void startLowVoices (StringEngine& e, int count)
 
 void setRealTimeCounters (benchmark::State& state, double audioSecondsPerIteration)
 {
-    state.counters["realtime_x"] = benchmark::Counter (audioSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["core_pct"] = benchmark::Counter (audioSecondsPerIteration / 100.0,
-                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds of audio rendered per second (the real-time factor, printed "/s"),
+    // and seconds of processor time per second of audio (printed "s").
+    state.counters["audio_seconds"] = benchmark::Counter (audioSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cpu_per_audio_second"] = benchmark::Counter (audioSecondsPerIteration,
+                                                                 benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Voices restarted every restartBlocks blocks: 188 blocks (2 s) is ordinary

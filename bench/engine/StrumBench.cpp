@@ -1,5 +1,5 @@
 #include "engine/performance/ChordShape.h"
-#include "engine/performance/PerformanceScheduler.h"
+#include "engine/performance/Instrument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,12 +40,13 @@ BENCHMARK (BM_AssignChordToStrings)
 // which the withdrawal of pending strikes scans.
 void BM_StrumChord (benchmark::State& state)
 {
-    auto s = std::make_unique<PerformanceScheduler>();
-    s->setSampleRate (48000.0);
-    s->latency = s->latencyForPrePick (20.0f);
-    s->setStrumSettings (true, 40.0f, 4242u, true, 0.5f);
-    s->setStringLayout (0, 6);
-    s->reset();
+    auto instrument = std::make_unique<Instrument>();
+    EngineParameters parameters;
+    parameters.prePickMs = 20.0f;
+    Instrument::PerformanceSettings settings;
+    settings.strumMode = true;
+    instrument->prepare (48000.0, parameters, settings);
+    auto* s = &instrument->schedulerForTesting();
 
     auto send = [&] (int type, int note) {
         PerformanceEvent e;
@@ -65,16 +66,16 @@ void BM_StrumChord (benchmark::State& state)
         s->push (filler);
 
     // Each strum withdraws the previous one's pending strikes and queues its own;
-    // the clock moves on between strums so the queue does not fill up.
+    // the instrument plays on between strums so the queue does not fill up.
+    constexpr int gap = 600;
+    float left[gap], right[gap];
     bool down = false;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize (send (PerformanceEvent::noteOn, down ? 89 : 91));
         down = ! down;
         state.PauseTiming();
-        s->currentTime += 600;
-        while (! s->isEmpty() && s->earliest().time < s->currentTime)
-            s->popEarliest();
+        instrument->render (left, right, gap);
         state.ResumeTiming();
     }
 }

@@ -4,8 +4,8 @@
 
 // The whole instrument as a host drives it: six voices re-plucked every 100 ms
 // with the cabinet on, called with blocks smaller than the prepared maximum (a
-// host splitting its blocks at automation points). The "realtime" counter is
-// seconds of audio per second of processing.
+// host splitting its blocks at automation points). The "audio_seconds" counter
+// is seconds of audio per second of processing (printed "/s").
 namespace
 {
 constexpr int chord[] = { 40, 45, 50, 55, 59, 64 };
@@ -42,8 +42,8 @@ void playChord (benchmark::State& state, double rate, int preparedBlock, int cal
     }
 
     const auto blocksPerPeriod = (period + callBlock - 1) / callBlock;
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blocksPerPeriod * callBlock / rate,
-                                                     benchmark::Counter::kIsRate);
+    state.counters["audio_seconds"] = benchmark::Counter ((double) state.iterations() * blocksPerPeriod * callBlock / rate,
+                                                          benchmark::Counter::kIsRate);
 }
 
 // Arguments: the call size; prepared at 8192 samples, 48 kHz, default cabinet.

@@ -36,4 +36,13 @@ void openStringNotes (int (&notes)[maxStrings], int guitarType, int stringCount)
         notes[i] = openStringNote (guitarType, stringCount, i);
 }
 
+double stringGaugeAt (double thickest, double thinnest, int stringIndex, int stringCount)
+{
+    if (thickest <= 0.0)
+        return thickest;
+    const int n = stringCount;
+    const double t = n < 2 ? 0.0 : (double) std::clamp (stringIndex, 0, n - 1) / (double) (n - 1);
+    return thickest * std::pow (thinnest / thickest, t);
+}
+
 } // namespace pg

@@ -25,4 +25,9 @@ int openStringNote (int guitarType, int stringCount, int stringIndex);
 // Open notes of strings 0 .. 7, -1 beyond the count.
 void openStringNotes (int (&notes)[maxStrings], int guitarType, int stringCount);
 
+// Gauge of a string (0 = thickest) of a set whose gauges fall geometrically from
+// the thickest to the thinnest; the index is clamped to the count. A thickest
+// gauge that is not above 0 is returned as it is.
+double stringGaugeAt (double thickest, double thinnest, int stringIndex, int stringCount);
+
 } // namespace pg

@@ -332,7 +332,10 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
     if (strumMode && (n == strumKeyFromLast || n == strumKeyFromFirst))
     {
         saturatingIncrement (noteOffSuppress[ch][n], maxSuppress);
-        return strumChord (event, now, n == strumKeyFromLast, prePickMs);
+        if (! strumChord (event, now, n == strumKeyFromLast, prePickMs))
+            return false;
+        chordChannel = ch + 1;
+        return true;
     }
 
     if (manual)
@@ -350,6 +353,9 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
         stringOfHeldNote[ch][n] = event.string;
         heldNoteSerial[ch][n] = ++heldNoteSerialCounter;
         updateChordShape (ch);
+        if (std::find (chordShape[ch].begin(), chordShape[ch].begin() + stringCount, n)
+            != chordShape[ch].begin() + stringCount)
+            chordChannel = ch + 1;
         return true;
     }
 
@@ -397,17 +403,7 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
     lastNoteOnTime[ch] = now;
     hasLastNoteOn[ch] = true;
 
-    if (lead > 0)
-    {
-        PerformanceEvent noise = event;
-        noise.type = PerformanceEvent::prePickNoise;
-        noise.lead = lead;
-        noise.time = event.time - (std::uint64_t) lead;
-        if (! push (noise))
-            return false;
-    }
-
-    return push (event);
+    return pushStrikeWithNoise (event, PerformanceEvent::prePickNoise, lead);
 }
 
 //==============================================================================
@@ -427,6 +423,20 @@ bool PerformanceScheduler::push (PerformanceEvent& event)
     queue[queueSize] = event;
     siftUpEvent (queueSize++);
     return true;
+}
+
+bool PerformanceScheduler::pushStrikeWithNoise (PerformanceEvent& strike, int noiseType, int lead)
+{
+    if (lead > 0)
+    {
+        PerformanceEvent noise = strike;
+        noise.type = noiseType;
+        noise.lead = lead;
+        noise.time = strike.time - (std::uint64_t) lead;
+        if (! push (noise))
+            return false;
+    }
+    return push (strike);
 }
 
 bool PerformanceScheduler::pushStopEvent (std::uint64_t tag, std::uint64_t time, int channel, int note)
@@ -457,6 +467,14 @@ PerformanceEvent PerformanceScheduler::popEarliest()
 {
     popEventHeap();
     return queue[queueSize];
+}
+
+bool PerformanceScheduler::popDueEvent (std::uint64_t end, PerformanceEvent& event)
+{
+    if (queueSize == 0 || queue[0].time >= end)
+        return false;
+    event = popEarliest();
+    return true;
 }
 
 void PerformanceScheduler::popEventHeap()
@@ -529,6 +547,7 @@ void PerformanceScheduler::reset()
         for (auto& entry : strumEntries[ch])
             entry = {};
     }
+    chordChannel = 1;
 
     std::uint32_t k = 0;
     if (! seedLock)

@@ -106,13 +106,21 @@ public:
     void updateChordShape (int channelIndex);
     const StrumEntry& getStrumEntry (int channel, int stringIndex) const noexcept;
 
-    // Queue access for the processor's block loop and the editor's cancellation.
+    // Queues a strike, and when lead > 0 its pick noise of the given type one
+    // lead before it (a copy of the strike). False on overflow.
+    bool pushStrikeWithNoise (PerformanceEvent& strike, int noiseType, int lead);
+
+    // Queue access for the instrument's block loop and the editor's cancellation.
     bool isEmpty() const noexcept { return queueSize == 0; }
     int getQueueSize() const noexcept { return queueSize; }
     const PerformanceEvent& earliest() const noexcept { return queue[0]; }
     const PerformanceEvent& eventAt (int index) const noexcept { return queue[(std::size_t) index]; }
     // Takes the earliest event off the queue.
     PerformanceEvent popEarliest();
+    // Takes the earliest event off the queue when it is due before end.
+    bool popDueEvent (std::uint64_t end, PerformanceEvent& event);
+    // Moves the clock on past a rendered block.
+    void advanceTime (std::uint64_t samples) noexcept { currentTime += samples; }
 
     // Removes every queued event for which remove (event) is true and re-heaps.
     template <typename Predicate>
@@ -129,18 +137,10 @@ public:
         rebuildEventHeap();
     }
 
-    // Heap order: a comes after b when it is due later, or at the same time and pushed later.
-    static bool eventComesAfter (const PerformanceEvent& a, const PerformanceEvent& b) noexcept;
-    void rebuildEventHeap();
-    // Moves the earliest event just past the end of the used part of the array
-    // (the queue shrinks by one) and re-heaps the rest.
-    void popEventHeap();
-
-    // Sample time of the start of the current block; the processor moves it to the
-    // block end after draining each block.
-    std::uint64_t currentTime = 0;
+    // Sample time of the start of the current block.
+    std::uint64_t getCurrentTime() const noexcept { return currentTime; }
     // The lookahead added to every incoming event, in samples.
-    int latency = 960;
+    int getLatency() const noexcept { return latency; }
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getGuitarRange() const noexcept { return guitarRange; }
@@ -157,6 +157,9 @@ public:
     int getHeldCount (int channel, int note) const noexcept;
     int getNoteOffSuppress (int channel, int note) const noexcept;
     int getPendingString (int channel) const noexcept;
+    // The channel whose chord was played last in strum mode: a strum key, or a
+    // note that became part of the chord. 1 after a reset.
+    int getChordChannel() const noexcept { return chordChannel; }
 
     // lowbias32 with 0 mapped to a fixed non-zero value (a xorshift state must not be 0).
     static std::uint32_t reseedHash (std::uint32_t x) noexcept;
@@ -172,6 +175,13 @@ private:
         std::uint64_t prePickTime = 0;
         int lead = 0;
     };
+
+    // Heap order: a comes after b when it is due later, or at the same time and pushed later.
+    static bool eventComesAfter (const PerformanceEvent& a, const PerformanceEvent& b) noexcept;
+    void rebuildEventHeap();
+    // Moves the earliest event just past the end of the used part of the array
+    // (the queue shrinks by one) and re-heaps the rest.
+    void popEventHeap();
 
     static int channelIndex (int channel) noexcept;
     static int noteIndex (int note) noexcept;
@@ -190,6 +200,8 @@ private:
 
     std::unique_ptr<PerformanceEvent[]> queue;
     int queueSize = 0;
+    std::uint64_t currentTime = 0;
+    int latency = 960;
 
     double sampleRate = 48000.0;
     int guitarRange = 0;
@@ -230,6 +242,7 @@ private:
     std::uint64_t heldNoteSerial[numChannels][numNotes] {};
     ChordShape chordShape[numChannels] {};
     StrumEntry strumEntries[numChannels][maxStrings] {};
+    int chordChannel = 1;
 };
 
 } // namespace pg

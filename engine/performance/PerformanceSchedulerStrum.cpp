@@ -152,16 +152,7 @@ bool PerformanceScheduler::strumChord (const PerformanceEvent& trigger, std::uin
         if (oldTag != 0 && ! restrike && ! pushStopEvent (oldTag, strikeTime, channel, oldNote))
             return false;
 
-        if (lead >= 1)
-        {
-            auto noise = strike;
-            noise.type = PerformanceEvent::strumNoise;
-            noise.lead = lead;
-            noise.time = strikeTime - (std::uint64_t) lead;
-            if (! push (noise))
-                return false;
-        }
-        if (! push (strike))
+        if (! pushStrikeWithNoise (strike, PerformanceEvent::strumNoise, lead))
             return false;
 
         if (restrike && ! pushStopEvent (oldTag, strikeTime, channel, oldNote))

@@ -348,9 +348,8 @@ int StringEngine::chooseArticulation (int technique, int note, float velocity) c
 
 double StringEngine::stringGauge (int stringIndex) const
 {
-    const int n = params.stringCount;
-    const double t = n < 2 ? 0.0 : (double) std::clamp (stringIndex, 0, n - 1) / (double) (n - 1);
-    return (double) params.gaugeLow * std::pow ((double) params.gaugeHigh / (double) params.gaugeLow, t);
+    // The sanitised parameters keep the thicker gauge in gaugeLow.
+    return stringGaugeAt ((double) params.gaugeLow, (double) params.gaugeHigh, stringIndex, params.stringCount);
 }
 
 // ---------------------------------------------------------------- voices

@@ -2,7 +2,7 @@
 
 #include "editor/PanelTables.h"
 #include "VisibleTextGlyphCheck.h"
-#include "../processor/WavBytes.h"
+#include "WavBytes.h"
 
 namespace
 {

@@ -56,7 +56,7 @@ TEST_F (SchedulerTest, UpdateLatencyResetsOnlyOnChange)
     EXPECT_EQ (s->getQueueSize(), 2);
 
     EXPECT_TRUE (s->updateLatency (10.0f));
-    EXPECT_EQ (s->latency, 480);
+    EXPECT_EQ (s->getLatency(), 480);
     EXPECT_TRUE (s->isEmpty());
     EXPECT_EQ (s->getNextNoteTag(), 0u);
 }
@@ -144,7 +144,7 @@ TEST_F (SchedulerTest, NoteOnQueuesPrePickNoiseThenNote)
 
 TEST_F (SchedulerTest, ArrivalCountsFromBlockStartAndNegativeOffsetIsZero)
 {
-    s->currentTime = 5000;
+    playUntil (5000);
     ASSERT_TRUE (off (60, -20));
     ASSERT_TRUE (send (Type::sustain, 60, 7, 1.0f));
     const auto events = drain();
@@ -225,6 +225,7 @@ TEST_F (SchedulerTest, SameTimeEventsRunInPushOrderAndTimesAscend)
 
 TEST_F (SchedulerTest, FullQueueResetsAndRefusesTheEvent)
 {
+    playUntil (4096);
     ASSERT_TRUE (on (60, 0)); // counts that the overflow must clear
     for (int i = s->getQueueSize(); i < PerformanceScheduler::queueCapacity; ++i)
     {
@@ -233,12 +234,11 @@ TEST_F (SchedulerTest, FullQueueResetsAndRefusesTheEvent)
         ASSERT_TRUE (s->push (e));
     }
     ASSERT_EQ (s->getQueueSize(), PerformanceScheduler::queueCapacity);
-    s->currentTime = 4096;
 
     PerformanceEvent extra;
     EXPECT_FALSE (s->push (extra));
     EXPECT_TRUE (s->isEmpty());
-    EXPECT_EQ (s->currentTime, 0u);
+    EXPECT_EQ (s->getCurrentTime(), 0u);
     EXPECT_EQ (s->getNextNoteTag(), 0u);
     EXPECT_EQ (s->getNextSequence(), 0u);
     EXPECT_EQ (s->getHeldCount (1, 60), 0);
@@ -597,14 +597,14 @@ TEST_F (SchedulerTest, ResetKeepsSettingsAndClearsThePerformance)
     s->setArticulationSettings (true, 1, 52, 90, 115, true);
     s->setStrumSettings (false, 55.0f, 99u, true, 0.25f);
     mode = manualMode;
+    playUntil (12345);
     ASSERT_TRUE (on (15, 0));
     ASSERT_TRUE (on (3, 0));
     ASSERT_TRUE (on (60, 0));
-    s->currentTime = 12345;
 
     s->reset();
     EXPECT_TRUE (s->isEmpty());
-    EXPECT_EQ (s->currentTime, 0u);
+    EXPECT_EQ (s->getCurrentTime(), 0u);
     EXPECT_EQ (s->getNextSequence(), 0u);
     EXPECT_EQ (s->getNextNoteTag(), 0u);
     EXPECT_EQ (s->getHeldCount (1, 60), 0);
@@ -614,7 +614,7 @@ TEST_F (SchedulerTest, ResetKeepsSettingsAndClearsThePerformance)
         EXPECT_EQ (fret, -1);
 
     EXPECT_EQ (s->getSampleRate(), 48000.0);
-    EXPECT_EQ (s->latency, 960);
+    EXPECT_EQ (s->getLatency(), 960);
     EXPECT_EQ (s->getGuitarRange(), 1);
     EXPECT_EQ (s->getStringCount(), 7);
     EXPECT_EQ (s->getStrumTime(), 55.0f);

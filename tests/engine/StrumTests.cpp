@@ -612,7 +612,7 @@ TEST_F (StrumTest, StrummingAllocatesNothing)
             off (89, 300);
             send (Type::allNotesOff, 60, 400, 0.0f);
             on (89, 500, 0.3f);
-            playUntil (s->currentTime + 4000);
+            playUntil (s->getCurrentTime() + 4000);
         }
         allocations = counter.count();
     }

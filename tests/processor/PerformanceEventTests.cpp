@@ -104,7 +104,7 @@ TEST_F (MidiIntake, OverflowResetsThePerformanceAndDropsTheRestOfTheBlock)
 {
     for (int i = 0; i < 10; ++i)
         process (512);
-    ASSERT_EQ (processor->getScheduler().currentTime, 5120u);
+    ASSERT_EQ (processor->getScheduler().getCurrentTime(), 5120u);
 
     // Each note-on queues two events, so the 4097th overflows the 8192-event queue.
     juce::MidiBuffer midi;
@@ -114,7 +114,7 @@ TEST_F (MidiIntake, OverflowResetsThePerformanceAndDropsTheRestOfTheBlock)
     process (midi, 512);
 
     // The clock restarted with the reset and advanced by this block only.
-    EXPECT_EQ (processor->getScheduler().currentTime, 512u);
+    EXPECT_EQ (processor->getScheduler().getCurrentTime(), 512u);
     EXPECT_TRUE (processor->getScheduler().isEmpty());
 
     // Nothing from before the overflow (and not the pedal after it) ever sounds.
@@ -157,7 +157,7 @@ TEST_F (MidiIntake, ReportedLatencyFollowsTheLead)
     {
         processor->setParameterValue ("prePickMs", c.ms);
         process (512);
-        EXPECT_EQ (processor->getScheduler().latency + 128, c.latency);
+        EXPECT_EQ (processor->getScheduler().getLatency() + 128, c.latency);
         EXPECT_EQ (processor->getPendingLatency(), c.latency);
     }
 }

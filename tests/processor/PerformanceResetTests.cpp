@@ -43,10 +43,10 @@ struct ResetFixture : ::testing::Test
     // Runs one block and tells whether it reset the performance.
     bool blockResets()
     {
-        const auto before = p.getScheduler().currentTime;
+        const auto before = p.getScheduler().getCurrentTime();
         p.processBlock (buffer, midi);
         head.time += blockSize;
-        const auto after = p.getScheduler().currentTime;
+        const auto after = p.getScheduler().getCurrentTime();
         EXPECT_TRUE (after == before + blockSize || after == (std::uint64_t) blockSize);
         return before != 0 && after == (std::uint64_t) blockSize;
     }

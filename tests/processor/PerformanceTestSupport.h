@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventRecorder.h"
 #include "processor/PvmsProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,36 +11,6 @@
 
 namespace pg::test
 {
-
-// Records the events the processor executes, each with the sample at which it
-// reached the engine.
-struct ExecutedEvent
-{
-    PerformanceEvent event;
-    std::uint64_t sample = 0; // scheduler time of the engine sample it was applied at
-};
-
-class EventRecorder : public PvmsProcessor::EventListener
-{
-public:
-    EventRecorder() { events.reserve (100000); }
-
-    void eventExecuted (const PerformanceEvent& event, std::uint64_t blockStart) override
-    {
-        events.push_back ({ event, std::max (event.time, blockStart) });
-    }
-
-    std::vector<ExecutedEvent> ofType (int type) const
-    {
-        std::vector<ExecutedEvent> out;
-        for (const auto& e : events)
-            if (e.event.type == type)
-                out.push_back (e);
-        return out;
-    }
-
-    std::vector<ExecutedEvent> events;
-};
 
 // A prepared processor at 48 kHz with the default 20 ms lead (960 samples).
 class PerformanceFixture : public ::testing::Test
@@ -60,7 +31,7 @@ protected:
     // One block with the given MIDI; returns the scheduler time of its first sample.
     std::uint64_t process (juce::MidiBuffer& midi, int samples)
     {
-        const auto start = processor->getScheduler().currentTime;
+        const auto start = processor->getScheduler().getCurrentTime();
         buffer.setSize (2, samples, false, false, true);
         processor->processBlock (buffer, midi);
         return start;

@@ -88,41 +88,6 @@ TEST_F (UiNotes, StringLimitFollowsTheStringCountParameter)
     EXPECT_FALSE (processor->strikeUiNote (1, 7, 0.0f, 0.5f));
 }
 
-TEST_F (UiNotes, UnknownArticulationOfAQueuedStrikeBecomesNormalPick)
-{
-    PerformanceEvent strike;
-    strike.type = Type::stringStrike;
-    strike.string = 1;
-    strike.amount = 0.5f;
-    strike.tag = PvmsProcessor::editorTag (3);
-    strike.articulation = 42;
-    ASSERT_TRUE (processor->pushUiEvent (strike));
-    PerformanceEvent noise = strike;
-    noise.type = Type::stringPrePickNoise;
-    noise.tag = PvmsProcessor::editorTag (4);
-    noise.articulation = -7;
-    ASSERT_TRUE (processor->pushUiEvent (noise));
-    process (2048);
-    const auto strikes = recorder.ofType (Type::stringStrike);
-    ASSERT_EQ (strikes.size(), 1u);
-    EXPECT_EQ (strikes[0].event.articulation, Articulation::normalPick);
-    const auto noises = recorder.ofType (Type::stringPrePickNoise);
-    ASSERT_EQ (noises.size(), 2u);
-    for (const auto& e : noises)
-        EXPECT_EQ (e.event.articulation, Articulation::normalPick);
-}
-
-TEST_F (UiNotes, ZeroLeadStrikesWithoutPrePickNoise)
-{
-    processor->setParameterValue ("prePickMs", 0.0f);
-    process (512);
-    ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
-    const auto start = process (512);
-    ASSERT_EQ (recorder.events.size(), 1u);
-    EXPECT_EQ (recorder.events[0].event.type, Type::stringStrike);
-    EXPECT_EQ (recorder.events[0].sample, start);
-}
-
 TEST_F (UiNotes, EntriesQueuedBeforeAStopAreDropped)
 {
     ASSERT_TRUE (processor->strikeUiNote (1, 0, 0.0f, 0.5f));
@@ -236,7 +201,7 @@ TEST_F (SchedulerOverflow, EditorNotesThatOverflowResetThePerformance)
     ASSERT_TRUE (processor->strikeUiNote (3, 2, 0.0f, 0.5f));
     process (64);
     EXPECT_TRUE (processor->getScheduler().isEmpty());
-    EXPECT_EQ (processor->getScheduler().currentTime, 64u); // restarted with the reset
+    EXPECT_EQ (processor->getScheduler().getCurrentTime(), 64u); // restarted with the reset
 
     for (int i = 0; i < 40; ++i)
         process (64);
@@ -265,31 +230,23 @@ TEST_F (UiNotes, ResetDropsQueuedEditorNotes)
 }
 
 //==============================================================================
-class Audition : public PerformanceFixture
-{
-protected:
-    // Expected start of a string's pre-pick noise, in samples after the phrase started.
-    static std::uint64_t noiseStart (int pass, int string)
-    {
-        const double seconds = pass == 0 ? 0.06 + 0.16 * string : 2.31 + 0.12 * string;
-        return (std::uint64_t) std::llround (seconds * rate);
-    }
-};
+class Audition : public PerformanceFixture {};
 
-TEST_F (Audition, PhraseTimingOnASixStringGuitar)
+// The phrase itself is the instrument's; the processor publishes its progress.
+TEST_F (Audition, ProgressIsPublishedUntilThePhraseEnds)
 {
     process (512);
     processor->startAudition();
     EXPECT_TRUE (processor->auditionActive.load());
     EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
 
-    const std::uint64_t t0 = processor->getScheduler().currentTime;
+    const std::uint64_t t0 = processor->getScheduler().getCurrentTime();
     const std::uint64_t end = t0 + lead + 216000;
     float lastProgress = 0.0f;
-    while (processor->getScheduler().currentTime < end)
+    while (processor->getScheduler().getCurrentTime() < end)
     {
         process (4800);
-        const auto now = processor->getScheduler().currentTime;
+        const auto now = processor->getScheduler().getCurrentTime();
         if (now < end)
         {
             EXPECT_TRUE (processor->auditionActive.load()) << now;
@@ -302,49 +259,7 @@ TEST_F (Audition, PhraseTimingOnASixStringGuitar)
     EXPECT_FALSE (processor->auditionActive.load());
     EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
     EXPECT_GT (lastProgress, 0.95f);
-
-    const auto noises = recorder.ofType (Type::stringPrePickNoise);
-    const auto strikes = recorder.ofType (Type::stringStrike);
-    const auto releases = recorder.ofType (Type::releaseTag);
-    ASSERT_EQ (noises.size(), 12u);
-    ASSERT_EQ (strikes.size(), 12u);
-    ASSERT_EQ (releases.size(), 12u);
-
-    const int frets[] = { 0, 2, 2, 0, 0, 0 };
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        for (int j = 0; j < 6; ++j)
-        {
-            const auto k = (size_t) (pass * 6 + j);
-            const auto& noise = noises[k];
-            const auto& strike = strikes[k];
-            SCOPED_TRACE (testing::Message() << "pass " << pass << " string " << j);
-
-            EXPECT_EQ (noise.sample, t0 + noiseStart (pass, j));
-            EXPECT_EQ (noise.event.lead, lead);
-            EXPECT_EQ (strike.sample, noise.sample + lead);
-            EXPECT_EQ (strike.event.string, j);
-            EXPECT_EQ (strike.event.fretPosition, (float) frets[j]);
-            EXPECT_EQ (strike.event.amount, pass == 0 ? 0.66f : 0.86f);
-            EXPECT_EQ (strike.event.channel, 1);
-            EXPECT_EQ (strike.event.tag, (k + 1) | (std::uint64_t (3) << 62));
-            EXPECT_EQ (noise.event.tag, strike.event.tag);
-
-            // Releases in tag order: find this string's.
-            const auto release = std::find_if (releases.begin(), releases.end(),
-                                               [&] (const ExecutedEvent& r) { return r.event.tag == strike.event.tag; });
-            ASSERT_NE (release, releases.end());
-            EXPECT_EQ (release->sample, strike.sample + (pass == 0 ? 62400u : 43200u));
-        }
-    }
-}
-
-TEST_F (Audition, PassOneStartsAtTwoPointThreeOneSeconds)
-{
-    EXPECT_EQ (noiseStart (0, 0), 2880u);
-    EXPECT_EQ (noiseStart (0, 5), 41280u);
-    EXPECT_EQ (noiseStart (1, 0), 110880u);
-    EXPECT_EQ (noiseStart (1, 5), 139680u);
+    EXPECT_EQ (recorder.ofType (Type::stringStrike).size(), 12u);
 }
 
 TEST_F (Audition, StopClearsThePhrase)
@@ -379,15 +294,6 @@ TEST_F (Audition, RestartReplacesTheRunningPhrase)
     // Only the new phrase is queued: 12 noises, 12 strikes, 12 releases.
     EXPECT_EQ (countQueuedEditorEvents(), 36);
     EXPECT_TRUE (processor->auditionActive.load());
-}
-
-TEST_F (Audition, FollowsTheStringCount)
-{
-    processor->setParameterValue ("stringCount", 4.0f);
-    process (512);
-    processor->startAudition();
-    process (512);
-    EXPECT_EQ (countQueuedEditorEvents(), 2 * 4 * 3);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/common/StringLayout.h"
-#include "engine/performance/PerformanceScheduler.h"
+#include "engine/performance/Instrument.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -12,8 +13,8 @@
 namespace pg::test
 {
 
-// A scheduler at 48 kHz with the 20 ms pre-pick lead, fed events as the
-// processor feeds them, with the queue's content at hand.
+// The scheduler of an instrument at 48 kHz with the 20 ms pre-pick lead, fed
+// events as the processor feeds them, with the queue's content at hand.
 class SchedulerFixture : public ::testing::Test
 {
 protected:
@@ -22,10 +23,11 @@ protected:
 
     void SetUp() override
     {
-        s = std::make_unique<PerformanceScheduler>();
-        s->setSampleRate (48000.0);
-        s->latency = s->latencyForPrePick (20.0f);
-        s->reset();
+        instrument = std::make_unique<Instrument>();
+        EngineParameters parameters;
+        parameters.prePickMs = 20.0f;
+        instrument->prepare (48000.0, parameters, {});
+        s = &instrument->schedulerForTesting();
     }
 
     bool send (int type, int note, int offset, float amount = 0.8f, int channel = 1, int string = -1)
@@ -82,15 +84,17 @@ protected:
             count += s->eventAt (i).type == type ? 1 : 0;
         return count;
     }
-    // Leaves everything queued so far behind, as the processor does block by block.
+    // Plays the instrument block by block up to time, executing what falls due.
     void playUntil (std::uint64_t time)
     {
-        while (! s->isEmpty() && s->earliest().time < time)
-            s->popEarliest();
-        s->currentTime = time;
+        constexpr int blockSize = 512;
+        float left[blockSize], right[blockSize];
+        while (s->getCurrentTime() < time)
+            instrument->render (left, right, (int) std::min<std::uint64_t> (blockSize, time - s->getCurrentTime()));
     }
 
-    std::unique_ptr<PerformanceScheduler> s;
+    std::unique_ptr<Instrument> instrument;
+    PerformanceScheduler* s = nullptr;
     int mode = AllocationMode::automatic;
     float prePickMs = 20.0f;
     bool legato = false;

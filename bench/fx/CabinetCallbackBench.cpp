@@ -10,7 +10,7 @@
 // itself.
 #include "engine/fx/EffectsRack.h"
 #include "engine/fx/PartitionedConvolver.h"
-#include "tests/processor/WavBytes.h"
+#include "tests/support/WavBytes.h"
 
 #include <benchmark/benchmark.h>
 

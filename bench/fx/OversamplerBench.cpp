@@ -31,8 +31,8 @@ void runUpAndDown (benchmark::State& state, Oversampler& oversampler)
     }
 
     const auto samples = (double) state.iterations() * blockSize;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Time per sample, printed in seconds with its prefix (ns).
+    state.counters["per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Up and down through a 512-sample stereo block: JUCE's oversampler as the

@@ -43,8 +43,8 @@ void reverbBlock (benchmark::State& state)
     }
 
     const auto samples = (double) state.iterations() * blockSize;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Time per sample, printed in seconds with its prefix (ns).
+    state.counters["per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK_TEMPLATE (reverbBlock, juce::Reverb)->Name ("reverbBlock/juce")->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,6 @@
 #include "engine/fx/EffectsRack.h"
 #include "processor/EmbeddedResources.h"
-#include "tests/processor/WavBytes.h"
+#include "tests/support/WavBytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,9 +75,9 @@ void runRack (benchmark::State& state, bool allOn, const juce::MemoryBlock& resp
 
     const auto samples = (double) state.iterations() * blockSize;
     state.SetItemsProcessed ((int64_t) samples);
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+    // Time per sample, printed in seconds with its prefix (ns).
+    state.counters["per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["audio_seconds"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 
 // Arguments: all sections on (1) or off (0); the 2-second response (1) or the
