@@ -28,9 +28,6 @@ constexpr std::uint32_t waveMetadata[] = { tag ("LIST"), tag ("bext"), tag ("smp
                                            tag ("cue "), tag ("axml"), tag ("iXML"), tag ("acid"), tag ("Trkn") };
 constexpr std::uint32_t aiffMetadata[] = { tag ("MARK"), tag ("COMT"), tag ("INST"), tag ("basc"), tag ("cate") };
 
-// Format codes for which the WAV reader gives up on the file at once.
-constexpr std::uint32_t oggVorbisFormats[] = { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 };
-
 // What a replaced run becomes: a chunk the reader parses from a fixed number of
 // bytes whatever its size (WAV "acid": at most 24; AIFF "basc": 84), and then
 // skips to its end, as it skips every metadata chunk.
@@ -182,9 +179,7 @@ bool walkWave (ChunkCursor& in, Runs& runs)
         {
             if (! runs.close())
                 return false;
-            const auto format = (std::uint32_t) in.little (2);
-            if (isOneOf (format, oggVorbisFormats))
-                return true;
+            const auto format = in.little (2);
             runs.formatReadUpTo (body + (format == 0xfffe && size >= 40 ? 40 : 16));
         }
         else if (type == tag ("data"))

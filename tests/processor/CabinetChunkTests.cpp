@@ -85,6 +85,21 @@ juce::MemoryBlock manyMarkers()
     return file.bytes;
 }
 
+// A good format, then one the reader stops at (0: a rate it does not accept,
+// 1: a compression it does not know, 2: a version it does not know), then the
+// sound, which the reader never reaches.
+juce::MemoryBlock aiffStoppingBeforeTheSound (int stop)
+{
+    auto bad = test::aiffFormat (frames, true);
+    if (stop == 0)
+        bad.bytes[8] = 0x41;
+    if (stop == 1)
+        std::memcpy (bad.bytes.data() + 18, "ulaw", 4);
+    const Chunk stopper = stop == 2 ? Chunk { "FVER", Body().be (1, 4) } : Chunk { "COMM", bad };
+    return test::makeChunkFile (Container::aifc, { { "COMM", test::aiffFormat (frames, true) }, stopper, kind ("MARK").chunk,
+                                                    { "SSND", test::aiffSound (frames), true } }).bytes;
+}
+
 struct DamagedFile
 {
     const char* name;
@@ -113,12 +128,37 @@ const std::vector<DamagedFile>& damagedFiles()
         { "label list claiming 4 GB before the sound",
           [] { return withChunkSize (test::makeMetadataFile (kind ("LIST-adtl"), false, frames), "LIST", 0xffffffffu); }, test::refusedFormat },
         { "RF64 data size that wraps the position", wrappingRf64, test::refusedDecode },
+        // A format chunk of 14 bytes: the reader takes the sample width from the
+        // next chunk's type, which cannot be hidden then.
+        { "format chunk running into a label list", [] {
+              auto format = test::pcmFormat();
+              format.bytes.resize (14);
+              return test::makeChunkFile (Container::riff, { { "fmt ", format }, kind ("LIST-adtl").chunk,
+                                                              { "data", test::pcmSound (frames), true } }).bytes; },
+          test::refusedDecode },
+        // The readers stop where they always stopped: the WAV reader at an
+        // empty chunk it does not know, the AIFF reader at a chunk it does not
+        // know once it has its version, format and sound.
+        { "empty unknown chunk before the sound", [] {
+              return test::makeChunkFile (Container::riff, { { "fmt ", test::pcmFormat() }, kind ("LIST-INFO").chunk,
+                                                              { "junk", Body() }, { "data", test::pcmSound (frames), true } }).bytes; },
+          test::refusedFormat },
+        { "AIFF-C with a second format after a skipped chunk", [] {
+              auto other = test::aiffFormat (frames, true);
+              other.bytes[8] = 0x40; other.bytes[9] = 0x0d; // 24 kHz
+              return test::makeChunkFile (Container::aifc, { { "FVER", Body().be (0xa2805140u, 4) }, { "COMM", test::aiffFormat (frames, true) },
+                                                              { "SSND", test::aiffSound (frames), true }, { "APPL", Body().tag ("pdos") },
+                                                              kind ("MARK").chunk, { "COMM", other } }).bytes; },
+          test::acceptedAsExpected, true },
         // The AIFF reader would read these from memory it never set: the sound
         // from an unset position, the rate past the end.
         { "AIFF without a sound chunk",
           [] { return test::makeChunkFile (Container::aiff, { { "COMM", test::aiffFormat (frames, false) },
                                                               { "APPL", Body().tag ("pdos").zeros (200) } }).bytes; },
           test::refusedDecode, true },
+        { "AIFF stopping at a bad rate before its sound", [] { return aiffStoppingBeforeTheSound (0); }, test::refusedDecode, true },
+        { "AIFF stopping at an unknown compression before its sound", [] { return aiffStoppingBeforeTheSound (1); }, test::refusedDecode, true },
+        { "AIFF stopping at an unknown version before its sound", [] { return aiffStoppingBeforeTheSound (2); }, test::refusedDecode, true },
         { "AIFF cut inside its rate", [] { return cut (test::plainSoundFile (true, frames).bytes, test::plainSoundFile (true, frames).bytes.getSize() - 33); },
           test::refusedDecode, true },
     };
@@ -195,6 +235,47 @@ TEST (CabinetChunks, EveryRouteLoadsAFileWithACutLabelList)
         EXPECT_EQ (report.bytes[i], 1) << names[i] << " did not load it";
     ASSERT_TRUE (report.finished) << names[std::min<std::size_t> (report.bytes.size(), numRoutes - 1)] << " never returned";
     EXPECT_EQ (report.bytes.size(), (std::size_t) numRoutes);
+}
+
+} // namespace pg
+
+namespace pg
+{
+namespace
+{
+// The framework's own reader on the bytes as they are (for files it reads safely).
+ImpulseResponseNodePtr readDirectly (const juce::MemoryBlock& bytes)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (bytes, false)));
+    auto node = std::make_unique<ImpulseResponseNode>();
+    node->sampleRate = reader->sampleRate;
+    node->buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&node->buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return node;
+}
+} // namespace
+
+// Where the reader's samples run on past the sound into a chunk whose header is
+// hidden from it (a later format with wider frames, a sound offset), they are
+// the file's own bytes.
+TEST (CabinetChunks, SamplesComeFromTheFileAsItIs)
+{
+    const auto stereo = test::pcmFormat (2);
+    auto wave = test::makeChunkFile (Container::riff, { { "fmt ", test::pcmFormat() }, { "data", test::pcmSound (frames), true },
+                                                              kind ("LIST-INFO").chunk, { "fmt ", stereo },
+                                                              { "junk", Body().zeros (8) } });
+    auto aiff = test::makeMetadataFile (kind ("MARK"), true, frames);
+    test::setField (aiff.bytes, { aiff.soundStart, 4, true }, 8); // the sound starts 8 bytes on
+
+    for (const auto* bytes : { &wave.bytes, &aiff.bytes })
+    {
+        const auto expected = readDirectly (*bytes);
+        ImpulseResponseNodePtr node;
+        ASSERT_TRUE (decodeImpulseResponse (bytes->getData(), bytes->getSize(), node).wasOk());
+        EXPECT_TRUE (test::sameResponse (*node, *expected));
+    }
 }
 
 } // namespace pg
