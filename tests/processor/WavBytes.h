@@ -301,13 +301,13 @@ inline std::vector<MetadataKind> metadataKinds()
     Body bext;
     bext.text ("Room response").zeros (256 - 13).zeros (32 + 32 + 10 + 8 + 8 + 2 + 64 + 10 + 180).text ("A=PCM,F=48000\r\n");
     Body mark;
-    mark.beSize (2);
+    mark.beSize (2, 2);
     mark.be (1, 2).be (0, 4);
     pstring (mark, "start");
     mark.be (2, 2).be (10, 4);
     pstring (mark, "end!");
     Body comt;
-    comt.beSize (2);
+    comt.beSize (2, 2);
     comt.be (0, 4).be (1, 2).beSize (5, 2).text ("close").zeros (1);
     comt.be (0, 4).be (0, 2).beSize (2, 2).text ("ok");
     Body id3;
