@@ -43,7 +43,6 @@ public:
     ChunkCursor (const std::uint8_t* d, std::int64_t n) noexcept : data (d), size (n) {}
 
     std::int64_t position() const noexcept { return pos; }
-    std::int64_t length() const noexcept { return size; }
     bool exhausted() const noexcept { return pos >= size; }
     void seek (std::int64_t p) noexcept { pos = std::clamp<std::int64_t> (p, 0, size); }
     void skip (std::int64_t n) noexcept { pos += std::clamp<std::int64_t> (n, 0, size - pos); }

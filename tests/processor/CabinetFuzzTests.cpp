@@ -300,8 +300,8 @@ TEST_P (ChunkFuzz, EveryCutAndExtremeSizeGetsAResult)
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds, ChunkFuzz, ::testing::Range (0, (int) test::metadataKinds().size()),
-                          [] (const auto& info) {
-                              auto name = std::string (test::metadataKinds()[(size_t) info.param].name);
+                          [] (const auto& kindInfo) {
+                              auto name = std::string (test::metadataKinds()[(size_t) kindInfo.param].name);
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });
