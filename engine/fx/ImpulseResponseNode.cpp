@@ -1,5 +1,7 @@
 #include "engine/fx/ImpulseResponseNode.h"
 
+#include "engine/fx/AudioChunkWalker.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -13,19 +15,30 @@ namespace
 {
 // JUCE's WAV and AIFF readers fill a data chunk that ends early with zeros and
 // still report success, so the stream itself notes any read that came up short.
+// While the reader reads the header it reads the header bytes (the file with
+// its metadata hidden, see AudioChunkWalker); the samples come from the file.
 class ShortReadDetectingStream final : public juce::InputStream
 {
 public:
-    ShortReadDetectingStream (const void* data, std::size_t size) : source (data, size, false) {}
+    ShortReadDetectingStream (const void* header, const void* samples, std::size_t size)
+        : headerSource (header, size, false), sampleSource (samples, size, false)
+    {
+    }
 
-    juce::int64 getTotalLength() override { return source.getTotalLength(); }
-    bool isExhausted() override { return source.isExhausted(); }
-    juce::int64 getPosition() override { return source.getPosition(); }
-    bool setPosition (juce::int64 position) override { return source.setPosition (position); }
+    void readSamplesFromNowOn()
+    {
+        sampleSource.setPosition (source->getPosition());
+        source = &sampleSource;
+    }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 position) override { return source->setPosition (position); }
 
     int read (void* destBuffer, int maxBytesToRead) override
     {
-        const int got = source.read (destBuffer, maxBytesToRead);
+        const int got = source->read (destBuffer, maxBytesToRead);
         if (got < maxBytesToRead)
             shortRead = true;
         return got;
@@ -34,7 +47,8 @@ public:
     bool shortRead = false;
 
 private:
-    juce::MemoryInputStream source;
+    juce::MemoryInputStream headerSource, sampleSource;
+    juce::MemoryInputStream* source = &headerSource;
 };
 
 juce::Result fail (const char* utf8) { return juce::Result::fail (juce::String::fromUTF8 (utf8)); }
@@ -52,7 +66,17 @@ juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseR
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
 
-    auto stream = std::make_unique<ShortReadDetectingStream> (data, size);
+    const AudioChunkWalker chunks (data, size);
+    if (! chunks.canBeRead())
+        return fail ("Cannot decode the WAV or AIFF impulse response.");
+    juce::MemoryBlock header; // outlives the reader
+    if (! chunks.getPatches().empty())
+    {
+        header.replaceAll (data, size);
+        chunks.applyTo (header.getData());
+    }
+
+    auto stream = std::make_unique<ShortReadDetectingStream> (header.isEmpty() ? data : header.getData(), data, size);
     auto* streamView = stream.get(); // owned by the reader once one exists
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
     // The readers copy samples only of these widths, and loop for ever on a
@@ -60,6 +84,7 @@ juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseR
     const auto bits = reader == nullptr ? 0u : reader->bitsPerSample;
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return fail ("Cannot decode the WAV or AIFF impulse response.");
+    streamView->readSamplesFromNowOn();
 
     const double rate = reader->sampleRate;
     const auto length = reader->lengthInSamples;

@@ -36,7 +36,8 @@ namespace ImpulseResponseLimits
 }
 
 // Decodes WAV or AIFF bytes (not copied) into a node and checks them: size,
-// format, channels, rate, length, a complete read and finite samples. On
+// format, channels, rate, length, a complete read and finite samples. The
+// readers never parse the file's metadata chunks (see AudioChunkWalker). On
 // failure the result carries the message for the user and node stays empty.
 juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseResponseNodePtr& node);
 

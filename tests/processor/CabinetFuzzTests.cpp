@@ -1,3 +1,5 @@
+#include "DecodeOutcome.h"
+#include "WatchedChild.h"
 #include "WavBytes.h"
 #include "engine/fx/EffectsRack.h"
 #include "processor/PvmsProcessor.h"
@@ -6,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <iostream>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -213,3 +217,91 @@ TEST_P (CabinetFuzz, MutatedFilesAreRefusedWithTheirMessageOrAcceptedAndPlayFini
 }
 
 INSTANTIATE_TEST_SUITE_P (Shards, CabinetFuzz, ::testing::Range (0, shards));
+
+//==============================================================================
+namespace
+{
+class ChunkFuzz : public ::testing::TestWithParam<int> {};
+
+std::string describe (const test::ChunkCorpus& corpus, const test::ChunkCorpus::Case& c)
+{
+    const auto& file = corpus.files()[(size_t) c.file];
+    std::string s = std::string (corpus.metadata()[(size_t) file.kind].name) + (file.afterSound ? " after" : " before")
+                  + " the sound";
+    if (c.field >= 0)
+        s += ", field at byte " + std::to_string (file.built.fields[(size_t) c.field].offset) + " = " + std::to_string (c.value);
+    return s + ", " + std::to_string (c.cutTo) + " of " + std::to_string (file.built.bytes.getSize()) + " bytes";
+}
+} // namespace
+
+// One metadata kind per shard, before and after the sound: the file whole, cut
+// at every byte, and with each size and count field at each extreme, whole and
+// cut at every byte. The decodes run in a child process that reports each
+// result, so one that never returns is named instead of hanging the run. Every
+// file gets one of the messages; a file whose bytes up to the end of its sound
+// are intact loads with the sound of the same file without metadata; a cut
+// inside the sound is "incomplete".
+TEST_P (ChunkFuzz, EveryCutAndExtremeSizeGetsAResult)
+{
+    const test::ChunkCorpus corpus;
+    const int kind = GetParam();
+    std::vector<test::ChunkCorpus::Case> cases;
+    for (const auto& c : corpus.cases())
+        if (corpus.files()[(size_t) c.file].kind == kind)
+            cases.push_back (c);
+    const bool aiff = test::isAiff (corpus.metadata()[(size_t) kind].container);
+
+    const auto report = test::runWatched ([&] (const test::ReportStep& step) {
+        const auto plain = test::plainSoundFile (aiff).bytes;
+        ImpulseResponseNodePtr reference;
+        decodeImpulseResponse (plain.getData(), plain.getSize(), reference);
+        for (const auto& c : cases)
+            step (test::decodeOutcome (corpus.bytes (c), reference.get()));
+    }, std::chrono::seconds (10));
+
+    ASSERT_TRUE (report.finished) << "no result for " << describe (corpus, cases[std::min (report.bytes.size(), cases.size() - 1)]);
+    ASSERT_EQ (report.bytes.size(), cases.size());
+
+    std::array<int, test::numOutcomes> counts {};
+    int truncations = 0;
+    std::vector<std::string> wrong;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto& file = corpus.files()[(size_t) c.file];
+        const auto& built = file.built;
+        const auto o = report.bytes[i];
+        ++counts[o];
+        truncations += c.cutTo < built.bytes.getSize() ? 1 : 0;
+
+        const bool soundIntact = c.cutTo >= built.soundEnd
+                              && (c.field < 0 || built.fields[(size_t) c.field].offset >= built.soundEnd);
+        const bool cutInSound = c.field < 0 && c.cutTo >= built.soundStart + 8 && c.cutTo < built.soundEnd;
+        const bool wholeAsBuilt = c.field < 0 && c.cutTo == built.bytes.getSize();
+        int expected = -1;
+        if ((file.afterSound && soundIntact) || wholeAsBuilt)
+            expected = test::acceptedAsExpected;
+        else if (cutInSound)
+            expected = test::refusedIncomplete;
+
+        if (o == test::refusedOtherwise || (expected >= 0 && o != expected))
+            wrong.push_back (describe (corpus, c) + ": " + test::outcomeName (o));
+    }
+
+    std::cout << corpus.metadata()[(size_t) kind].name << ": " << cases.size() << " files, " << truncations << " cut short;";
+    for (int o = 0; o < test::numOutcomes; ++o)
+        if (counts[(size_t) o] > 0)
+            std::cout << " " << test::outcomeName (o) << " " << counts[(size_t) o] << ";";
+    std::cout << std::endl;
+
+    for (std::size_t i = 0; i < std::min<std::size_t> (wrong.size(), 10); ++i)
+        ADD_FAILURE() << wrong[i];
+    EXPECT_EQ (wrong.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Kinds, ChunkFuzz, ::testing::Range (0, (int) test::metadataKinds().size()),
+                          [] (const auto& kindInfo) {
+                              auto name = std::string (test::metadataKinds()[(size_t) kindInfo.param].name);
+                              std::replace (name.begin(), name.end(), '-', '_');
+                              return name;
+                          });
