@@ -4,7 +4,7 @@
 // and 8 MiB files made of nothing but tiny metadata chunks.
 
 #include "engine/fx/ImpulseResponseNode.h"
-#include "tests/processor/WavBytes.h"
+#include "tests/support/WavBytes.h"
 
 #include <benchmark/benchmark.h>
 
