@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/common/ModeKernel.h"
+#include "engine/common/SlapPopStroke.h"
 #include "engine/slappop/GuitarElectronics.h"
 #include "engine/slappop/SlapPopModeKernel.h"
 #include "engine/slappop/SlapPopModes.h"
@@ -88,7 +89,7 @@ class SlapPopStringModel
 public:
     static constexpr int maxModes = SlapPopModes::size;
     static constexpr int maxContacts = 3;
-    static constexpr int slap = 1, pop = 2;
+    static constexpr int slap = SlapPopStroke::slap, pop = SlapPopStroke::pop; // the technique argument
 
     SlapPopStringModel() noexcept = default;
 
