@@ -114,7 +114,8 @@ const std::array<ReadoutSpec, numReadouts> readoutTable { {
 const std::array<const char*, 4> navigationTabTexts { "BASIC", "STRING", "PERFORMANCE", "FX & CAB" };
 const std::array<const char*, 2> performanceTabTexts { "Performance", "Keys / Techniques" };
 const std::array<const char*, 6> fxSectionTexts { "Drive", "Mod", "Delay", "Reverb", "Cab", "Output" };
-const std::array<const char*, 5> fxEnableParameterIds { "driveEnabled", "modEnabled", "delayEnabled", "reverbEnabled",
+const std::array<const char*, 5> fxEnableParameterIds { parameterId (param::driveEnabled), parameterId (param::modEnabled),
+                                                        parameterId (param::delayEnabled), parameterId (param::reverbEnabled),
                                                         parameterId (param::cabEnabled) };
 
 const char* const woundTooltip = "Wound or plain construction for this string.";
