@@ -74,7 +74,7 @@ bool isPlainDecimal (const std::string& t) noexcept
 const float gaugeLows[] = { 0.042f, 0.046f, 0.049f, 0.054f };
 const float gaugeHighs[] = { 0.009f, 0.01f, 0.011f, 0.012f };
 
-// The "value" of the first PARAM child with this id, read loosely as an
+// The "value" of the first PARAM child with the parameter's id, read loosely as an
 // integer (text "2" and the double 2.0 both give 2), or missing when there is none.
 int storedInt (const juce::ValueTree& tree, param::Index index, int missing)
 {
