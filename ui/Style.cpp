@@ -12,11 +12,11 @@ std::pair<int, float> fontSpecForRole (int role)
 {
     switch (role)
     {
-        case 0: return { FontKind::light, 11.0f };
-        case 1: return { FontKind::medium, 16.0f };
-        case 2: return { FontKind::medium, 19.0f };
-        case 4: return { FontKind::light, 12.0f };
-        default: return { FontKind::regular, 15.0f };
+        case 0: return { 1, 11.0f };
+        case 1: return { 0, 16.0f };
+        case 2: return { 0, 19.0f };
+        case 4: return { 1, 12.0f };
+        default: return { 2, 15.0f };
     }
 }
 
@@ -86,10 +86,10 @@ juce::Typeface::Ptr Style::getTypeface (int kind) const
 {
     switch (kind)
     {
-        case FontKind::light: return lightTypeface;
-        case FontKind::regular: return regularTypeface;
-        case FontKind::framework: return {};
-        case FontKind::cjk: return cjkTypeface;
+        case 1: return lightTypeface;
+        case 2: return regularTypeface;
+        case 3: return {};
+        case 4: return cjkTypeface;
         default: return mediumTypeface;
     }
 }
@@ -98,11 +98,11 @@ juce::Font Style::getFont (int kind, float height) const
 {
     juce::Font font (height, juce::Font::plain);
 
-    if (kind != FontKind::framework)
+    if (kind != 3)
     {
-        // The CJK kind is drawn in the regular face; its Chinese and Japanese
+        // Kind 4 is drawn in the regular face; its Chinese and Japanese
         // characters reach the CJK face through the text runs.
-        juce::Typeface::Ptr face = kind == FontKind::cjk ? regularTypeface : getTypeface (kind);
+        juce::Typeface::Ptr face = kind == 4 ? regularTypeface : getTypeface (kind);
 
         if (face == nullptr)
             face = mediumTypeface;

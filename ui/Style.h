@@ -17,23 +17,14 @@ namespace pg::ui
 // take the control-label row.
 std::pair<int, float> fontSpecForRole (int role);
 
-// The font kinds of Style::getFont and Style::getTypeface.
-struct FontKind
-{
-    static constexpr int medium = 0;
-    static constexpr int light = 1;
-    static constexpr int regular = 2;
-    static constexpr int framework = 3; // the framework's default font
-    static constexpr int cjk = 4;       // drawn in the regular face; its typeface is the Chinese/Japanese face
-};
-
 // The shared look of the interface: the embedded typefaces, fonts by kind and
 // role, the interface language and text drawing. Every interface component
 // gets its fonts and texts through one instance of it.
 //
-// Font kinds are FontKind's; any other number is medium. Characters a font's
-// face lacks are drawn in the regular face, then the Chinese/Japanese face,
-// when those have them.
+// Font kinds: 0 medium, 1 light, 2 regular, 3 the framework's default font,
+// 4 regular (its typeface, getTypeface (4), is the Chinese/Japanese face),
+// anything else medium. Characters a font's face lacks are drawn in the
+// regular face, then the Chinese/Japanese face, when those have them.
 class Style : public juce::LookAndFeel_V4
 {
 public:
@@ -50,7 +41,7 @@ public:
     juce::String translate (const juce::String& text) const { return pg::ui::translate (text, language); }
 
     juce::Font getFont (int kind, float height) const;
-    juce::Font getRegularFont (float height) const { return getFont (FontKind::regular, height); }
+    juce::Font getRegularFont (float height) const { return getFont (2, height); }
     juce::Typeface::Ptr getTypeface (int kind) const;
     juce::Font getFontForRole (int role, float scale) const;
 
