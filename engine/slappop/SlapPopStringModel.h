@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/common/ModeKernel.h"
-#include "engine/common/SlapPopStroke.h"
 #include "engine/slappop/GuitarElectronics.h"
 #include "engine/slappop/SlapPopModeKernel.h"
 #include "engine/slappop/SlapPopModes.h"
@@ -89,7 +88,7 @@ class SlapPopStringModel
 public:
     static constexpr int maxModes = SlapPopModes::size;
     static constexpr int maxContacts = 3;
-    static constexpr int slap = SlapPopStroke::slap, pop = SlapPopStroke::pop; // the technique argument
+    static constexpr int slap = 1, pop = 2;
 
     SlapPopStringModel() noexcept = default;
 
