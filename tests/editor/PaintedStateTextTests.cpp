@@ -157,4 +157,39 @@ TEST_F (PaintedStateText, CabinetNameAndBlendValue)
     }));
 }
 
+// A held-technique note that selects a string in manual allocation is shown
+// taken (grey); notes of slots beyond the string count, or any note in the
+// other modes, leave the entry free.
+TEST_F (PaintedStateText, TechniqueEntriesTakenByKeySwitches)
+{
+    const auto grey = mutedColour.withAlpha ((juce::uint8) 0x66);
+    const auto cyan = pg::ui::cyanColour;
+    const struct
+    {
+        const char* what;
+        float allocation, strings;
+        bool firstTaken, lastTaken;
+    } cases[] = {
+        { "manual, six strings", 1, 6, true, true },
+        { "manual, four strings", 1, 4, true, false },
+        { "automatic", 0, 6, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor->applyFactoryPreset (0);
+        processor->keySwitches.setKeySwitch (0, 8);
+        processor->keySwitches.setKeySwitch (5, 17);
+        setParameter ("allocationMode", c.allocation);
+        setParameter ("stringCount", c.strings);
+        show (keysPage);
+        const auto image = painted();
+        EXPECT_TRUE (shows (image, { "8", { 30, 515, 26, 30 }, 18, c.firstTaken ? grey : cyan, left }));
+        EXPECT_TRUE (shows (image, { "Light mute", { 61, 515, 151, 30 }, 12, c.firstTaken ? grey : brightColour, left }));
+        EXPECT_TRUE (shows (image, { "17", { 782, 560, 26, 30 }, 18, c.lastTaken ? grey : cyan, left }));
+        EXPECT_TRUE (shows (image, { "Normal pick", { 813, 560, 151, 30 }, 12, c.lastTaken ? grey : brightColour, left }));
+        EXPECT_TRUE (shows (image, { "10", { 406, 515, 26, 30 }, 18, cyan, left })); // never taken here
+    }
+}
+
 } // namespace
