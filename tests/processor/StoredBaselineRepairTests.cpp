@@ -39,6 +39,12 @@ const std::vector<BaselineRow> rows {
     { "v6 without polyphony", 6, { "polyphony" }, {}, { { "polyphony", 2 } }, true, { { "polyphony", 4 } } },
     { "v8 without polyphony", 8, { "polyphony" }, {}, { { "polyphony", 2 } }, false, { { "polyphony", 2 } } },
     { "v6 without key switch 6", 6, { "keySwitch6" }, {}, {}, false, {} },
+    { "v10 without strum dynamics", 10, { "strumDynamics" }, {}, { { "strumDynamics", 0.7 } }, true,
+      { { "strumDynamics", 0.5 } } },
+    { "v10 without string character", 10, { "stringCharacter" }, {}, {}, false, {} },
+    { "v9 without string character", 9, { "stringCharacter" }, {}, { { "stringCharacter", 1 } }, true,
+      { { "stringCharacter", 0 } } },
+    { "v7 without a later parameter", 7, { "articulationEnabled" }, {}, {}, false, {} },
 };
 } // namespace
 
@@ -75,6 +81,22 @@ TEST (StoredBaselineRepair, VersionsSixAndSevenCompleteTheirBaseline)
         for (const auto& [id, x] : row.expected)
             EXPECT_FLOAT_EQ ((float) (double) b.getProperty (id), (float) x) << id;
     }
+}
+
+// A value counts as changed beyond 2^-22 of its size, and beyond 0.00001 near zero.
+TEST (PresetBaselineTolerance, SmallValuesDifferBeyondOneHundredThousandth)
+{
+    const struct
+    {
+        float current, baseline;
+        bool differs;
+    } rows[] = {
+        { 0.000011f, 0.0f, true }, { 0.0f, 0.000011f, true }, { 0.000009f, 0.0f, false },
+        { 1000.0f + 0.0003f, 1000.0f, true }, { 1000.0f, 1000.00018f, false }, { -0.000011f, 0.0f, true },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (PresetBaseline::valueDiffers (row.current, row.baseline), row.differs)
+            << row.current << " against " << row.baseline;
 }
 
 // States from version 7 on carry their cabinet, so only they carry its hash.
