@@ -63,3 +63,20 @@ TEST (ParameterIdTable, EveryIdHasItsPositionKindRangeAndDefault)
         EXPECT_NEAR (p.getParameterValue (row.id), row.min + row.interval, parameterTolerance (row.min + row.interval));
     }
 }
+
+// Host data may hold a polyphony item outside the list; the snapshot keeps to
+// the list's ends, 1 and 128 voices.
+TEST (ParameterSnapshot, PolyphonyOutsideTheItemListKeepsToItsEnds)
+{
+    PvmsProcessor p;
+    const struct
+    {
+        float raw;
+        int voices;
+    } rows[] = { { 9.0f, 128 }, { 8.0f, 128 }, { 7.0f, 128 }, { 0.0f, 1 }, { -2.0f, 1 } };
+    for (const auto& row : rows)
+    {
+        p.parameters.getRawParameterValue ("polyphony")->store (row.raw);
+        EXPECT_EQ (p.makeEngineParameters().polyphony, row.voices) << row.raw;
+    }
+}
