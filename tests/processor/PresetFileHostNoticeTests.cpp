@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pg;
 
 namespace
@@ -48,5 +50,37 @@ TEST (PresetFileHostNotice, LoadingAnnouncesAProgramChangeAndSavingDoesNot)
     EXPECT_GE (loaded.programChanges, 1);
     EXPECT_GE (loaded.stateChanges, 1);
     EXPECT_EQ (q.getCurrentPresetName(), "Mine");
+    dir.deleteRecursively();
+}
+
+// After saving, the file is the preset: every saved value and key switch, the
+// first and the last included, is the new baseline.
+TEST (PresetFileHostNotice, SavingMakesTheSavedStateUnmodified)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("pvg-saved-" + juce::Uuid().toString());
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+
+    const struct
+    {
+        const char* what;
+        std::function<void (PvmsProcessor&)> edit;
+    } edits[] = {
+        { "first parameter", [] (PvmsProcessor& p) { p.setParameterValue ("decay", 9.0f); } },
+        { "last parameter", [] (PvmsProcessor& p) { p.setParameterValue ("strumDynamics", 0.9f); } },
+        { "first key switch", [] (PvmsProcessor& p) { p.keySwitches.setKeySwitch (0, 30); } },
+        { "last key switch", [] (PvmsProcessor& p) { p.keySwitches.setKeySwitch (7, 31); } },
+    };
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE (e.what);
+        PvmsProcessor p;
+        e.edit (p);
+        ASSERT_TRUE (p.isPresetModified());
+        ASSERT_TRUE (p.savePresetFile (dir.getChildFile ("Edited.pvg")).wasOk());
+        EXPECT_FALSE (p.isPresetModified());
+        EXPECT_EQ (p.currentPresetIndex.load(), -1);
+        EXPECT_EQ (p.getCurrentPresetName(), "Edited");
+    }
     dir.deleteRecursively();
 }
