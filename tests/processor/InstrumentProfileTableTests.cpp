@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 using namespace pg;
 using namespace pg::test;
 
@@ -91,5 +95,50 @@ TEST (StoredRangeTolerance, NumbersJustOutsideTheRangeAreClampedFurtherOnesRefus
         EXPECT_EQ (normalised.isValid(), row.valid) << row.id << " " << row.stored;
         if (row.valid)
             EXPECT_FLOAT_EQ ((float) storedValue (normalised, row.id), row.kept) << row.id;
+    }
+}
+
+// Types and profiles outside their lists act as the nearest end of the list.
+TEST (InstrumentProfileTable, ChoicesOutsideTheListsActAsTheirEnds)
+{
+    auto valuesAfter = [] (const std::function<void (PvmsProcessor&)>& change) {
+        PvmsProcessor p;
+        change (p);
+        std::vector<float> v;
+        for (const auto* id : ParameterIds)
+            v.push_back (p.getParameterValue (id));
+        return v;
+    };
+    EXPECT_EQ (valuesAfter ([] (PvmsProcessor& p) { p.selectGuitarRange (3); }),
+               valuesAfter ([] (PvmsProcessor& p) { p.selectGuitarRange (2); }));
+    EXPECT_EQ (valuesAfter ([] (PvmsProcessor& p) { p.selectGuitarRange (-1); }),
+               valuesAfter ([] (PvmsProcessor& p) { p.selectGuitarRange (0); }));
+    EXPECT_EQ (valuesAfter ([] (PvmsProcessor& p) { p.selectGuitarModel (6); }),
+               valuesAfter ([] (PvmsProcessor& p) { p.selectGuitarModel (5); }));
+    EXPECT_EQ (valuesAfter ([] (PvmsProcessor& p) { p.selectGuitarModel (-1); }),
+               valuesAfter ([] (PvmsProcessor& p) { p.selectGuitarModel (0); }));
+}
+
+// Gauges fall geometrically from the thickest string to the thinnest, for any count.
+TEST (InstrumentProfileTable, StringGaugesRunFromThickToThin)
+{
+    PvmsProcessor p;
+    p.setParameterValue ("gaugeLow", 0.05f);
+    p.setParameterValue ("gaugeHigh", 0.0125f);
+    const struct
+    {
+        int strings;
+        std::vector<double> gauges;
+    } rows[] = {
+        { 1, { 0.05 } },
+        { 2, { 0.05, 0.0125 } },
+        { 3, { 0.05, 0.025, 0.0125 } },
+        { 5, { 0.05, 0.05 * std::pow (0.25, 0.25), 0.025, 0.05 * std::pow (0.25, 0.75), 0.0125 } },
+    };
+    for (const auto& row : rows)
+    {
+        p.setParameterValue ("stringCount", (float) row.strings);
+        for (int i = 0; i < row.strings; ++i)
+            EXPECT_NEAR (p.getStringGauge (i), row.gauges[(size_t) i], 1e-6) << row.strings << " strings, string " << i;
     }
 }
