@@ -4,6 +4,7 @@
 #include "ui/LanguageSelector.h"
 #include "ui/LanguageSetting.h"
 #include "ui/Style.h"
+#include "ui/VectorArtwork.h"
 
 #include <string>
 
@@ -57,6 +58,20 @@ TEST (LanguageChoiceShape, FieldIsInsetByOneUnit)
     EXPECT_EQ (image.getPixelAt (98, 12), field);
     EXPECT_EQ (image.getPixelAt (50, 1), field);
     EXPECT_EQ (image.getPixelAt (50, 23), field);
+}
+
+// Artwork is drawn in the interface's off-white, whatever colour its file names.
+TEST (VectorArtworkInk, FillsInOffWhite)
+{
+    const auto artwork = pg::ui::makeVectorArtwork (juce::JSON::parse (R"({"elements":[{"fill": {"color": "#ff0000"},
+        "contours": [{"nodes": [{"x": 0, "y": 0}, {"x": 10, "y": 0}, {"x": 10, "y": 10}, {"x": 0, "y": 10}],
+                      "closed": true}]}]})"));
+    juce::Image image (juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics g (image);
+        artwork.drawWithin (g, { 0.0f, 0.0f, 20.0f, 20.0f });
+    }
+    EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xfff3f1ecu);
 }
 
 class PresetBrowserEdges : public pg::test::PresetBrowserFixture
