@@ -58,4 +58,31 @@ TEST_F (ChoiceMenuPlacement, OpensAboveUpToTheLastPixelThatFits)
     }
 }
 
+// Opening the box again closes its menu, also when it has a single item.
+TEST_F (ChoiceMenuPlacement, TheBoxTogglesItsMenuWhateverItsItemCount)
+{
+    pg::ui::DornLookAndFeel look;
+    for (const int items : { 1, 2 })
+    {
+        juce::Component host;
+        host.setLookAndFeel (&look);
+        host.setSize (1000, 660);
+        pg::ui::DornChoice box;
+        host.addAndMakeVisible (box);
+        box.setBounds (300, 300, 135, 31);
+        for (int i = 0; i < items; ++i)
+            box.addItem ("Item " + juce::String (i + 1), i + 1);
+
+        box.showPopup();
+        ASSERT_NE (box.getMenu(), nullptr);
+        EXPECT_FALSE (box.getMenu()->isClosing());
+        box.showPopup();
+        ASSERT_NE (box.getMenu(), nullptr);
+        EXPECT_TRUE (box.getMenu()->isClosing()) << items;
+
+        host.removeAllChildren();
+        host.setLookAndFeel (nullptr);
+    }
+}
+
 } // namespace
