@@ -70,7 +70,8 @@ TEST (TypedValueLimits, FiniteValuesReachTheFloatRangeEnds)
 
 // The value arc sweeps 270 degrees clockwise from 7:30: a quarter of the range
 // ends at 10:15, half at 12 o'clock, three quarters at 1:45. Just before its
-// end the arc is in the accent, just after it the track shows.
+// end the arc is in the accent, just after it the track shows; the pointer
+// inside the body points the same way.
 TEST_F (KnobBoundary, ValueArcEndsWhereTheValueSweepsTo)
 {
     auto knob = makeKnob ("outputDb", "dB");
@@ -97,6 +98,17 @@ TEST_F (KnobBoundary, ValueArcEndsWhereTheValueSweepsTo)
         EXPECT_TRUE (near (at (end - step), pg::ui::goldColour));
         EXPECT_TRUE (near (at (end + step), track));
         EXPECT_TRUE (near (at (1.25f * pi + step), pg::ui::goldColour)); // from 7:30 on
+
+        // The pointer runs along the value's angle from a quarter to 0.72 of the body radius.
+        const float body = 0.37f * 78.0f;
+        auto pointerAt = [&] (float fraction) {
+            return image.getPixelAt ((int) std::floor (cx + fraction * body * std::sin (end)),
+                                     (int) std::floor (cy - fraction * body * std::cos (end))).getRed();
+        };
+        EXPECT_GT (pointerAt (0.35f), 150);
+        EXPECT_GT (pointerAt (0.62f), 150);
+        EXPECT_LT (pointerAt (0.1f), 60);
+        EXPECT_LT (pointerAt (0.85f), 60);
     }
 }
 
