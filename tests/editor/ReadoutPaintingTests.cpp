@@ -1,5 +1,6 @@
 #include "editor/DornLookAndFeel.h"
 #include "editor/DornReadout.h"
+#include "editor/DrawnButtons.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorText.h"
 
@@ -29,6 +30,27 @@ TEST_F (ReadoutPainting, CaptionAboveAndRuleBelow)
         g.fillRect (0, 50, 140, 1);
     });
     EXPECT_TRUE (pg::test::sameImage (painted, expected));
+}
+
+// A section tab h px high: its caption in the regular face at 13 h / 37 over
+// all but its bottom 6 px, and a bar of 2 h / 37 px along its bottom, cyan when
+// selected.
+TEST_F (ReadoutPainting, SectionTabCaptionAndBar)
+{
+    for (const bool selected : { false, true })
+    {
+        pg::ui::SectionTab tab ("Delay", &look);
+        tab.setSize (120, 74); // twice the design height
+        tab.setToggleState (selected, juce::dontSendNotification);
+        const auto painted = pg::test::drawInto (120, 74, [&] (juce::Graphics& g) { tab.paintButton (g, false, false); });
+        const auto expected = pg::test::drawInto (120, 74, [&] (juce::Graphics& g) {
+            pg::ui::drawLineOfText (g, "Delay", { 0.0f, 0.0f, 120.0f, 68.0f }, look.getFont (2, 26.0f),
+                                    selected ? pg::ui::textColour : pg::ui::mutedColour, juce::Justification::centred, true);
+            g.setColour (selected ? pg::ui::cyanColour : pg::ui::lineColour);
+            g.fillRect (0, 70, 120, 4);
+        });
+        EXPECT_TRUE (pg::test::sameImage (painted, expected)) << selected;
+    }
 }
 
 } // namespace
