@@ -82,6 +82,23 @@ const std::vector<PaintedRow> rows {
     { "voice limit of the largest polyphony", outputPage, { { "polyphony", 7 } },
       { { "3 / 128", voicesArea, 18, textColour, left } } },
     { "voice limit of one voice", outputPage, { { "polyphony", 0 } }, { { "3 / 1", voicesArea, 18, textColour, left } } },
+    { "basic captions", basicPage, {},
+      { { "Type", { 30, 73, 170, 18 }, 12, mutedColour, left }, { "Strings", { 222, 73, 88, 18 }, 12, mutedColour, left },
+        { "String mode", { 690, 73, 174, 18 }, 12, mutedColour, left }, { "Polyphony", { 886, 73, 84, 18 }, 12, mutedColour, left },
+        { "Bridge", { 690, 328, 135, 16 }, 12, pg::ui::goldColour, left }, { "Neck", { 835, 328, 135, 16 }, 12, pg::ui::cyanColour, left },
+        { "Performance", { 30, 447, 282, 20 }, 16, textColour, left }, { "Envelope", { 358, 447, 282, 20 }, 16, textColour, left },
+        { "String", { 686, 447, 284, 20 }, 16, textColour, left } } },
+    { "string captions", stringPage, {},
+      { { "String envelope", { 30, 295, 400, 22 }, 18, textColour, left }, { "String", { 695, 295, 260, 22 }, 18, textColour, left },
+        { "String construction", { 30, 505, 940, 20 }, 12, mutedColour, left } } },
+    { "performance captions", performancePage, {}, { { "Seed", { 668, 337, 240, 18 }, 12, mutedColour, left } } },
+    { "keys captions", keysPage, {},
+      { { "String keys", { 30, 343, 440, 20 }, 12, mutedColour, left }, { "MIDI 0-39", { 700, 343, 270, 20 }, 12, mutedColour, right },
+        { "MIDI 8-17", { 730, 477, 240, 20 }, 12, mutedColour, right } } },
+    { "drive caption", { 3, 0, 0 }, {}, { { "Type", { 30, 343, 240, 20 }, 12, mutedColour, left } } },
+    { "cabinet caption", cabinetPage, {}, { { "Cabinet IR", { 30, 343, 270, 20 }, 12, mutedColour, left } } },
+    { "output captions", outputPage, {},
+      { { "Peak", { 240, 391, 210, 18 }, 12, mutedColour, left }, { "Voices", { 240, 485, 210, 18 }, 12, mutedColour, left } } },
     { "bass string names", keysPage, { { "guitarRange", 2 }, { "stringCount", 4 } },
       { { "4 / E1", { 30, 373, 225, 20 }, 12, mutedColour, centre }, { "1 / G2", { 735, 373, 225, 20 }, 12, mutedColour, centre } } },
 };
@@ -106,9 +123,9 @@ protected:
             g.fillAll (background);
             if (draw)
                 draw (g);
-            else if (expected.text.isNotEmpty())
-                pg::ui::drawUiText (g, panel().lookAndFeel, expected.text, expected.area, expected.height,
-                                    expected.colour, expected.justification);
+            else if (expected.text.isNotEmpty()) // one line in the regular face, cut without an ellipsis
+                pg::ui::drawLineOfText (g, expected.text, expected.area, panel().lookAndFeel.getFont (2, expected.height),
+                                        expected.colour, expected.justification, false);
         });
 
         int differing = 0;
