@@ -16,6 +16,13 @@ using pg::ui::DornKnob;
 class KnobBoundary : public pg::test::EditorTest
 {
 protected:
+    // The look reads the language setting when it is made, before the scratch folder is set.
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        look.setLanguage (pg::ui::UiLanguage::english);
+    }
+
     pg::PvmsProcessor processor;
     pg::ui::DornLookAndFeel look;
 

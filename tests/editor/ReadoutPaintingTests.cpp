@@ -12,6 +12,13 @@ namespace
 class ReadoutPainting : public pg::test::EditorTest
 {
 protected:
+    // The look reads the language setting when it is made, before the scratch folder is set.
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        look.setLanguage (pg::ui::UiLanguage::english);
+    }
+
     pg::PvmsProcessor processor;
     pg::ui::DornLookAndFeel look;
 };
@@ -50,6 +57,35 @@ TEST_F (ReadoutPainting, SectionTabCaptionAndBar)
             g.fillRect (0, 70, 120, 4);
         });
         EXPECT_TRUE (pg::test::sameImage (painted, expected)) << selected;
+    }
+}
+
+// A choice box: a field inset by 2 px with 2.5 px corners and a 1 px outline,
+// and a 7 x 4 chevron 10 px from its right edge, stroked 1.1 px in the muted colour.
+TEST_F (ReadoutPainting, ChoiceBoxFieldAndChevron)
+{
+    for (const auto& [w, h] : { std::pair { 88, 31 }, std::pair { 135, 26 } })
+    {
+        juce::ComboBox box ("Strings");
+        box.setSize (w, h);
+        const auto painted = pg::test::drawInto (w, h, [&] (juce::Graphics& g) {
+            look.drawComboBox (g, w, h, false, 0, 0, 0, 0, box);
+        });
+        const auto expected = pg::test::drawInto (w, h, [&] (juce::Graphics& g) {
+            const juce::Rectangle<float> field (2.0f, 2.0f, (float) w - 4.0f, (float) h - 4.0f);
+            g.setColour (pg::ui::fieldColour);
+            g.fillRoundedRectangle (field, 2.5f);
+            g.setColour (pg::ui::lineColour);
+            g.drawRoundedRectangle (field, 2.5f, 1.0f);
+            const float x = (float) w - 12.0f, y = (float) (h - 4) * 0.5f + 2.0f;
+            juce::Path chevron;
+            chevron.startNewSubPath (x - 3.5f, y - 2.0f);
+            chevron.lineTo (x, y + 2.0f);
+            chevron.lineTo (x + 3.5f, y - 2.0f);
+            g.setColour (pg::ui::mutedColour);
+            g.strokePath (chevron, juce::PathStrokeType (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        });
+        EXPECT_TRUE (pg::test::sameImage (painted, expected)) << w << " x " << h;
     }
 }
 
