@@ -115,7 +115,7 @@ TEST_F (KnobBoundary, ValueArcEndsWhereTheValueSweepsTo)
         EXPECT_GT (pointerAt (0.35f), 150);
         EXPECT_GT (pointerAt (0.62f), 150);
         EXPECT_LT (pointerAt (0.1f), 60);
-        EXPECT_LT (pointerAt (0.85f), 60);
+        EXPECT_LT (pointerAt (0.8f), 60);
     }
 }
 
