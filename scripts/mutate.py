@@ -482,6 +482,9 @@ def main():
                         help="comma-separated kinds of change (default all)")
     parser.add_argument("--list", action="store_true", help="list the changes and stop")
     parser.add_argument("--json", help="write every result to this file")
+    parser.add_argument("--rerun", metavar="JSON",
+                        help="results of an earlier run (--json) of the same sample: only its survivors (and "
+                             "changes it did not try) run again, the others keep their result (tests only added)")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
 
@@ -505,6 +508,24 @@ def main():
         tests = tests_for(rel, overrides)
         for m in choose(mutants, rel, args.max_per_file, args.seed):
             plan.append((m, tests))
+
+    carried = []
+    if args.rerun:
+        with open(args.rerun) as f:
+            earlier = {r["id"]: r for r in json.load(f)["results"]}
+        remaining = []
+        for m, tests in plan:
+            r = earlier.get(m["id"])
+            if r and r["status"] != "survived" and r["original"] == m["original"] \
+                    and r["replacement"] == m["replacement"]:
+                carried.append(dict(r, carried=True))
+            else:
+                remaining.append((m, tests))
+        print("%d results carried from %s, %d to run" % (len(carried), args.rerun, len(remaining)), flush=True)
+        all_plan = plan
+        plan = remaining
+    else:
+        all_plan = plan
 
     if args.list:
         for m, tests in plan:
@@ -594,7 +615,8 @@ def main():
                 if os.path.exists(path + BACKUP_SUFFIX):
                     os.remove(path + BACKUP_SUFFIX)
 
-    order = {m["id"]: i for i, (m, _) in enumerate(plan)}
+    results.extend(carried)
+    order = {m["id"]: i for i, (m, _) in enumerate(all_plan)}
     results.sort(key=lambda r: order[r["id"]])
     survivors = [r for r in results if r["status"] == "survived"]
     print("\nsurvivors (%d):" % len(survivors))
