@@ -3,6 +3,7 @@
 // (depths, feedbacks, echo damping, clamps and ramp lengths), the drive curves
 // and their level, and the reverb's room mapping and mix law.
 #include "engine/common/EffectSettings.h"
+#include "engine/fx/BiquadFilter.h"
 #include "engine/fx/EffectsRack.h"
 #include "engine/fx/RoomReverb.h"
 
@@ -384,4 +385,43 @@ TEST (EffectsSectionLaw, ReverbRoomMappingAndMixLaw)
     }
 }
 
+} // namespace pg
+
+namespace pg
+{
+// The cabinet's cut filters: second-order Butterworth sections (Q = 1/sqrt 2)
+// with their corner held to 5 Hz .. 0.45 of the rate.
+TEST (EffectsSectionLaw, CutFiltersAreButterworthSections)
+{
+    struct Case
+    {
+        double rate, cutoff;
+        bool highPass;
+        double corner;
+    };
+    const Case cases[] = {
+        { 48000.0, 30.0, true, 30.0 },     { 48000.0, 12000.0, false, 12000.0 }, { 44100.0, 2.0, true, 5.0 },
+        { 44100.0, 30000.0, false, 19845.0 }, { 96000.0, 700.0, false, 700.0 },  { 8000.0, 5000.0, true, 3600.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.cutoff << " Hz at " << c.rate << (c.highPass ? " high-pass" : " low-pass"));
+        BiquadFilter f;
+        f.s1[0] = f.s2[1] = 0.5f;
+        f.setButterworth (c.rate, c.cutoff, c.highPass);
+        const double w = 2.0 * pi * c.corner / c.rate;
+        const double alpha = std::sin (w) / std::sqrt (2.0), n = 1.0 / (1.0 + alpha);
+        const double b0 = (c.highPass ? 1.0 + std::cos (w) : 1.0 - std::cos (w)) / 2.0 * n;
+        EXPECT_FLOAT_EQ (f.b0, (float) b0);
+        EXPECT_FLOAT_EQ (f.b1, (float) (c.highPass ? -2.0 * b0 : 2.0 * b0));
+        EXPECT_FLOAT_EQ (f.b2, (float) b0);
+        EXPECT_FLOAT_EQ (f.a1, (float) (-2.0 * std::cos (w) * n));
+        EXPECT_FLOAT_EQ (f.a2, (float) ((1.0 - alpha) * n));
+        // A new design keeps the signal's state; reset clears it.
+        EXPECT_EQ (f.s1[0], 0.5f);
+        f.reset();
+        EXPECT_EQ (f.s1[0], 0.0f);
+        EXPECT_EQ (f.s2[1], 0.0f);
+    }
+}
 } // namespace pg
