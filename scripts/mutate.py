@@ -412,6 +412,35 @@ def make_copy(root, build_dir, scratch, index):
 # --------------------------------------------------------------- main ----
 
 
+LOG_LINE = re.compile(r"^\[\d+/\d+\] (killed|survived|build-failure) +(\S+):(\d+)  (\S+) -> (\S+)    \|")
+
+
+def load_earlier(path, plan):
+    """Results of an earlier run by change id: its --json file, or the
+    progress lines of its output (a run still going or interrupted), matched
+    to this plan by file, line and change in order of appearance."""
+    with open(path) as f:
+        text = f.read()
+    try:
+        return {r["id"]: r for r in json.loads(text)["results"]}
+    except ValueError:
+        pass
+    pending = {}
+    for m, _ in plan:
+        pending.setdefault((m["file"], m["line"], m["original"], m["replacement"]), []).append(m)
+    earlier = {}
+    for line in text.splitlines():
+        g = LOG_LINE.match(line)
+        if not g:
+            continue
+        key = (g.group(2), int(g.group(3)), g.group(4), g.group(5))
+        candidates = [m for m in pending.get(key, []) if m["id"] not in earlier]
+        if candidates:
+            m = candidates[0]
+            earlier[m["id"]] = dict(m, status=g.group(1), detail="from " + os.path.basename(path))
+    return earlier
+
+
 def collect_files(root, names):
     files = []
     for name in names:
@@ -511,8 +540,7 @@ def main():
 
     carried = []
     if args.rerun:
-        with open(args.rerun) as f:
-            earlier = {r["id"]: r for r in json.load(f)["results"]}
+        earlier = load_earlier(args.rerun, plan)
         remaining = []
         for m, tests in plan:
             r = earlier.get(m["id"])
