@@ -425,3 +425,77 @@ TEST (EffectsSectionLaw, CutFiltersAreButterworthSections)
     }
 }
 } // namespace pg
+
+namespace pg
+{
+// Drive gain, type and mix changes glide linearly over 20 ms (the gain and
+// type at the oversampled rate, where they run). The glide starts where the
+// oversampler's filters put it, so the law is fitted over that start.
+TEST (EffectsSectionLaw, DriveChangesGlideOverTwentyMilliseconds)
+{
+    struct Case
+    {
+        int type0, type1;
+        float db0, db1, mix0, mix1;
+    };
+    const Case cases[] = {
+        { 0, 0, 0.0f, 24.0f, 1.0f, 1.0f }, // gain
+        { 0, 2, 12.0f, 12.0f, 1.0f, 1.0f }, // overdrive into fuzz
+        { 1, 1, 18.0f, 18.0f, 0.1f, 0.9f }, // mix
+    };
+    const double rate = 48000.0;
+    const int length = 9000, changeAt = 4096, glide = 960;
+    Signal input (2, std::vector<float> ((size_t) length));
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < 2; ++c)
+            input[(size_t) c][(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * (50.0 + 20.0 * c) * i / rate));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.type0 << ">" << c.type1 << " " << c.db0 << ">" << c.db1 << " " << c.mix0
+                                         << ">" << c.mix1);
+        EffectSettings first, second;
+        first.driveEnabled = second.driveEnabled = true;
+        first.driveType = c.type0;
+        second.driveType = c.type1;
+        first.driveDb = c.db0;
+        second.driveDb = c.db1;
+        first.driveMix = c.mix0;
+        second.driveMix = c.mix1;
+        const Signal out = runRack (input, rate, first, &second, changeAt);
+
+        auto predictedError = [&] (int start)
+        {
+            const double blocker = std::exp (-2.0 * pi * 15.0 / rate);
+            double worst = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                double previousIn = 0.0, previousOut = 0.0;
+                for (int n = latency; n < length; ++n)
+                {
+                    const double r = std::min (1.0, std::max (0.0, (double) (n - changeAt - start) / glide));
+                    const double rm = std::min (1.0, std::max (0.0, (double) (n - changeAt) / glide));
+                    const double g = std::pow (10.0, 0.05 * c.db0) + (std::pow (10.0, 0.05 * c.db1) - std::pow (10.0, 0.05 * c.db0)) * r;
+                    double w[3] = { 0.0, 0.0, 0.0 };
+                    w[c.type0] += 1.0 - r;
+                    w[c.type1] += r;
+                    const double x = input[(size_t) ch][(size_t) (n - latency)], v = g * x;
+                    const double driven = (w[0] * std::tanh (v) + w[1] * std::min (1.0, std::max (-1.0, v))
+                                           + w[2] * 0.8 * (std::tanh (2.2 * v + 0.32) - std::tanh (0.32)))
+                                          / std::sqrt (g);
+                    const double blocked = blocker * previousOut + (driven - previousIn);
+                    previousIn = driven;
+                    previousOut = blocked;
+                    const double m = c.mix0 + (c.mix1 - c.mix0) * rm;
+                    if (n > changeAt - 500)
+                        worst = std::max (worst, std::abs (out[(size_t) ch][(size_t) n] - (x + (blocked - x) * m)));
+                }
+            }
+            return worst;
+        };
+        double best = 1e9;
+        for (int start = 0; start <= 160; start += 2)
+            best = std::min (best, predictedError (start));
+        EXPECT_LT (best, 2e-3) << best;
+    }
+}
+} // namespace pg
