@@ -5,6 +5,7 @@
 #include "engine/common/CalibrationTable.h"
 #include "engine/common/EffectSettings.h"
 #include "engine/common/EngineParameters.h"
+#include "engine/strings/StringEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +208,12 @@ TEST (EngineTables, EffectDefaults)
     };
     for (const auto& f : fields)
         EXPECT_EQ (f.first, f.second);
+}
+
+TEST (EngineTables, MidiChannelsMapToIndices)
+{
+    struct Case { int midi, index; };
+    for (const Case c : { Case { -3, 0 }, Case { 0, 0 }, Case { 1, 0 }, Case { 2, 1 }, Case { 16, 15 }, Case { 17, 15 },
+                          Case { 1000, 15 } })
+        EXPECT_EQ (StringEngine::channelIndexFromMidi (c.midi), c.index) << c.midi;
 }
