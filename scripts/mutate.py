@@ -652,8 +652,9 @@ def main():
         print("  %s:%d  %s" % (r["file"], r["line"], r["change"]))
     print_table("per file", summarise(results, lambda r: r["file"]))
     print_table("per folder", summarise(results, lambda r: os.path.dirname(r["file"])))
-    print("\n%d of %d changes tried in %.0f s%s" % (len(results), len(plan), time.time() - started,
-                                                  " (interrupted)" if interrupted else ""))
+    print("\n%d of %d changes tried in %.0f s%s%s" % (len(results) - len(carried), len(plan), time.time() - started,
+                                                    ", %d results carried" % len(carried) if carried else "",
+                                                    " (interrupted)" if interrupted else ""))
     if args.json:
         with open(args.json, "w") as f:
             json.dump(dict(paths=args.paths, seed=args.seed, max_per_file=args.max_per_file,
