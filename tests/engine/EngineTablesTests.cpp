@@ -133,19 +133,42 @@ TEST (EngineTables, EveryFieldsDefaultRangeAndFallback)
 // The eighteen calibration rows carry the same ranges and defaults, in order.
 TEST (EngineTables, CalibrationRowsMatchTheFields)
 {
-    const char* names[] = { "materialLossAnchor", "directLossBlend", "directLossSqrt", "directLossSquare",
-                            "bendingLossPlain", "bendingLossWound", "bendingGaugeScale", "terminationHz1",
-                            "terminationQ1", "terminationMobility1", "terminationHz2", "terminationQ2",
-                            "terminationMobility2", "terminationNutOnly", "ordinaryContactStiffness",
-                            "ordinaryContactResistance", "ordinaryContactCycles", "ordinaryContactSeconds" };
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        float step;
+    };
+    const Row rows[] = {
+        { "materialLossAnchor", "Material Loss Anchor", 0.001f },
+        { "directLossBlend", "Direct Material Loss", 0.001f },
+        { "directLossSqrt", "Material Root Loss", 0.001f },
+        { "directLossSquare", "Material Square Loss", 0.001f },
+        { "bendingLossPlain", "Plain Bending Loss", 0.0001f },
+        { "bendingLossWound", "Wound Bending Loss", 0.0001f },
+        { "bendingGaugeScale", "Bending Gauge Scaling", 0.001f },
+        { "terminationHz1", "Boundary Frequency 1", 0.01f },
+        { "terminationQ1", "Boundary Q 1", 0.001f },
+        { "terminationMobility1", "Boundary Mobility 1", 0.0001f },
+        { "terminationHz2", "Boundary Frequency 2", 0.01f },
+        { "terminationQ2", "Boundary Q 2", 0.001f },
+        { "terminationMobility2", "Boundary Mobility 2", 0.0001f },
+        { "terminationNutOnly", "Nut Boundary Participation", 0.001f },
+        { "ordinaryContactStiffness", "Pick Contact Stiffness", 1.0f },
+        { "ordinaryContactResistance", "Pick Contact Resistance", 0.001f },
+        { "ordinaryContactCycles", "Pick Contact Cycles", 0.001f },
+        { "ordinaryContactSeconds", "Pick Contact Window", 0.001f },
+    };
     for (int i = 0; i < numCalibrationRows; ++i)
     {
-        SCOPED_TRACE (names[i]);
+        SCOPED_TRACE (rows[i].id);
         const auto& row = calibrationTable[i];
-        EXPECT_STREQ (row.id, names[i]);
+        EXPECT_STREQ (row.id, rows[i].id);
+        EXPECT_STREQ (row.name, rows[i].name);
+        EXPECT_EQ (row.step, rows[i].step);
         const FloatRow* want = nullptr;
         for (const auto& r : floatRows)
-            if (std::strcmp (r.name, names[i]) == 0)
+            if (std::strcmp (r.name, rows[i].id) == 0)
                 want = &r;
         ASSERT_NE (want, nullptr);
         EXPECT_EQ (row.target, want->field);
@@ -153,6 +176,15 @@ TEST (EngineTables, CalibrationRowsMatchTheFields)
         EXPECT_EQ (row.max, want->max);
         EXPECT_EQ (row.defaultValue, want->defaultValue);
     }
+}
+
+// The technique codes, as technique keys 8 .. 17 and stored performances give them.
+TEST (EngineTables, ArticulationCodes)
+{
+    const int codes[] = { none, lightMute, mediumMute, heavyMute, legatoSlide, slideIn, slideOut, mutedSlap, slap, pop,
+                          normalPick };
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ (codes[i], i);
 }
 
 TEST (EngineTables, ArticulationChoice)
