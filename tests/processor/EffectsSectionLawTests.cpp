@@ -403,6 +403,12 @@ TEST (EffectsSectionLaw, CutFiltersAreButterworthSections)
         { 48000.0, 30.0, true, 30.0 },     { 48000.0, 12000.0, false, 12000.0 }, { 44100.0, 2.0, true, 5.0 },
         { 44100.0, 30000.0, false, 19845.0 }, { 96000.0, 700.0, false, 700.0 },  { 8000.0, 5000.0, true, 3600.0 },
     };
+    // Before any design a filter passes the signal unchanged.
+    BiquadFilter plain;
+    for (const float x : { 1.0f, -0.5f, 0.25f, 0.0f, 0.75f })
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (plain.processSample (channel, x), x);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.cutoff << " Hz at " << c.rate << (c.highPass ? " high-pass" : " low-pass"));
