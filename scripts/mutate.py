@@ -56,9 +56,11 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc")
 # folder prefix -> [(target, binary relative to the build folder, gtest filter)]
 TEST_MAP = {
     "engine/": [("engine_tests", "tests/engine_tests", "")],
-    # The effects rack's tests live with the processor's (they link JUCE).
-    # The stored-data fuzz test never reaches the rack's sound.
-    "engine/fx/": [("processor_tests", "tests/processor_tests", "-StoredDataFuzz.*")],
+    # The effects rack's tests live with the processor's (they link JUCE):
+    # the suites of the rack, its parts and the cabinet.
+    "engine/fx/": [("processor_tests", "tests/processor_tests",
+                    "*EffectsRack*:*EffectsSection*:*RoomReverb*:*HalfBand*:*StereoDelay*:*Fft*:*Cabinet*"
+                    ":*ImpulseResponse*:*AllSectionsOff*:*BadResponse*:*ImpulseLandsAt*:*TypeSwitch*:*OutputLevel*")],
     "processor/": [("processor_tests", "tests/processor_tests", "")],
     "ui/": [("ui_tests", "tests/ui_tests", "")],
     "editor/": [("editor_tests", "tests/editor_tests", "")],
