@@ -378,7 +378,8 @@ def sync_tree(source, target, scratch):
         keep = []
         for d in dirs:
             full = os.path.abspath(os.path.join(folder, d))
-            if rel == "." and (d.startswith("build") or d in (".git", "out", ".cache")):
+            # Build folders, hidden folders (.git, earlier runs' copies) and outputs stay behind.
+            if rel == "." and (d.startswith("build") or d.startswith(".") or d == "out"):
                 continue
             if full == scratch or full.startswith(scratch + os.sep):
                 continue
