@@ -421,3 +421,24 @@ TEST (NoiseTransientLaw, PickClickAndPulseLevelsShapeAndSign)
     }
     EXPECT_EQ (signs.size(), 2u) << "these notes draw both signs";
 }
+
+// A note slurred on a fretless neck squeaks: its noise is shaped, wherever
+// in the pool it lands.
+TEST (NoiseTransientLaw, FretlessLegatoSqueaksAreShaped)
+{
+    ScopedFlushDenormals ftz;
+    EngineParameters params;
+    params.fretless = true;
+    params.pickNoise = 0.0f;
+    params.fretNoise = 0.8f;
+    auto e = makeEngine (params);
+    e->noteOn (45, 0.8f, 1, 1, false, normalPick);
+    renderMono (*e, 4800);
+    for (int i = 0; i < StringEngine::numTransients; ++i)
+        ASSERT_FALSE (e->getTransient (i).sounding());
+    e->noteOn (47, 0.8f, 1, 1, true, normalPick);
+    const auto& t = e->getTransient (0);
+    ASSERT_TRUE (t.sounding());
+    EXPECT_EQ (t.type, NoiseTransient::slideSqueak);
+    EXPECT_TRUE (t.shaped);
+}

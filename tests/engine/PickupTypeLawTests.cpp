@@ -1,6 +1,7 @@
 // Each pickup type's electrical values and coil window, and the tension
 // modulation strength, against their laws written out here.
 #include "EngineTestSupport.h"
+#include "engine/slappop/GuitarElectronics.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +126,46 @@ TEST (PickupTypeLaw, TensionModulationStrength)
             const double product = std::min (energy * K, 0.0609);
             EXPECT_NEAR (e->computeTensionModulation (*v), std::sqrt (1.0 + product) - 1.0, 1e-15);
         }
+}
+
+// The slap and pop model's coils by type: resistance, inductance and capacitance.
+TEST (PickupTypeLaw, SlapPopCoilsOfEachType)
+{
+    struct Row { double resistance, inductance, capacitance; };
+    const Row rows[] = { { 6000.0, 2.5, 150e-12 }, { 7200.0, 3.1, 180e-12 }, { 8200.0, 4.4, 230e-12 },
+                         { 10500.0, 5.2, 260e-12 }, { 7600.0, 2.9, 200e-12 }, { 4300.0, 2.0, 130e-12 },
+                         { 6000.0, 2.5, 150e-12 } };
+    for (int type = 0; type <= 6; ++type)
+    {
+        const auto& coil = pickupCoil (type);
+        EXPECT_EQ (coil.resistance, rows[type].resistance) << type;
+        EXPECT_EQ (coil.inductance, rows[type].inductance) << type;
+        EXPECT_EQ (coil.capacitance, rows[type].capacitance) << type;
+    }
+}
+
+// A new design glides: every coefficient moves by the glide share of its
+// distance to the target each sample, then the filter runs on them.
+TEST (PickupTypeLaw, FilterCoefficientsGlideToANewDesign)
+{
+    PickupFilter f;
+    f.design (0, 48000.0);
+    f.resetToTargets();
+    double c[5] = { f.b0, f.b1, f.b2, f.a1, f.a2 };
+    f.design (2, 48000.0);
+    const double t[5] = { f.targetB0, f.targetB1, f.targetB2, f.targetA1, f.targetA2 };
+    const double glide = 0.01;
+    double s1 = 0.0, s2 = 0.0;
+    for (int i = 0; i < 600; ++i)
+    {
+        for (int k = 0; k < 5; ++k)
+            c[k] += (t[k] - c[k]) * glide;
+        const double x = i % 7 == 0 ? 1.0 : -0.25;
+        const double y = c[0] * x + s1;
+        s1 = c[1] * x - c[3] * y + s2;
+        s2 = c[2] * x - c[4] * y;
+        ASSERT_NEAR (f.process (x, glide), y, 1e-12) << i;
+    }
+    EXPECT_NEAR (f.b1, c[1], 1e-15);
+    EXPECT_NEAR (f.a2, c[4], 1e-15);
 }

@@ -137,3 +137,19 @@ TEST (ReleaseLaw, SustainKeepsStoppedTagsAndThePedalReleasesOnlyChannelVoices)
         EXPECT_EQ (editor->released, ! pedal);
     }
 }
+
+// The latest tagged strike on each string, the lowest included.
+TEST (ReleaseLaw, EachStringRemembersItsLatestStrike)
+{
+    ScopedFlushDenormals ftz;
+    auto e = makeEngine (quietParameters());
+    const std::uint64_t editor = std::uint64_t { 1 } << 63;
+    for (int string = 0; string < 6; ++string)
+    {
+        EXPECT_EQ (e->getStringTag (string), 0u);
+        e->strikeTaggedString (editor | (std::uint64_t) (10 + string), string, 3.0f, 0.7f, normalPick);
+        EXPECT_EQ (e->getStringTag (string), editor | (std::uint64_t) (10 + string)) << string;
+    }
+    EXPECT_EQ (e->getStringTag (-1), 0u);
+    EXPECT_EQ (e->getStringTag (8), 0u);
+}

@@ -31,6 +31,9 @@ TEST (TailLaw, FullTailsDropTheOneNearestItsEnd)
     p.allocationMode = 2;
     p.polyphony = 128;
     auto e = makeEngine (p);
+    for (int bank = 0; bank < 3; ++bank)
+        for (int ch = 0; ch < StringEngine::residualEntries; ++ch)
+            ASSERT_EQ (e->residualBank (bank)[ch], 0.0) << "bank " << bank << " entry " << ch;
 
     // The first two tails start in the same sample, the others one per sample.
     const int a = startNote (*e, 0), b = startNote (*e, 1);
@@ -68,6 +71,8 @@ TEST (TailLaw, FullTailsDropTheOneNearestItsEnd)
         EXPECT_TRUE (e->isResidualActive());
         EXPECT_DOUBLE_EQ (e->residualBank (0)[ch], bridgeBank + bridge);
         EXPECT_DOUBLE_EQ (e->residualBank (1)[ch], neckBank + neck);
+        for (int entry = 0; entry < StringEngine::residualEntries; ++entry)
+            EXPECT_EQ (e->residualBank (2)[entry], 0.0) << "a string voice leaves the slap bank alone";
         EXPECT_EQ (e->getVoice (expected).fadeRemaining, 240);
     }
 }
