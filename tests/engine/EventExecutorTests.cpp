@@ -182,8 +182,10 @@ TEST_F (Executor, ForgettingEditorNotesFreesTheWholeTable)
     engine->reset();
     executor->forgetEditorNotes();
     EXPECT_FALSE (executor->remembersEditorNote (editor (3)));
-    for (std::uint64_t id = 100; id < 100 + EventExecutor::maxPendingUiNotes; ++id)
+    // The table holds 32 editor notes.
+    for (std::uint64_t id = 100; id < 132; ++id)
         EXPECT_TRUE (run (PerformanceEvent::stringStrike, editor (id), (int) (id % 6), 2.0f)) << id;
+    EXPECT_FALSE (run (PerformanceEvent::stringStrike, editor (132), 0, 2.0f));
 }
 
 // Every tag's stop ends its own strum, the first tag's too; a stop of no tag ends no strum.
