@@ -56,11 +56,10 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc")
 # folder prefix -> [(target, binary relative to the build folder, gtest filter)]
 TEST_MAP = {
     "engine/": [("engine_tests", "tests/engine_tests", "")],
-    # The effects rack's tests live with the processor's (they link JUCE):
-    # the suites of the rack, its parts and the cabinet.
-    "engine/fx/": [("processor_tests", "tests/processor_tests",
-                    "*EffectsRack*:*EffectsSection*:*RoomReverb*:*HalfBand*:*StereoDelay*:*Fft*:*Cabinet*"
-                    ":*ImpulseResponse*:*AllSectionsOff*:*BadResponse*:*ImpulseLandsAt*:*TypeSwitch*:*OutputLevel*")],
+    # The effects have their own tests; the cabinet's file and loading tests
+    # live with the processor's (they need it).
+    "engine/fx/": [("fx_tests", "tests/fx_tests", ""),
+                   ("processor_tests", "tests/processor_tests", "*Cabinet*:*ImpulseResponse*:*BadResponse*")],
     "processor/": [("processor_tests", "tests/processor_tests", "")],
     "ui/": [("ui_tests", "tests/ui_tests", "")],
     "editor/": [("editor_tests", "tests/editor_tests", "")],
