@@ -132,7 +132,7 @@ juce::String DornKnob::formatValue (double v, const juce::String& unit, const ju
     if (unit == "ms")
         return juce::String (v, 1) + " ms";
     if (unit == "in")
-        return juce::String (v, parameterId == "scaleLength" ? 2 : 4) + " in";
+        return juce::String (v, parameterId == pg::parameterId (param::scaleLength) ? 2 : 4) + " in";
     if (unit == "Hz")
         return juce::String (v, v < 10.0 ? 2 : 1) + " Hz";
 

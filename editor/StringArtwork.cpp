@@ -82,7 +82,7 @@ float StringArtwork::fretPositionFromX (float x) noexcept
 float StringArtwork::fretPositionAt (float x) const
 {
     auto f = fretPositionFromX (x);
-    if (processor.getParameterValue ("fretless") < 0.5f)
+    if (processor.getParameterValue (param::fretless) < 0.5f)
         f = std::ceil (f - 0.0001f); // between fret k - 1 and fret k the finger sounds fret k
     return std::clamp (f, 0.0f, (float) maxFretCount);
 }
@@ -95,20 +95,20 @@ float StringArtwork::stringY (int stringIndex) const
 
 float StringArtwork::metresToDesign (float metres) const
 {
-    const float length = processor.getParameterValue ("scaleLength") * 0.0254f;
+    const float length = processor.getParameterValue (param::scaleLength) * 0.0254f;
     return metres * scaleUnits / std::max (length, 0.4f);
 }
 
-const char* StringArtwork::pickupParameterId (int pickup) noexcept { return pickup == 0 ? "pickup" : "pickupNeck"; }
+param::Index StringArtwork::pickupPosition (int pickup) noexcept { return pickup == 0 ? param::pickup : param::pickupNeck; }
 
 float StringArtwork::pickupX (int pickup) const
 {
-    return bridgeX - processor.getParameterValue (pickupParameterId (pickup)) * scaleUnits;
+    return bridgeX - processor.getParameterValue (pickupPosition (pickup)) * scaleUnits;
 }
 
 int StringArtwork::pickupType (int pickup) const
 {
-    const float t = processor.getParameterValue (pickup == 0 ? "pickupTypeBridge" : "pickupTypeNeck");
+    const float t = processor.getParameterValue (pickup == 0 ? param::pickupTypeBridge : param::pickupTypeNeck);
     return std::clamp (juce::roundToInt (t), 0, offType);
 }
 
@@ -120,7 +120,7 @@ float StringArtwork::polePieceX (int pickup, int stringIndex) const
 
 float StringArtwork::pickupIntensity (int pickup) const
 {
-    const float blend = processor.getParameterValue ("pickupBlend");
+    const float blend = processor.getParameterValue (param::pickupBlend);
     const float w = std::clamp (pickup == 1 ? blend : 1.0f - blend, 0.0f, 1.0f);
     return 0.65f * std::sqrt (w) + 0.3f;
 }
@@ -211,7 +211,7 @@ void StringArtwork::paint (juce::Graphics& g)
 
     const int n = stringCount();
     const float lastFretX = fretX ((float) maxFretCount);
-    const bool fretless = processor.getParameterValue ("fretless") >= 0.5f;
+    const bool fretless = processor.getParameterValue (param::fretless) >= 0.5f;
 
     g.setColour (fieldColour.withAlpha ((juce::uint8) 0x8c));
     g.fillRoundedRectangle (nutX, 32.0f, lastFretX - nutX, 104.0f, 2.0f);
@@ -275,7 +275,7 @@ void StringArtwork::paint (juce::Graphics& g)
         strokeRing (g, x, y, 12.0f, 0.8f);
     }
 
-    if (processor.getParameterValue ("strumMode") >= 0.5f)
+    if (processor.getParameterValue (param::strumMode) >= 0.5f)
     {
         g.setColour (cyanColour.withAlpha ((juce::uint8) 0xd9));
         for (int i = 0; i < n && i < (int) processor.strumFrets.size(); ++i)
@@ -441,14 +441,14 @@ void StringArtwork::mouseDown (const juce::MouseEvent& e)
 
     if (hoverPickup >= 0)
     {
-        const char* id = pickupParameterId (hoverPickup);
-        dragParameter = processor.parameters.getParameter (id);
+        const auto position = pickupPosition (hoverPickup);
+        dragParameter = processor.parameters.getParameter (parameterId (position));
         if (dragParameter == nullptr)
             return;
         dragPickup = hoverPickup;
         dragParameter->beginChangeGesture();
         dragOffset = pickupX (dragPickup) - design.x;
-        dragStartValue = processor.getParameterValue (id);
+        dragStartValue = processor.getParameterValue (position);
         return;
     }
 
@@ -477,8 +477,8 @@ void StringArtwork::mouseDrag (const juce::MouseEvent& e)
 
     if (dragParameter != nullptr)
     {
-        const float bridge = processor.getParameterValue ("pickup");
-        const float neck = processor.getParameterValue ("pickupNeck");
+        const float bridge = processor.getParameterValue (param::pickup);
+        const float neck = processor.getParameterValue (param::pickupNeck);
         float lower = 0.02f, upper = 0.24f;
 
         if (dragPickup == 0)

@@ -75,7 +75,7 @@ public:
 private:
     void updateHover (juce::Point<float> design);
     void paintPickup (juce::Graphics& g, int pickup);
-    static const char* pickupParameterId (int pickup) noexcept;
+    static param::Index pickupPosition (int pickup) noexcept;
     static float handleY (int pickup) noexcept { return pickup == 0 ? 21.0f : 145.0f; }
     int stringCount() const;
 

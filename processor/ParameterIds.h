@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace pg
 {
@@ -48,6 +49,10 @@ inline constexpr std::array<const char*, numParameters> ParameterIds = {
     "ordinaryContactResistance", "ordinaryContactCycles", "ordinaryContactSeconds",
     "ordinaryPassiveContact", "stringCharacter", "strumDynamics",
 };
+
+// The ID of a parameter. Code names parameters by index, so a misspelt name
+// does not compile; the text IDs are for the framework, hosts and stored data.
+constexpr const char* parameterId (param::Index index) noexcept { return ParameterIds[(std::size_t) index]; }
 
 // Index of a parameter ID, or -1 when no parameter has it.
 int parameterIndex (const char* id) noexcept;

@@ -74,12 +74,12 @@ bool isPlainDecimal (const std::string& t) noexcept
 const float gaugeLows[] = { 0.042f, 0.046f, 0.049f, 0.054f };
 const float gaugeHighs[] = { 0.009f, 0.01f, 0.011f, 0.012f };
 
-// The "value" of the first PARAM child with this id, read loosely as an
+// The "value" of the first PARAM child with the parameter's id, read loosely as an
 // integer (text "2" and the double 2.0 both give 2), or missing when there is none.
-int storedInt (const juce::ValueTree& tree, const char* id, int missing)
+int storedInt (const juce::ValueTree& tree, param::Index index, int missing)
 {
     for (const auto& child : tree)
-        if (child.hasType (stateIds::param) && child.getProperty (stateIds::id).toString() == id)
+        if (child.hasType (stateIds::param) && child.getProperty (stateIds::id).toString() == parameterId (index))
             return (int) child.getProperty (stateIds::value);
     return missing;
 }
@@ -161,10 +161,10 @@ juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool 
 
     // Older trees fill their calibration from the profile they were saved with.
     EngineParameters profile;
-    profile.guitarRange = storedInt (tree, "guitarRange", 0);
+    profile.guitarRange = storedInt (tree, param::guitarRange, 0);
     if (oldRange && profile.guitarRange != GuitarRange::bass)
         profile.guitarRange = GuitarRange::standard;
-    profile.applyProfileCalibration (storedInt (tree, "guitarModel", 0));
+    profile.applyProfileCalibration (storedInt (tree, param::guitarModel, 0));
 
     juce::ValueTree result (stateIds::stateType);
     std::array<bool, numParameters> met {};
@@ -210,10 +210,10 @@ juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool 
         float fill = bounds[(size_t) i].defaultValue;
         switch (i)
         {
-            case param::gaugeLow:         fill = gaugeLowForSet (storedInt (tree, "gaugeSet", 1)); break;
-            case param::gaugeHigh:        fill = gaugeHighForSet (storedInt (tree, "gaugeSet", 1)); break;
+            case param::gaugeLow:         fill = gaugeLowForSet (storedInt (tree, param::gaugeSet, 1)); break;
+            case param::gaugeHigh:        fill = gaugeHighForSet (storedInt (tree, param::gaugeSet, 1)); break;
             case param::scaleLength:
-                fill = scaleLengthFor (storedInt (tree, "guitarRange", 1), storedInt (tree, "guitarModel", 0));
+                fill = scaleLengthFor (storedInt (tree, param::guitarRange, 1), storedInt (tree, param::guitarModel, 0));
                 break;
             case param::pickupBlend:      fill = 0.0f; break;
             case param::techniqueEnabled: fill = 0.0f; break;
@@ -293,7 +293,7 @@ juce::ValueTree normaliseStoredParameterTree (const juce::ValueTree& tree, bool 
 
     if (oldRange)
     {
-        auto range = result.getChildWithProperty (stateIds::id, juce::String ("guitarRange"));
+        auto range = result.getChildWithProperty (stateIds::id, juce::String (parameterId (param::guitarRange)));
         if ((double) range.getProperty (stateIds::value) != 2.0)
             range.setProperty (stateIds::value, 0.0, nullptr);
     }

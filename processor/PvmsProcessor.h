@@ -88,6 +88,9 @@ public:
     // gesture. A value that is not finite takes the parameter's default.
     void setParameterValue (const juce::String& id, float value);
     float getParameterValue (const juce::String& id) const;
+    // The same by index, as the program's own code names its parameters.
+    void setParameterValue (param::Index index, float value) { setParameterValue (parameterId (index), value); }
+    float getParameterValue (param::Index index) const noexcept { return raw (index); }
 
     // Clears everything that is playing. Audio thread (or with processing stopped).
     void resetPerformance();

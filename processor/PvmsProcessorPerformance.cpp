@@ -2,6 +2,7 @@
 // note queue, the audition commands and the key switches.
 
 #include "processor/PvmsProcessor.h"
+#include "engine/common/StringLayout.h"
 #include "engine/common/StringTuning.h"
 
 #include <algorithm>
@@ -145,8 +146,7 @@ void PvmsProcessor::stopAudition()
 
 bool PvmsProcessor::isKeySwitchNoteFree (int note) const
 {
-    const auto* mode = parameters.getRawParameterValue ("allocationMode");
-    if (mode == nullptr || mode->load() != 1.0f)
+    if (getParameterValue (param::allocationMode) != (float) AllocationMode::manual)
         return true;
 
     const auto notes = keySwitches.getKeySwitches();

@@ -13,7 +13,7 @@ namespace pg
 
 namespace
 {
-juce::String woundId (int slot) { return ParameterIds[(size_t) (param::wound0 + slot)]; }
+param::Index woundIndex (int slot) { return (param::Index) (param::wound0 + slot); }
 } // namespace
 
 juce::StringArray PvmsProcessor::getFactoryPresetNames()
@@ -45,7 +45,7 @@ void PvmsProcessor::applyFactoryPreset (int index)
 
     // The pickup types and calibration always follow the preset's final profile.
     auto block = makeEngineParameters();
-    block.applyProfileCalibration ((int) getParameterValue ("guitarModel"));
+    block.applyProfileCalibration ((int) getParameterValue (param::guitarModel));
     writeCalibrationParameters (block);
 
     for (int w = 0; w < preset.numTail; ++w)
@@ -91,18 +91,18 @@ void PvmsProcessor::selectGuitarModel (int model)
     if (profile.neckPickupOff)
         block.pickupTypeNeck = PickupType::off;
 
-    setParameterValue ("guitarModel", (float) block.guitarModel);
-    setParameterValue ("guitarRange", (float) block.guitarRange);
-    setParameterValue ("stringCount", (float) block.stringCount);
-    setParameterValue ("scaleLength", block.scaleLength);
-    setParameterValue ("stiffness", block.stiffness);
-    setParameterValue ("gaugeLow", block.gaugeLow);
-    setParameterValue ("gaugeHigh", block.gaugeHigh);
+    setParameterValue (param::guitarModel, (float) block.guitarModel);
+    setParameterValue (param::guitarRange, (float) block.guitarRange);
+    setParameterValue (param::stringCount, (float) block.stringCount);
+    setParameterValue (param::scaleLength, block.scaleLength);
+    setParameterValue (param::stiffness, block.stiffness);
+    setParameterValue (param::gaugeLow, block.gaugeLow);
+    setParameterValue (param::gaugeHigh, block.gaugeHigh);
     for (int i = 0; i < 8; ++i)
-        setParameterValue (woundId (i), (block.woundMask >> i) & 1u ? 1.0f : 0.0f);
-    setParameterValue ("pickup", block.pickup);
-    setParameterValue ("pickupNeck", block.pickupNeck);
-    setParameterValue ("pickupBlend", block.pickupBlend);
+        setParameterValue (woundIndex (i), (block.woundMask >> i) & 1u ? 1.0f : 0.0f);
+    setParameterValue (param::pickup, block.pickup);
+    setParameterValue (param::pickupNeck, block.pickupNeck);
+    setParameterValue (param::pickupBlend, block.pickupBlend);
     writeCalibrationParameters (block);
 
     stopAudition();
@@ -115,14 +115,14 @@ void PvmsProcessor::selectGuitarRange (int type)
     const int t = std::clamp (type, 0, numGuitarTypes - 1);
     const auto& g = guitarTypes[t];
 
-    setParameterValue ("guitarRange", (float) t);
-    setParameterValue ("stringCount", (float) g.stringCount);
-    setParameterValue ("scaleLength", g.scaleLength);
-    setParameterValue ("gaugeLow", g.gaugeLow);
-    setParameterValue ("gaugeHigh", g.gaugeHigh);
-    setParameterValue ("guitarModel", (float) g.guitarModel);
+    setParameterValue (param::guitarRange, (float) t);
+    setParameterValue (param::stringCount, (float) g.stringCount);
+    setParameterValue (param::scaleLength, g.scaleLength);
+    setParameterValue (param::gaugeLow, g.gaugeLow);
+    setParameterValue (param::gaugeHigh, g.gaugeHigh);
+    setParameterValue (param::guitarModel, (float) g.guitarModel);
     for (int i = 0; i < 8; ++i)
-        setParameterValue (woundId (i), (g.woundMask >> i) & 1u ? 1.0f : 0.0f);
+        setParameterValue (woundIndex (i), (g.woundMask >> i) & 1u ? 1.0f : 0.0f);
 
     // On bass both pickups take the split-coil profile's type; the neck stays on.
     auto block = makeEngineParameters();
@@ -134,11 +134,11 @@ void PvmsProcessor::selectGuitarRange (int type)
 
 void PvmsProcessor::writeCalibrationParameters (const EngineParameters& block)
 {
-    setParameterValue ("pickupTypeBridge", (float) block.pickupTypeBridge);
-    setParameterValue ("pickupTypeNeck", (float) block.pickupTypeNeck);
+    setParameterValue (param::pickupTypeBridge, (float) block.pickupTypeBridge);
+    setParameterValue (param::pickupTypeNeck, (float) block.pickupTypeNeck);
     for (const auto& row : calibrationTable)
         setParameterValue (row.id, block.*row.target);
-    setParameterValue ("ordinaryPassiveContact", block.ordinaryPassiveContact ? 1.0f : 0.0f);
+    setParameterValue (param::ordinaryPassiveContact, block.ordinaryPassiveContact ? 1.0f : 0.0f);
 }
 
 int PvmsProcessor::getStringCount() const
@@ -148,13 +148,13 @@ int PvmsProcessor::getStringCount() const
 
 float PvmsProcessor::getStringGauge (int stringIndex) const
 {
-    const float a = getParameterValue ("gaugeLow"), b = getParameterValue ("gaugeHigh");
+    const float a = getParameterValue (param::gaugeLow), b = getParameterValue (param::gaugeHigh);
     return (float) stringGaugeAt (std::max (a, b), std::min (a, b), stringIndex, getStringCount());
 }
 
 int PvmsProcessor::getOpenStringNote (int stringIndex) const
 {
-    return openStringNote ((int) getParameterValue ("guitarRange"), getStringCount(), stringIndex);
+    return openStringNote ((int) getParameterValue (param::guitarRange), getStringCount(), stringIndex);
 }
 
 } // namespace pg

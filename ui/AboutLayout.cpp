@@ -143,21 +143,12 @@ AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& styl
 
     for (;;)
     {
-        layout = juce::TextLayout();
-        float y = 0.0f;
-        int offset = 0;
         const auto font = style.getRegularFont (fontSize);
         const float spacing = style.language == UiLanguage::english ? 1.0f : 0.0f;
 
-        for (const auto& paragraph : paragraphs)
+        layOutParagraphs (layout, paragraphs, bounds.getWidth(), font.getHeightInPoints(), spacing,
+                          [&] (const juce::String& paragraph, int offset)
         {
-            if (paragraph.isEmpty())
-            {
-                y += font.getHeightInPoints() + spacing;
-                offset += 1;
-                continue;
-            }
-
             const int n = paragraph.length();
 
             // Colours per character: the text colour, or a link colour where a link lies wholly inside.
@@ -179,26 +170,8 @@ AboutElement::AboutElement (const juce::var& element, const AboutTextStyle& styl
             attributed.setJustification (juce::Justification::topLeft);
             attributed.setWordWrap (juce::AttributedString::byWord);
             appendTextRuns (attributed, paragraph, font, colours, style.getFaces());
-
-            juce::TextLayout paragraphLayout;
-            paragraphLayout.createLayout (attributed, bounds.getWidth(), 1.0e7f);
-            alignRunBaselines (paragraphLayout);
-
-            for (int l = 0; l < paragraphLayout.getNumLines(); ++l)
-            {
-                auto line = std::make_unique<juce::TextLayout::Line> (paragraphLayout.getLine (l));
-                line->lineOrigin.y += y;
-                line->stringRange += offset;
-                for (auto* run : line->runs)
-                    run->stringRange += offset;
-                layout.addLine (std::move (line));
-            }
-
-            y += paragraphLayout.getHeight() + spacing;
-            offset += n + 1;
-        }
-
-        layout.recalculateSize();
+            return attributed;
+        });
 
         if (layout.getHeight() <= bounds.getHeight() + 0.1f || fontSize <= aboutMinimumParagraphFontSize)
             break;

@@ -351,46 +351,18 @@ void PresetBrowserComponent::updateDescriptionLayout (const FactoryPresetEntry& 
 
     for (float size = 13.0f;; size -= 0.5f)
     {
-        descriptionLayout = juce::TextLayout();
         const auto font = style.getFont (2, size);
-        float y = 0.0f;
-        int offset = 0;
 
-        for (const auto& paragraph : paragraphs)
+        // A blank line takes one line of space between paragraphs.
+        layOutParagraphs (descriptionLayout, paragraphs, descriptionWidth, font.getHeight(), paragraphGap,
+                          [&font] (const juce::String& paragraph, int)
         {
-            // The framework lays out an empty paragraph with no line and no height;
-            // a blank line still takes one line of space between paragraphs.
-            if (paragraph.isEmpty())
-            {
-                y += font.getHeight() + paragraphGap;
-                offset += 1;
-                continue;
-            }
-
             juce::AttributedString attributed;
             attributed.setJustification (juce::Justification::topLeft);
             attributed.setWordWrap (juce::AttributedString::byWord);
             appendTextRuns (attributed, paragraph, font, colours::description);
-
-            juce::TextLayout paragraphLayout;
-            paragraphLayout.createLayout (attributed, descriptionWidth, 1.0e7f);
-            alignRunBaselines (paragraphLayout);
-
-            for (int l = 0; l < paragraphLayout.getNumLines(); ++l)
-            {
-                auto line = std::make_unique<juce::TextLayout::Line> (paragraphLayout.getLine (l));
-                line->lineOrigin.y += y;
-                line->stringRange += offset;
-                for (auto* run : line->runs)
-                    run->stringRange += offset;
-                descriptionLayout.addLine (std::move (line));
-            }
-
-            y += paragraphLayout.getHeight() + paragraphGap;
-            offset += paragraph.length() + 1;
-        }
-
-        descriptionLayout.recalculateSize();
+            return attributed;
+        });
 
         if (descriptionLayout.getHeight() <= descriptionHeight || size - 0.5f < 10.0f)
             break;

@@ -257,6 +257,47 @@ void alignRunBaselines (juce::TextLayout& layout)
     layout.recalculateSize();
 }
 
+void layOutParagraphs (juce::TextLayout& layout, const juce::StringArray& paragraphs, float width,
+                       float emptyLineHeight, float gap,
+                       const std::function<juce::AttributedString (const juce::String& paragraph, int offset)>& attributedFor)
+{
+    // Tall enough that a paragraph never runs out of room.
+    constexpr float unboundedHeight = 1.0e7f;
+
+    layout = juce::TextLayout();
+    float y = 0.0f;
+    int offset = 0;
+
+    for (const auto& paragraph : paragraphs)
+    {
+        if (paragraph.isEmpty())
+        {
+            y += emptyLineHeight + gap;
+            offset += 1;
+            continue;
+        }
+
+        juce::TextLayout paragraphLayout;
+        paragraphLayout.createLayout (attributedFor (paragraph, offset), width, unboundedHeight);
+        alignRunBaselines (paragraphLayout);
+
+        for (int l = 0; l < paragraphLayout.getNumLines(); ++l)
+        {
+            auto line = std::make_unique<juce::TextLayout::Line> (paragraphLayout.getLine (l));
+            line->lineOrigin.y += y;
+            line->stringRange += offset;
+            for (auto* run : line->runs)
+                run->stringRange += offset;
+            layout.addLine (std::move (line));
+        }
+
+        y += paragraphLayout.getHeight() + gap;
+        offset += paragraph.length() + 1;
+    }
+
+    layout.recalculateSize();
+}
+
 const TextFaceSet* getActiveTextFaces()
 {
     const auto& sets = registeredFaceSets();

@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <vector>
 
 namespace pg::ui
@@ -76,6 +77,17 @@ void appendTextRuns (juce::AttributedString& target, const juce::String& text, c
 // Chinese sized to the same em) would sit at different heights; each line's
 // baseline becomes its top plus its largest ascent. Call after createLayout.
 void alignRunBaselines (juce::TextLayout& layout);
+
+// Lays paragraphs out one under another as one layout of the whole text they
+// come from (joined by one newline each), so each line's and run's character
+// range counts from the start of that text. attributedFor gives a paragraph's
+// attributed string from its text and its offset in the whole text. The
+// framework lays an empty paragraph out with no line and no height, so a blank
+// line takes emptyLineHeight; gap follows every paragraph. Each paragraph's
+// runs are put on one baseline.
+void layOutParagraphs (juce::TextLayout& layout, const juce::StringArray& paragraphs, float width,
+                       float emptyLineHeight, float gap,
+                       const std::function<juce::AttributedString (const juce::String& paragraph, int offset)>& attributedFor);
 
 // The faces of the newest style still alive, or null. Styles register their
 // faces for their lifetime, so free drawing helpers fall back the same way.

@@ -194,3 +194,24 @@ TEST (ParameterSet, SetParameterValueSnapsAndGuards)
 
     p.removeListener (&gestures);
 }
+
+TEST (ParameterSet, IndicesNameTheirRows)
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto index = (param::Index) i;
+        EXPECT_STREQ (parameterId (index), ParameterIds[(size_t) i]);
+        EXPECT_EQ (parameterIndex (parameterId (index)), i);
+    }
+
+    // Setting by index is the same gesture as setting by ID, and reads back the same value.
+    PvmsProcessor p;
+    p.setParameterValue (param::stringCount, 3.6f);
+    EXPECT_EQ (p.getParameterValue (param::stringCount), 4.0f);
+    EXPECT_EQ (p.getParameterValue ("stringCount"), 4.0f);
+    p.setParameterValue (param::decay, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NEAR (p.getParameterValue (param::decay), 4.8f, 1e-4);
+    p.setParameterValue ("scaleLength", 30.0f);
+    EXPECT_EQ (p.getParameterValue (param::scaleLength), p.getParameterValue ("scaleLength"));
+    EXPECT_NEAR (p.getParameterValue (param::scaleLength), 30.0f, 1e-4);
+}
