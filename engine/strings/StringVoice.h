@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/common/Articulation.h"
+#include "engine/common/VoiceTags.h"
 #include "engine/slappop/SlapPopStringModel.h"
 #include "engine/strings/StringPhysics.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pg
@@ -69,6 +71,141 @@ struct alignas (64) StringModes
     void set (int k, const StringMode& mode) noexcept;
 };
 
+// Who the voice is: its note and string, its place among the engine's voices
+// and how it was struck. Set when the voice starts; legato moves, fret steps
+// and slides move its note, fret and pitch.
+struct VoiceIdentity
+{
+    int note = 0;
+    int channel = 0;            // 0 .. 15
+    int assignedString = -1;    // string owned in allocation modes 0 and 1; -1 for a free voice
+    int string = 0;             // string whose physics the voice uses
+    int fret = -1;
+    std::uint64_t startNoteOnCount = 0, startTime = 0, serial = 0, tag = 0;
+    double pitch = 60.0;
+    double velocity = 0.0;
+    int articulation = normalPick;
+};
+
+// Whether the voice sounds and what the player's key is doing.
+struct VoiceKeyState
+{
+    bool active = false, keyHeld = false, released = false, legatoVoice = false;
+};
+
+// The glide of the modes' frequencies towards their targets, in steps of up to
+// eight samples, and the glides of the pickup gains and release multipliers.
+struct VoiceGlide
+{
+    static constexpr int maxStep = 8;
+
+    int glideLength = 0, glideCountdown = 0, gainGlideRemaining = 0, releaseGlideRemaining = 0;
+    bool gliding = false;
+
+    // A glide over length samples, its first step due at the next sample.
+    void start (int length) noexcept
+    {
+        glideLength = length;
+        glideCountdown = 0;
+    }
+    // The modes jump: no frequency glide left, the pickup gains glide over gainLength.
+    void jump (int gainLength) noexcept
+    {
+        glideLength = 0;
+        gainGlideRemaining = gainLength;
+    }
+    // Samples the glide steps over at this sample; 0 when no step is due.
+    int dueStep() noexcept
+    {
+        if (glideLength <= 0)
+            return 0;
+        if (glideCountdown >= 1)
+        {
+            --glideCountdown;
+            return 0;
+        }
+        return std::min (glideLength, maxStep);
+    }
+    // After a step of s samples: the next one falls s samples later.
+    void finishStep (int s) noexcept
+    {
+        glideLength -= s;
+        glideCountdown = s - 1;
+        if (glideLength <= 0)
+            gliding = false;
+    }
+    // One sample of the gain and release glides.
+    void countDownGains() noexcept
+    {
+        if (gainGlideRemaining > 0)
+            --gainGlideRemaining;
+        if (releaseGlideRemaining > 0)
+            --releaseGlideRemaining;
+    }
+};
+
+// Where the finger is: fret positions in semitones above the open string, and
+// the fret a fretted slide steps towards.
+struct VoiceSlide
+{
+    int targetFret = 0, fretStepCountdown = 0, fretStepInterval = 1;
+    std::uint64_t lastSlideTime = 0;
+    double fretPosition = -1.0, fretPositionTarget = -1.0, requestedFretPosition = -1.0, slideFretPosition = -1.0;
+};
+
+// Tail and slide-out fades, and the choke that shortens a voice.
+struct VoiceFades
+{
+    int fadeRemaining = 0, fadeLength = 0;
+    int releaseFadeRemaining = 0, releaseFadeLength = 0;
+    double tailGain = 1.0;
+    double chokeMultiplier = 1.0;
+};
+
+// Pick and fret contact: the window in which contact can act, its events and
+// the voice's contact constants.
+struct VoiceContact
+{
+    int contactWindow = 0, contactRearm = 0, contactEvents = 0, contactEventLimit = 8;
+    bool inFretContact = false, compliantContact = false;
+    double contactStiffness = 0.0, contactDamping = 0.0;
+    double hardness = 0.0;
+    double contactThreshold = 0.01;
+    double contactNorm = 0.0;
+};
+
+// The pick letting go of the string after the pluck.
+struct PickRelease
+{
+    double pickReleaseLength = 0.0, pickReleaseElapsed = 0.0, fastReleaseLength = 0.0, fastReleaseShare = 0.0;
+
+    bool holding() const noexcept { return pickReleaseElapsed < pickReleaseLength; }
+};
+
+// The pluck's random character.
+struct VoiceExcitation
+{
+    double pluckPosition = 0.15;
+    double detuneCents = 0.0;
+    double polarisationRatio = 1.0001;
+};
+
+// The voice's output and its bookkeeping.
+struct VoiceOutput
+{
+    double onsetEnvelope = 0.0, onsetCoefficient = 0.0;
+    double level = 0.0;
+    float smoothedLevel = 0.0f;
+    double bridgeOutput = 0.0, neckOutput = 0.0;
+};
+
+// Tension modulation: the pitch rise the vibration's energy gives.
+struct VoiceTension
+{
+    double tensionRise = 0.0, tensionRiseTarget = 0.0, tensionModulation = 0.0, tensionSmoothing = 0.0;
+    int energyCountdown = 0; // samples until the next modal-energy sum
+};
+
 // One sounding note of the engine.
 struct StringVoice
 {
@@ -77,44 +214,22 @@ struct StringVoice
     // Modes from this index up are at rest (no vibration); the render loop
     // skips them. Everything that strikes the string resets it to modeCount.
     int soundingModes = 0;
-    int note = 0;
-    int channel = 0;            // 0 .. 15
-    int assignedString = -1;    // string owned in allocation modes 0 and 1; -1 for a free voice
-    int string = 0;             // string whose physics the voice uses
-    int fret = -1;
-    int glideLength = 0, glideCountdown = 0, gainGlideRemaining = 0, releaseGlideRemaining = 0;
-    int fadeRemaining = 0, fadeLength = 0;
-    int contactWindow = 0, contactRearm = 0, contactEvents = 0, contactEventLimit = 8;
-    int releaseFadeRemaining = 0, releaseFadeLength = 0;
-    int targetFret = 0, fretStepCountdown = 0, fretStepInterval = 1;
-    std::uint64_t startNoteOnCount = 0, startTime = 0, serial = 0, tag = 0, lastSlideTime = 0;
-    double pitch = 60.0;
-    double fretPosition = -1.0, fretPositionTarget = -1.0, requestedFretPosition = -1.0, slideFretPosition = -1.0;
-    double pluckPosition = 0.15;
-    double detuneCents = 0.0;
-    double polarisationRatio = 1.0001;
-    double velocity = 0.0;
-    double onsetEnvelope = 0.0, onsetCoefficient = 0.0;
-    double level = 0.0;
-    float smoothedLevel = 0.0f;
-    double bridgeOutput = 0.0, tailGain = 1.0, neckOutput = 0.0;
+    VoiceIdentity identity;
+    VoiceKeyState state;
+    VoiceGlide glide;
+    VoiceSlide slide;
+    VoiceFades fades;
+    VoiceContact contact;
+    PickRelease pickRelease;
+    VoiceExcitation excitation;
+    VoiceOutput output;
+    VoiceTension tension;
     bool usesSlapPop = false;
     SlapPopStringModel slapPop;
     // The pitch the model was last set up or retuned to; the string's geometry
     // never changes under a sounding voice (such changes silence every voice).
     double slapPopPitch = 0.0;
-    double tensionRise = 0.0, tensionRiseTarget = 0.0, tensionModulation = 0.0, tensionSmoothing = 0.0;
-    double chokeMultiplier = 1.0;
-    double pickReleaseLength = 0.0, pickReleaseElapsed = 0.0, fastReleaseLength = 0.0, fastReleaseShare = 0.0;
-    bool inFretContact = false, compliantContact = false;
-    double contactStiffness = 0.0, contactDamping = 0.0;
-    int energyCountdown = 0;
-    double hardness = 0.0;
-    double contactThreshold = 0.01;
-    double contactNorm = 0.0;
-    std::uint32_t random = 1;
-    bool active = false, keyHeld = false, released = false, legatoVoice = false, gliding = false;
-    int articulation = normalPick;
+    std::uint32_t random = 1; // the voice's own noise seeds
 
     StringVoice() noexcept { modes.resetAll(); }
 
@@ -124,9 +239,12 @@ struct StringVoice
     // Drops all fret and pick contact before a pitch change of a sounding voice.
     void clearContactState() noexcept;
 
-    bool isStrumVoice() const noexcept { return (tag >> 62) == 1u; }
+    // The voice's next noise seed.
+    std::uint32_t nextRandom() noexcept;
+
+    bool isStrumVoice() const noexcept { return isStrumTag (identity.tag); }
     // Editor, audition and tagged non-strum voices: never bent, exempt noises.
-    bool isExemptVoice() const noexcept { return tag != 0 && ! isStrumVoice(); }
+    bool isExemptVoice() const noexcept { return identity.tag != 0 && ! isStrumVoice(); }
 };
 
 } // namespace pg
