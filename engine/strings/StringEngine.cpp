@@ -170,7 +170,7 @@ void StringEngine::noteOn (int note, float velocity, int channel, int requestedS
     v.identity.articulation = a;
     legatoToNote (v, note, velocity, a == legatoSlide);
     if (a == legatoSlide)
-        v.glide.glideLength = v.glide.gainGlideRemaining = std::max (8, secondsToSamples (0.075, sampleRate));
+        v.glide.stretch (std::max (8, secondsToSamples (0.075, sampleRate)));
 }
 
 void StringEngine::noteOff (int note, int channel)
@@ -361,8 +361,7 @@ void StringEngine::chokeString (int string)
         auto& v = voices[activeList[(std::size_t) i]];
         if (v.identity.assignedString != string)
             continue;
-        v.state.keyHeld = false;
-        v.state.released = true;
+        v.state.release();
         v.slapPop.stopContacts();
         v.fades.chokeMultiplier = choke;
     }
@@ -609,7 +608,7 @@ void StringEngine::exciteModalVoice (StringVoice& v)
     v.contact.contactDamping = (kc / p.fundamental) / nc * rc;
 
     // The pitch rise starts where the struck vibration puts it; the fret is remembered for slides.
-    v.tension.tensionRise = v.tension.tensionRiseTarget = computeTensionModulation (v);
+    v.tension.start (computeTensionModulation (v));
     if (v.identity.fret > 0)
         lastFret = (double) v.identity.fret;
 
@@ -656,9 +655,9 @@ void StringEngine::releaseVoice (StringVoice& v)
     if (slidingOut)
     {
         startGlide (v, -5.0, 0.1, false);
-        v.fades.releaseFadeLength = v.fades.releaseFadeRemaining = secondsToSamples (0.12, F);
+        v.fades.startReleaseFade (secondsToSamples (0.12, F));
     }
-    v.glide.releaseGlideRemaining = std::max (1, secondsToSamples (0.002, F));
+    v.glide.glideRelease (std::max (1, secondsToSamples (0.002, F)));
 
     const std::uint32_t r = xorshift32 (lowbias32 (v.random ^ 0x1b56c4e9u));
     const double c = 0.84 + 0.07 * unitFromBits (r);
@@ -811,15 +810,11 @@ void StringEngine::moveVoiceToTail (int slot)
         }
         auto& copy = voices[tail];
         copy = src;
-        copy.state.keyHeld = false;
-        copy.state.released = true;
-        copy.contact.contactWindow = 0;
-        copy.contact.inFretContact = false;
-        copy.glide.glideLength = 0;
+        copy.state.release();
+        copy.contact.leave();
+        copy.glide.stop();
         copy.slapPop.stopContacts();
-        if (src.fades.fadeRemaining > 0)
-            copy.fades.tailGain = fadeGain (src.fades.fadeRemaining, src.fades.fadeLength) * src.fades.tailGain;
-        copy.fades.fadeLength = copy.fades.fadeRemaining = std::max (2, secondsToSamples (0.005, sampleRate));
+        copy.fades.continueAsTail (std::max (2, secondsToSamples (0.005, sampleRate)));
         copy.state.active = false;
         insertActive (tail);
     }

@@ -38,9 +38,7 @@ void StringEngine::startGlide (StringVoice& v, double semitones, double seconds,
         e = std::max (e, open); // a string cannot sound below its open note
     const StringPhysics pe = physicsForPitch (v, e);
     const StringPhysics pp = physicsForPitch (v, p);
-    v.glide.glideCountdown = 0;
-    v.glide.gliding = true;
-    v.glide.glideLength = v.glide.gainGlideRemaining = std::max (8, (int) (seconds * sampleRate));
+    v.glide.startSlide (std::max (8, (int) (seconds * sampleRate)), true);
     if (owned)
     {
         v.slide.fretPosition = v.slide.slideFretPosition = (fromOffset ? e : p) - open;
@@ -78,8 +76,7 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     const std::uint32_t z0 = nextRandom (note, velocity, v.identity.string, 2769414579u);
 
     v.identity.pitch = (double) note;
-    v.identity.note = note;
-    v.identity.fret = note - openNote (v.identity.assignedString);
+    v.identity.moveToFret (note - openNote (v.identity.assignedString), openNote (v.identity.assignedString));
     v.slide.fretPositionTarget = (double) v.identity.fret;
     v.identity.startNoteOnCount = noteOnCount[v.identity.channel][note];
     v.identity.startTime = sampleClock;
@@ -87,14 +84,10 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     v.state.keyHeld = true;
     v.state.released = false;
     v.state.legatoVoice = true;
-    v.contact.contactWindow = 0;
-    v.fades.chokeMultiplier = 1.0;
-    v.glide.releaseGlideRemaining = 0;
-    v.fades.fadeRemaining = 0;
-    v.glide.glideCountdown = 0;
+    v.fades.renew();
+    v.glide.glideRelease (0);
     // A hammer-on lands faster than a pull-off lets go.
-    v.glide.glideLength = v.glide.gainGlideRemaining = std::max (8, (int) ((d > 0 ? 0.002 : 0.0032) * sampleRate));
-    v.glide.gliding = slide;
+    v.glide.startSlide (std::max (8, (int) ((d > 0 ? 0.002 : 0.0032) * sampleRate)), slide);
     v.slide.slideFretPosition = v.slide.fretPosition;
 
     if (v.usesSlapPop)
@@ -157,7 +150,7 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
 void StringEngine::startSlideSqueak (StringVoice& v, double amount, const StringPhysics& p, std::uint32_t shapeSeed,
                                      bool exempt)
 {
-    v.random = xorshift32 (v.random);
+    v.nextRandom();
     const int slot = allocateTransient (NoiseTransient::slideSqueak, v.identity.channel, (int) (0.014 * sampleRate),
                                         (double) params.fretNoise * 0.045 * amount
                                             * std::min (1.0, std::sqrt (std::max (v.output.level, 0.0))),
@@ -178,22 +171,12 @@ void StringEngine::slideFretless (StringVoice& v, float position)
     v.slide.lastSlideTime = sampleClock;
     v.slide.fretPositionTarget = x;
     v.identity.pitch = (double) openNote (v.identity.assignedString) + x;
-    v.glide.glideLength = std::max (8, (int) (0.008 * sampleRate));
-    v.glide.glideCountdown = 0;
-    v.contact.contactWindow = 0;
-    v.glide.gainGlideRemaining = std::max (1, (int) (0.012 * sampleRate));
+    v.glide.start (std::max (8, (int) (0.008 * sampleRate)), std::max (1, (int) (0.012 * sampleRate)));
 
-    const StringPhysics p = physicsForPitch (v, v.identity.pitch);
-    setTensionModulation (v, p);
-    // The model takes the engine's damping for the new length now, at the
-    // new partials, and its pitch from the glide; the modal modes and the
-    // squeak are not its own.
-    if (v.usesSlapPop)
-    {
-        retuneSlapPopModel (v, v.identity.pitch);
-        configureSlapPopModel (v);
-    }
-    else
+    // A slap or pop model takes its pitch from the glide; the modal modes and
+    // the squeak are not its own.
+    const StringPhysics p = retuneVoice (v);
+    if (! v.usesSlapPop)
     {
         const std::uint32_t z = lowbias32 (v.random ^ 0x8d71f2b3u);
         std::uint32_t dampingRandom = z;
@@ -207,6 +190,18 @@ void StringEngine::slideFretless (StringVoice& v, float position)
         startSlideSqueak (v, std::clamp (speed / 30.0, 0.0, 1.0), p, z, v.isExemptVoice());
     }
     lastFret = x;
+}
+
+StringPhysics StringEngine::retuneVoice (StringVoice& v)
+{
+    const StringPhysics p = physicsForPitch (v, v.identity.pitch);
+    setTensionModulation (v, p);
+    if (v.usesSlapPop)
+    {
+        retuneSlapPopModel (v, v.identity.pitch);
+        configureSlapPopModel (v);
+    }
+    return p;
 }
 
 StringEngine::RetunedModes StringEngine::retuneModes (StringVoice& v, const StringPhysics& p, bool jump,
@@ -252,10 +247,9 @@ void StringEngine::slideFretted (StringVoice& v, float position)
     v.slide.requestedFretPosition = x;
 
     // One fret per 1.5 to 5 ms, faster for faster drags.
-    v.slide.targetFret = std::clamp ((int) std::lround (x), 0, maxFret);
-    v.slide.fretStepInterval = std::max (1, (int) (std::clamp (1.0 / std::max (speed, 1.0), 0.0015, 0.005) * sampleRate));
-    if (v.slide.targetFret != v.identity.fret)
-        v.slide.fretStepCountdown = 0; // the first step comes at the next sample
+    v.slide.aimAt (std::clamp ((int) std::lround (x), 0, maxFret),
+                   std::max (1, (int) (std::clamp (1.0 / std::max (speed, 1.0), 0.0015, 0.005) * sampleRate)),
+                   v.identity.fret);
 
     // Shaped with the sounding pitch; its grains take the squeak's own seed
     // (the voice's next random step).
@@ -347,9 +341,7 @@ void StringEngine::carryVibration (StringVoice& v, const StringVoice& old)
         v.tension.tensionRise = old.tension.tensionRise;
         v.tension.tensionRiseTarget = computeTensionModulation (v);
     }
-    v.output.smoothedLevel = old.output.smoothedLevel;
-    v.output.bridgeOutput = old.output.bridgeOutput;
-    v.output.neckOutput = old.output.neckOutput;
+    v.output.carryFrom (old.output);
 }
 
 } // namespace pg

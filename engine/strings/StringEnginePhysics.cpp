@@ -127,9 +127,9 @@ void StringEngine::setTensionModulation (StringVoice& voice, const StringPhysics
     const double scale = (double) params.scaleLength * metresPerInch;
     const double a = p.vibratingLength * (params.guitarRange == GuitarRange::bass ? 0.011 : 0.008) / scale;
     const double c = p.coreDiameter;
-    voice.tension.tensionModulation = (youngsModulus * pi * c * c / 4.0) * pi * pi * a * a
-                              / std::max (8.0 * p.tension * p.vibratingLength * p.vibratingLength, 1e-12);
-    voice.tension.tensionSmoothing = units::onePoleCoefficient (0.0015, sampleRate);
+    voice.tension.setModulation ((youngsModulus * pi * c * c / 4.0) * pi * pi * a * a
+                                     / std::max (8.0 * p.tension * p.vibratingLength * p.vibratingLength, 1e-12),
+                                 units::onePoleCoefficient (0.0015, sampleRate));
 }
 
 double StringEngine::computeTensionModulation (const StringVoice& voice) const
@@ -141,7 +141,7 @@ double StringEngine::computeTensionModulation (const StringVoice& voice) const
         const double n = (double) modeNumber (k);
         sum += n * n * (m.ax[k] * m.ax[k] + m.ay[k] * m.ay[k] + m.bx[k] * m.bx[k] + m.by[k] * m.by[k]);
     }
-    return std::sqrt (1.0 + std::min (sum * voice.tension.tensionModulation, 0.0609)) - 1.0;
+    return voice.tension.riseFor (sum);
 }
 
 double StringEngine::pickupApertureResponse (int n, double x, double length, double width)
@@ -206,7 +206,7 @@ void StringEngine::refreshPickupGains (StringVoice& v)
         else
             v.modes.bridgeGainTarget[k] = v.modes.neckGainTarget[k] = 0.0;
     }
-    v.glide.gainGlideRemaining = std::max (1, units::secondsToSamples (0.012, sampleRate));
+    v.glide.glideGains (std::max (1, units::secondsToSamples (0.012, sampleRate)));
 }
 
 void StringEngine::updateModeRotation (StringModes& m, int k, double ratio, double bend) const

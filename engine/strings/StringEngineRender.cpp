@@ -14,31 +14,26 @@ namespace
 // Until release, choke or a mute technique every multiplier is exactly 1.
 bool multipliersAct (const StringVoice& v) noexcept
 {
-    const bool muted = v.identity.articulation == lightMute || v.identity.articulation == mediumMute || v.identity.articulation == heavyMute
-                       || v.identity.articulation == mutedSlap;
+    const int a = v.identity.articulation;
+    const bool muted = a == lightMute || a == mediumMute || a == heavyMute || a == mutedSlap;
     return v.state.released || v.fades.chokeMultiplier != 1.0 || muted;
-}
-
-// One step of a dying tail's fade: this sample's gain (1 outside a fade);
-// dies is set on its last sample.
-double stepTailFade (StringVoice& v, bool& dies) noexcept
-{
-    if (v.fades.fadeRemaining <= 0)
-        return 1.0;
-    --v.fades.fadeRemaining;
-    dies = v.fades.fadeRemaining == 0;
-    return units::fadeGain (v.fades.fadeRemaining, v.fades.fadeLength) * v.fades.tailGain;
 }
 
 // A voice fallen silent fades out over 40 ms.
 void startFadeIfSilent (StringVoice& v, double sampleRate) noexcept
 {
     if (v.fades.fadeRemaining == 0 && v.output.level < 1e-10 && v.output.smoothedLevel < 1e-11f)
-        v.fades.fadeLength = v.fades.fadeRemaining = std::max (2, (int) (0.04 * sampleRate));
+        v.fades.startTailFade (std::max (2, (int) (0.04 * sampleRate)));
 }
 
 // A voice whose string may meet the frets: every sample then takes the contact's sums.
-bool inContact (const StringVoice& v) noexcept { return (v.contact.contactWindow > 0 || v.contact.inFretContact) && ! v.state.released; }
+bool inContact (const StringVoice& v) noexcept
+{
+    return (v.contact.contactWindow > 0 || v.contact.inFretContact) && ! v.state.released;
+}
+
+// A tagged voice whose fret has not yet reached the one its slide aims at.
+bool steppingFrets (const StringVoice& v) noexcept { return v.identity.tag != 0 && v.identity.fret != v.slide.targetFret; }
 
 double modalEnergy (const StringModes& m, int count)
 {
@@ -99,7 +94,7 @@ void StringEngine::resolveFretContact (StringVoice& v, double a, double b, doubl
     if (! v.contact.inFretContact)
     {
         ++v.contact.contactEvents;
-        v.random = xorshift32 (v.random);
+        v.nextRandom();
         startFretNoise (v, (int) (0.0018 * sampleRate),
                         (double) params.fretNoise * 0.075 * std::min (1.0, std::sqrt (std::abs (j * w))),
                         0.07 * (double) v.identity.string + 0.48);
@@ -111,22 +106,14 @@ void StringEngine::stepFret (StringVoice& v, int f)
 {
     v.clearContactState();
     const double direction = f > v.identity.fret ? 1.0 : -1.0;
-    v.identity.fret = f;
-    v.identity.note = f + openNote (v.identity.assignedString);
+    v.identity.moveToFret (f, openNote (v.identity.assignedString));
     v.identity.pitch = (double) v.identity.note;
     v.slide.fretPosition = v.slide.fretPositionTarget = (double) f;
-    v.contact.contactWindow = 0;
-    v.glide.glideLength = 0;
-    v.glide.gainGlideRemaining = std::max (1, (int) (0.003 * sampleRate));
+    v.glide.jump (std::max (1, (int) (0.003 * sampleRate)));
 
-    const StringPhysics p = physicsForPitch (v, v.identity.pitch);
-    setTensionModulation (v, p);
+    const StringPhysics p = retuneVoice (v);
     if (v.usesSlapPop)
-    {
-        retuneSlapPopModel (v, v.identity.pitch);
-        configureSlapPopModel (v);
         return;
-    }
 
     const double L = std::min (1.0, std::sqrt (std::max (v.output.level, 0.0)));
     const double kick = L * 0.0035 * v.identity.velocity;
@@ -153,7 +140,7 @@ void StringEngine::stepFret (StringVoice& v, int f)
         updateModeRotation (m, k, v.excitation.polarisationRatio, 0.0);
     }
 
-    v.random = xorshift32 (v.random);
+    v.nextRandom();
     allocateTransient (NoiseTransient::fretNoise, v.identity.channel, (int) (0.0025 * sampleRate), (double) params.fretNoise * 0.04 * L,
                        0.06 * (double) v.identity.string + 0.4, v.random, v.isExemptVoice());
     lastFret = (double) f;
@@ -164,27 +151,15 @@ void StringEngine::stepFret (StringVoice& v, int f)
 void StringEngine::voicePreSample (StringVoice& v)
 {
     // Fret stepping of a tagged voice dragged along a fretted neck.
-    if (v.identity.tag != 0 && v.state.keyHeld && ! params.fretless && ! v.glide.gliding && v.identity.assignedString >= 0 && v.identity.fret != v.slide.targetFret)
+    if (steppingFrets (v) && v.state.keyHeld && ! params.fretless && ! v.glide.gliding && v.identity.assignedString >= 0)
     {
-        if (v.slide.fretStepCountdown < 1)
-        {
+        if (v.slide.fretStepDue())
             stepFret (v, v.identity.fret + (v.slide.targetFret > v.identity.fret ? 1 : -1));
-            // Reloaded one short, as the glide steps are, so that steps fall
-            // exactly fretStepInterval samples apart.
-            v.slide.fretStepCountdown = v.slide.fretStepInterval - 1;
-        }
-        else
-            --v.slide.fretStepCountdown;
     }
 
-    if (v.glide.glideLength <= 0)
+    const int s = v.glide.dueStep();
+    if (s == 0)
         return;
-    if (v.glide.glideCountdown >= 1)
-    {
-        --v.glide.glideCountdown;
-        return;
-    }
-    const int s = std::min (v.glide.glideLength, 8);
     const double q = (double) s / (double) v.glide.glideLength;
     const bool fretted = v.glide.gliding && ! params.fretless && v.identity.assignedString >= 0;
     auto& m = v.modes;
@@ -217,7 +192,7 @@ void StringEngine::voicePreSample (StringVoice& v)
                 m.tensionShare[k] = 1.0 / (p.inharmonicity * (double) n * (double) n + 1.0);
                 updateModeRotation (m, k, v.excitation.polarisationRatio, bend);
             }
-            v.random = xorshift32 (v.random);
+            v.nextRandom();
             const double L = std::sqrt (std::max (v.output.level, 0.0));
             allocateTransient (NoiseTransient::slideSqueak, v.identity.channel, std::max (2, (int) (0.002 * sampleRate)),
                                (double) params.fretNoise * 0.022 * std::min (L, 1.0), 0.4, v.random,
@@ -226,8 +201,7 @@ void StringEngine::voicePreSample (StringVoice& v)
     }
     if (v.identity.tag != 0 && v.identity.assignedString >= 0)
     {
-        v.identity.fret = (int) std::lround (v.slide.fretPosition);
-        v.identity.note = v.identity.fret + openNote (v.identity.assignedString);
+        v.identity.moveToFret ((int) std::lround (v.slide.fretPosition), openNote (v.identity.assignedString));
     }
     // A slap or pop voice sounds from its model, which follows the glide. A
     // fretted glide holds each fret for many steps: at an unchanged pitch a
@@ -240,10 +214,7 @@ void StringEngine::voicePreSample (StringVoice& v)
         else
             v.slapPop.restartRetuneRamp();
     }
-    v.glide.glideLength -= s;
-    v.glide.glideCountdown = s - 1;
-    if (v.glide.glideLength <= 0)
-        v.glide.gliding = false;
+    v.glide.finishStep (s);
 }
 
 bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckSum, double& directSum)
@@ -259,15 +230,9 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         v.contact.contactEvents = v.slapPop.contactEvents;
         v.output.onsetEnvelope = 1.0;
         bool dies = false;
-        out *= stepTailFade (v, dies);
-        if (v.fades.releaseFadeRemaining > 0)
-        {
-            --v.fades.releaseFadeRemaining;
-            out *= smoothstep (clamp01 ((double) v.fades.releaseFadeRemaining / (double) std::max (v.fades.releaseFadeLength - 1, 1)));
-            dies = dies || v.fades.releaseFadeRemaining == 0;
-        }
-        v.output.bridgeOutput = out;
-        v.output.neckOutput = 0.0;
+        out *= v.fades.stepTailFade (dies);
+        out *= v.fades.stepReleaseFade (dies);
+        v.output.publishDirect (out);
         directSum += out;
         if (dies)
         {
@@ -387,34 +352,28 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         if (energyPass && strictReference)
             energy = modalEnergy (m, count);
 
-        if (v.glide.gainGlideRemaining > 0)
-            --v.glide.gainGlideRemaining;
-        if (v.glide.releaseGlideRemaining > 0)
-            --v.glide.releaseGlideRemaining;
+        v.glide.countDownGains();
 
         if (contact)
         {
-            if (v.contact.contactWindow > 0)
-                --v.contact.contactWindow;
+            v.contact.countDownWindow();
             if (v.contact.compliantContact)
                 resolveFretContact (v, freeDisplacement, displacement, compliance);
             else
             {
-                if (v.contact.contactRearm > 0)
-                    --v.contact.contactRearm;
-                if (v.contact.contactRearm == 0 && v.contact.contactEvents < v.contact.contactEventLimit && displacement < -v.contact.contactThreshold
-                    && velocity < 0.0 && v.contact.contactNorm >= 1e-12)
+                if (v.contact.rearmed() && displacement < -v.contact.contactThreshold && velocity < 0.0
+                    && v.contact.contactNorm >= 1e-12)
                 {
-                    const bool slapping = v.identity.articulation == mutedSlap || v.identity.articulation == slap || v.identity.articulation == pop;
+                    const int a = v.identity.articulation;
+                    const bool slapping = a == mutedSlap || a == slap || a == pop;
                     const double restitution = slapping ? 0.2 : 0.06;
                     const double strength = slapping ? (params.fretless ? 0.58 : 0.92) : 1.0;
                     const double B = -(1.0 + restitution) * strength * velocity / v.contact.contactNorm;
                     for (int k = 0; k < count; ++k)
                         m.ay[k] -= B * m.contactShape[k] / m.harmonicRatio[k];
                     v.soundingModes = count;
-                    ++v.contact.contactEvents;
-                    v.contact.contactRearm = std::max (1, (int) (0.00075 * sampleRate));
-                    v.random = xorshift32 (v.random);
+                    v.contact.recordEvent (std::max (1, (int) (0.00075 * sampleRate)));
+                    v.nextRandom();
                     startFretNoise (v, (int) (0.0018 * sampleRate),
                                     (double) params.fretNoise * 0.075
                                         * std::min (1.0, std::sqrt (std::sqrt (v.contact.contactNorm) * std::abs (B))),
@@ -424,32 +383,15 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         }
 
         v.output.level = levelSum;
-        v.output.onsetEnvelope += (1.0 - v.output.onsetEnvelope) * v.output.onsetCoefficient;
-        if (energyPass)
-        {
-            v.tension.tensionRiseTarget = std::sqrt (1.0 + std::min (energy * v.tension.tensionModulation, 0.0609)) - 1.0;
-            v.tension.energyCountdown = 15;
-        }
-        else
-            --v.tension.energyCountdown;
-        v.tension.tensionRise += (v.tension.tensionRiseTarget - v.tension.tensionRise) * v.tension.tensionSmoothing;
+        v.output.advanceOnset();
+        v.tension.advance (energyPass, energy);
 
         bool dies = false;
-        const double Q = stepTailFade (v, dies);
-        v.output.bridgeOutput = v.output.onsetEnvelope * bridge * Q;
-        v.output.neckOutput = v.output.onsetEnvelope * neck * Q;
-        if (v.fades.releaseFadeRemaining > 0)
-        {
-            --v.fades.releaseFadeRemaining;
-            const double fade = smoothstep (clamp01 ((double) v.fades.releaseFadeRemaining
-                                                     / (double) std::max (v.fades.releaseFadeLength - 1, 1)));
-            v.output.bridgeOutput *= fade;
-            v.output.neckOutput *= fade;
-            dies = dies || v.fades.releaseFadeRemaining == 0;
-        }
+        const double Q = v.fades.stepTailFade (dies);
+        const double fade = v.fades.stepReleaseFade (dies);
+        v.output.publish (v.output.onsetEnvelope * bridge * Q * fade, v.output.onsetEnvelope * neck * Q * fade);
         bridgeSum += v.output.bridgeOutput;
         neckSum += v.output.neckOutput;
-        v.output.smoothedLevel += ((float) std::abs (v.output.bridgeOutput + v.output.neckOutput) - v.output.smoothedLevel) * 0.015f;
         if (dies)
         {
             removeActiveVoice (slot);
@@ -470,9 +412,9 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
 int StringEngine::renderRun (int slot, int start, int available, bool& alive)
 {
     auto& v = voices[slot];
-    if (! levelKnownAbove || v.usesSlapPop || inContact (v) || v.glide.glideLength > 0 || (v.identity.tag != 0 && v.identity.fret != v.slide.targetFret)
-        || v.glide.gainGlideRemaining > 0 || v.glide.releaseGlideRemaining > 0 || v.pickRelease.pickReleaseElapsed < v.pickRelease.pickReleaseLength
-        || v.fades.fadeRemaining > 0 || v.fades.releaseFadeRemaining > 0)
+    if (! levelKnownAbove || v.usesSlapPop || inContact (v) || v.glide.glideLength > 0 || steppingFrets (v)
+        || v.glide.gainGlideRemaining > 0 || v.glide.releaseGlideRemaining > 0 || v.pickRelease.holding()
+        || v.fades.fading())
         return 0;
     const int run = std::min ({ available, v.tension.energyCountdown + 1, maxRunSamples });
     if (run < 2)
@@ -482,7 +424,7 @@ int StringEngine::renderRun (int slot, int start, int available, bool& alive)
     double rise[maxRunSamples], bridge[maxRunSamples], neck[maxRunSamples];
     rise[0] = v.tension.tensionRise;
     for (int i = 1; i < run; ++i)
-        rise[i] = rise[i - 1] + (v.tension.tensionRiseTarget - rise[i - 1]) * v.tension.tensionSmoothing;
+        rise[i] = v.tension.risen (rise[i - 1]);
     const bool energyPass = v.tension.energyCountdown + 1 == run;
     ModeStep step;
     step.choke = v.fades.chokeMultiplier;
@@ -496,29 +438,18 @@ int StringEngine::renderRun (int slot, int start, int available, bool& alive)
 
     for (int i = 0; i < run; ++i)
     {
-        v.output.onsetEnvelope += (1.0 - v.output.onsetEnvelope) * v.output.onsetCoefficient;
+        v.output.advanceOnset();
         if (i == run - 1)
-        {
-            if (energyPass)
-            {
-                v.tension.tensionRiseTarget = std::sqrt (1.0 + std::min (sums.energy * v.tension.tensionModulation, 0.0609)) - 1.0;
-                v.tension.energyCountdown = 15;
-            }
-            else
-                --v.tension.energyCountdown;
-            v.tension.tensionRise = rise[i] + (v.tension.tensionRiseTarget - rise[i]) * v.tension.tensionSmoothing;
-        }
+            v.tension.advanceFrom (rise[i], energyPass, sums.energy);
         else
-            --v.tension.energyCountdown;
+            v.tension.countDown();
 
         // The fade only a silent voice starts (below) can begin inside the run.
         bool dies = false;
-        const double Q = stepTailFade (v, dies);
-        v.output.bridgeOutput = v.output.onsetEnvelope * bridge[i] * Q;
-        v.output.neckOutput = v.output.onsetEnvelope * neck[i] * Q;
+        const double Q = v.fades.stepTailFade (dies);
+        v.output.publish (v.output.onsetEnvelope * bridge[i] * Q, v.output.onsetEnvelope * neck[i] * Q);
         spanBridge[start + i] += v.output.bridgeOutput;
         spanNeck[start + i] += v.output.neckOutput;
-        v.output.smoothedLevel += ((float) std::abs (v.output.bridgeOutput + v.output.neckOutput) - v.output.smoothedLevel) * 0.015f;
         if (dies)
         {
             removeActiveVoice (slot);
@@ -600,7 +531,7 @@ bool StringEngine::spanNeedsSampleOrder (int n) const noexcept
     for (int i = 0; i < activeCount; ++i)
     {
         const auto& v = voices[activeList[(std::size_t) i]];
-        if (v.glide.glideLength > 0 || (v.identity.tag != 0 && v.identity.fret != v.slide.targetFret))
+        if (v.glide.glideLength > 0 || steppingFrets (v))
             return true;
         contacts += inContact (v) ? 1 : 0;
     }

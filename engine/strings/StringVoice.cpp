@@ -70,14 +70,8 @@ void StringVoice::reset() noexcept
 void StringVoice::clearContactState() noexcept
 {
     slapPop.stopContacts();
-    pickRelease.pickReleaseElapsed = pickRelease.pickReleaseLength;
-    contact.inFretContact = false;
-    contact.compliantContact = false;
-    contact.contactWindow = 0;
-    contact.contactRearm = 0;
-    contact.contactNorm = 0.0;
-    contact.contactStiffness = 0.0;
-    contact.contactDamping = 0.0;
+    pickRelease.finish();
+    contact.clear();
     for (int k = 0; k < StringModes::size; ++k)
         modes.contactTermA[k] = modes.contactTermB[k] = modes.contactShape[k] = 0.0;
 }

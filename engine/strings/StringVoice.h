@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/common/Articulation.h"
+#include "engine/common/Units.h"
 #include "engine/common/VoiceTags.h"
 #include "engine/slappop/SlapPopStringModel.h"
 #include "engine/strings/StringPhysics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace pg
@@ -85,12 +87,26 @@ struct VoiceIdentity
     double pitch = 60.0;
     double velocity = 0.0;
     int articulation = normalPick;
+
+    // The finger on fret f of a string whose open note is openNote.
+    void moveToFret (int f, int openNote) noexcept
+    {
+        fret = f;
+        note = f + openNote;
+    }
 };
 
 // Whether the voice sounds and what the player's key is doing.
 struct VoiceKeyState
 {
     bool active = false, keyHeld = false, released = false, legatoVoice = false;
+
+    // The key let go and the string released at once (a choke, a tail).
+    void release() noexcept
+    {
+        keyHeld = false;
+        released = true;
+    }
 };
 
 // The glide of the modes' frequencies towards their targets, in steps of up to
@@ -102,18 +118,31 @@ struct VoiceGlide
     int glideLength = 0, glideCountdown = 0, gainGlideRemaining = 0, releaseGlideRemaining = 0;
     bool gliding = false;
 
-    // A glide over length samples, its first step due at the next sample.
-    void start (int length) noexcept
+    // A glide over length samples, its first step due at the next sample; the
+    // pickup gains glide over gainLength.
+    void start (int length, int gainLength) noexcept
     {
         glideLength = length;
         glideCountdown = 0;
+        gainGlideRemaining = gainLength;
     }
+    // A glide of the modes and gains together; a fretted one moves fret by fret.
+    void startSlide (int length, bool fretted) noexcept
+    {
+        start (length, length);
+        gliding = fretted;
+    }
+    // The glide under way, modes and gains, stretched to length samples from now.
+    void stretch (int length) noexcept { glideLength = gainGlideRemaining = length; }
     // The modes jump: no frequency glide left, the pickup gains glide over gainLength.
     void jump (int gainLength) noexcept
     {
         glideLength = 0;
         gainGlideRemaining = gainLength;
     }
+    void glideGains (int length) noexcept { gainGlideRemaining = length; }
+    void glideRelease (int length) noexcept { releaseGlideRemaining = length; }
+    void stop() noexcept { glideLength = 0; }
     // Samples the glide steps over at this sample; 0 when no step is due.
     int dueStep() noexcept
     {
@@ -151,6 +180,28 @@ struct VoiceSlide
     int targetFret = 0, fretStepCountdown = 0, fretStepInterval = 1;
     std::uint64_t lastSlideTime = 0;
     double fretPosition = -1.0, fretPositionTarget = -1.0, requestedFretPosition = -1.0, slideFretPosition = -1.0;
+
+    // A fretted slide towards targetFret, one fret every interval samples, the
+    // first at the next sample unless the voice is there already.
+    void aimAt (int fret, int interval, int currentFret) noexcept
+    {
+        targetFret = fret;
+        fretStepInterval = interval;
+        if (targetFret != currentFret)
+            fretStepCountdown = 0;
+    }
+    // Whether a fret step falls on this sample; reloaded one short, as the
+    // glide steps are, so that steps fall exactly fretStepInterval samples apart.
+    bool fretStepDue() noexcept
+    {
+        if (fretStepCountdown < 1)
+        {
+            fretStepCountdown = fretStepInterval - 1;
+            return true;
+        }
+        --fretStepCountdown;
+        return false;
+    }
 };
 
 // Tail and slide-out fades, and the choke that shortens a voice.
@@ -160,6 +211,42 @@ struct VoiceFades
     int releaseFadeRemaining = 0, releaseFadeLength = 0;
     double tailGain = 1.0;
     double chokeMultiplier = 1.0;
+
+    bool fading() const noexcept { return fadeRemaining > 0 || releaseFadeRemaining > 0; }
+    void startTailFade (int length) noexcept { fadeLength = fadeRemaining = length; }
+    void startReleaseFade (int length) noexcept { releaseFadeLength = releaseFadeRemaining = length; }
+    // The voice goes on as a tail: a fade under way is kept as the tail's gain,
+    // and the tail fades out over length samples.
+    void continueAsTail (int length) noexcept
+    {
+        if (fadeRemaining > 0)
+            tailGain = units::fadeGain (fadeRemaining, fadeLength) * tailGain;
+        startTailFade (length);
+    }
+    // The string held again: no choke, no tail fade.
+    void renew() noexcept
+    {
+        chokeMultiplier = 1.0;
+        fadeRemaining = 0;
+    }
+    // One sample of the tail fade: its gain (1 outside a fade); dies is set on its last sample.
+    double stepTailFade (bool& dies) noexcept
+    {
+        if (fadeRemaining <= 0)
+            return 1.0;
+        --fadeRemaining;
+        dies = fadeRemaining == 0;
+        return units::fadeGain (fadeRemaining, fadeLength) * tailGain;
+    }
+    // One sample of the slide-out fade: its gain (1 outside it); dies is set on its last sample.
+    double stepReleaseFade (bool& dies) noexcept
+    {
+        if (releaseFadeRemaining <= 0)
+            return 1.0;
+        --releaseFadeRemaining;
+        dies = dies || releaseFadeRemaining == 0;
+        return units::fadeGain (releaseFadeRemaining, releaseFadeLength);
+    }
 };
 
 // Pick and fret contact: the window in which contact can act, its events and
@@ -172,6 +259,42 @@ struct VoiceContact
     double hardness = 0.0;
     double contactThreshold = 0.01;
     double contactNorm = 0.0;
+
+    // No contact left, and none to come until the voice is struck again.
+    void clear() noexcept
+    {
+        inFretContact = false;
+        compliantContact = false;
+        contactWindow = 0;
+        contactRearm = 0;
+        contactNorm = 0.0;
+        contactStiffness = 0.0;
+        contactDamping = 0.0;
+    }
+    // The string leaves the frets (a tail); the voice's constants stay.
+    void leave() noexcept
+    {
+        contactWindow = 0;
+        inFretContact = false;
+    }
+    void countDownWindow() noexcept
+    {
+        if (contactWindow > 0)
+            --contactWindow;
+    }
+    // One sample of the rigid contact's rearm: whether an event may fire now.
+    bool rearmed() noexcept
+    {
+        if (contactRearm > 0)
+            --contactRearm;
+        return contactRearm == 0 && contactEvents < contactEventLimit;
+    }
+    // A rigid contact event; the next may fire rearm samples on.
+    void recordEvent (int rearm) noexcept
+    {
+        ++contactEvents;
+        contactRearm = rearm;
+    }
 };
 
 // The pick letting go of the string after the pluck.
@@ -180,6 +303,7 @@ struct PickRelease
     double pickReleaseLength = 0.0, pickReleaseElapsed = 0.0, fastReleaseLength = 0.0, fastReleaseShare = 0.0;
 
     bool holding() const noexcept { return pickReleaseElapsed < pickReleaseLength; }
+    void finish() noexcept { pickReleaseElapsed = pickReleaseLength; }
 };
 
 // The pluck's random character.
@@ -197,6 +321,28 @@ struct VoiceOutput
     double level = 0.0;
     float smoothedLevel = 0.0f;
     double bridgeOutput = 0.0, neckOutput = 0.0;
+
+    void advanceOnset() noexcept { onsetEnvelope += (1.0 - onsetEnvelope) * onsetCoefficient; }
+    // This sample's pickup outputs, and the smoothed level the displays read.
+    void publish (double bridge, double neck) noexcept
+    {
+        bridgeOutput = bridge;
+        neckOutput = neck;
+        smoothedLevel += ((float) std::abs (bridgeOutput + neckOutput) - smoothedLevel) * 0.015f;
+    }
+    // The slap and pop model's output, which goes straight to the mix.
+    void publishDirect (double out) noexcept
+    {
+        bridgeOutput = out;
+        neckOutput = 0.0;
+    }
+    // A restruck string's outputs go on from the voice it continues.
+    void carryFrom (const VoiceOutput& old) noexcept
+    {
+        smoothedLevel = old.smoothedLevel;
+        bridgeOutput = old.bridgeOutput;
+        neckOutput = old.neckOutput;
+    }
 };
 
 // Tension modulation: the pitch rise the vibration's energy gives.
@@ -204,6 +350,38 @@ struct VoiceTension
 {
     double tensionRise = 0.0, tensionRiseTarget = 0.0, tensionModulation = 0.0, tensionSmoothing = 0.0;
     int energyCountdown = 0; // samples until the next modal-energy sum
+
+    static constexpr int energyInterval = 16; // samples from one modal-energy sum to the next
+    static constexpr double maxRiseSquare = 0.0609; // caps the rise at sqrt (1.0609) - 1, about 3 %
+
+    void setModulation (double modulation, double smoothing) noexcept
+    {
+        tensionModulation = modulation;
+        tensionSmoothing = smoothing;
+    }
+    void start (double rise) noexcept { tensionRise = tensionRiseTarget = rise; }
+    // One sample: on an energy pass the target follows the modes' energy; the
+    // rise moves towards the target from rise.
+    void advanceFrom (double rise, bool energyPass, double energy) noexcept
+    {
+        if (energyPass)
+        {
+            tensionRiseTarget = riseFor (energy);
+            energyCountdown = energyInterval - 1;
+        }
+        else
+            --energyCountdown;
+        tensionRise = risen (rise);
+    }
+    void advance (bool energyPass, double energy) noexcept { advanceFrom (tensionRise, energyPass, energy); }
+    // A sample of a run whose rise the caller carries (no energy pass inside a run).
+    void countDown() noexcept { --energyCountdown; }
+    // The rise the string's tension takes at this modal energy.
+    double riseFor (double energy) const noexcept
+    {
+        return std::sqrt (1.0 + std::min (energy * tensionModulation, maxRiseSquare)) - 1.0;
+    }
+    double risen (double rise) const noexcept { return rise + (tensionRiseTarget - rise) * tensionSmoothing; }
 };
 
 // One sounding note of the engine.
