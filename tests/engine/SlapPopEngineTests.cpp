@@ -247,7 +247,7 @@ TEST (SlapPopEngine, NewVoicesFillTheModelsConfiguration)
         EXPECT_DOUBLE_EQ (k.amplitudeVariation, 0.05 * spread);
         EXPECT_DOUBLE_EQ (k.timeVariation, 0.1 * spread);
         EXPECT_DOUBLE_EQ (k.widthVariation, 0.05 * spread);
-        EXPECT_EQ (v->slapPop.technique, c.articulation == pop ? SlapPopStringModel::pop : SlapPopStringModel::slap);
+        EXPECT_EQ (v->slapPop.technique, c.articulation == pop ? SlapPopStroke::pop : SlapPopStroke::slap);
     }
 
     // Each note draws its own variation seed.
