@@ -428,30 +428,31 @@ StringVoice* StringEngine::startVoice (double pitch, float velocity, int channel
     v.state.keyHeld = true;
     insertActive (slot);
 
-    v.identity.tag = tag;
-    v.identity.pitch = pitch;
-    v.identity.note = note;
-    v.identity.articulation = validTechnique (articulation);
-    v.identity.channel = clampChannelIndex (channelIndex);
-    v.identity.assignedString = string;
+    auto& id = v.identity;
+    id.tag = tag;
+    id.pitch = pitch;
+    id.note = note;
+    id.articulation = validTechnique (articulation);
+    id.channel = clampChannelIndex (channelIndex);
+    id.assignedString = string;
     if (string >= 0)
     {
-        v.identity.string = string;
-        v.identity.fret = v.slide.targetFret = note - openNote (string);
-        v.slide.fretPosition = v.slide.fretPositionTarget = v.slide.requestedFretPosition = pitch - (double) openNote (string);
+        id.string = string;
+        id.fret = note - openNote (string);
+        v.slide.placeAt (id.fret, pitch - (double) openNote (string), sampleClock);
     }
     else
     {
-        v.identity.string = highestStringForNote (note);
-        v.identity.fret = v.slide.targetFret = -1;
-        v.slide.fretPosition = v.slide.fretPositionTarget = v.slide.requestedFretPosition = -1.0;
+        id.string = highestStringForNote (note);
+        id.fret = -1;
+        v.slide.placeAt (-1, -1.0, sampleClock);
     }
-    v.identity.serial = ++voiceSerialCounter;
-    v.identity.startNoteOnCount = noteOnCounter;
-    v.identity.startTime = v.slide.lastSlideTime = sampleClock;
-    v.identity.velocity = (double) vel;
+    id.serial = ++voiceSerialCounter;
+    id.startNoteOnCount = noteOnCounter;
+    id.startTime = sampleClock;
+    id.velocity = (double) vel;
     if (tag == 0)
-        noteSerial[v.identity.channel][note] = v.identity.serial;
+        noteSerial[id.channel][note] = id.serial;
 
     exciteModalVoice (v);
     return &v;

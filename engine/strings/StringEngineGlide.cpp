@@ -41,8 +41,7 @@ void StringEngine::startGlide (StringVoice& v, double semitones, double seconds,
     v.glide.startSlide (std::max (8, (int) (seconds * sampleRate)), true);
     if (owned)
     {
-        v.slide.fretPosition = v.slide.slideFretPosition = (fromOffset ? e : p) - open;
-        v.slide.fretPositionTarget = (fromOffset ? p : e) - open;
+        v.slide.glideBetween ((fromOffset ? e : p) - open, (fromOffset ? p : e) - open);
     }
     // From an offset the modes start at the other end and glide back to where
     // they are now; otherwise they glide from here to the other end.
@@ -75,20 +74,14 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     const double a = std::clamp (std::abs ((double) d) / 7.0, 0.18, 1.0);
     const std::uint32_t z0 = nextRandom (note, velocity, v.identity.string, 2769414579u);
 
-    v.identity.pitch = (double) note;
-    v.identity.moveToFret (note - openNote (v.identity.assignedString), openNote (v.identity.assignedString));
-    v.slide.fretPositionTarget = (double) v.identity.fret;
-    v.identity.startNoteOnCount = noteOnCount[v.identity.channel][note];
-    v.identity.startTime = sampleClock;
-    v.identity.velocity = (double) velocity;
-    v.state.keyHeld = true;
-    v.state.released = false;
-    v.state.legatoVoice = true;
+    v.identity.restrike (note, openNote (v.identity.assignedString), (double) velocity,
+                         noteOnCount[v.identity.channel][note], sampleClock);
+    v.slide.glideTo ((double) v.identity.fret);
+    v.state.holdLegato();
     v.fades.renew();
     v.glide.glideRelease (0);
     // A hammer-on lands faster than a pull-off lets go.
     v.glide.startSlide (std::max (8, (int) ((d > 0 ? 0.002 : 0.0032) * sampleRate)), slide);
-    v.slide.slideFretPosition = v.slide.fretPosition;
 
     if (v.usesSlapPop)
     {
@@ -168,8 +161,7 @@ void StringEngine::slideFretless (StringVoice& v, float position)
         return;
     v.clearContactState();
     const double speed = slideSpeed (sampleClock, v.slide.lastSlideTime, x - v.slide.fretPositionTarget, sampleRate);
-    v.slide.lastSlideTime = sampleClock;
-    v.slide.fretPositionTarget = x;
+    v.slide.dragTo (x, sampleClock);
     v.identity.pitch = (double) openNote (v.identity.assignedString) + x;
     v.glide.start (std::max (8, (int) (0.008 * sampleRate)), std::max (1, (int) (0.012 * sampleRate)));
 
@@ -243,11 +235,9 @@ void StringEngine::slideFretted (StringVoice& v, float position)
     if (! std::isfinite (x) || v.identity.assignedString < 0 || std::abs (x - v.slide.requestedFretPosition) < 1e-5)
         return;
     const double speed = slideSpeed (sampleClock, v.slide.lastSlideTime, x - v.slide.requestedFretPosition, sampleRate);
-    v.slide.lastSlideTime = sampleClock;
-    v.slide.requestedFretPosition = x;
 
     // One fret per 1.5 to 5 ms, faster for faster drags.
-    v.slide.aimAt (std::clamp ((int) std::lround (x), 0, maxFret),
+    v.slide.aimAt (x, sampleClock, std::clamp ((int) std::lround (x), 0, maxFret),
                    std::max (1, (int) (std::clamp (1.0 / std::max (speed, 1.0), 0.0015, 0.005) * sampleRate)),
                    v.identity.fret);
 
@@ -338,8 +328,7 @@ void StringEngine::carryVibration (StringVoice& v, const StringVoice& old)
         }
         v.soundingModes = v.modeCount;
         v.output.onsetEnvelope = old.output.onsetEnvelope;
-        v.tension.tensionRise = old.tension.tensionRise;
-        v.tension.tensionRiseTarget = computeTensionModulation (v);
+        v.tension.continueFrom (old.tension.tensionRise, computeTensionModulation (v));
     }
     v.output.carryFrom (old.output);
 }

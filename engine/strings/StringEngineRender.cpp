@@ -108,7 +108,7 @@ void StringEngine::stepFret (StringVoice& v, int f)
     const double direction = f > v.identity.fret ? 1.0 : -1.0;
     v.identity.moveToFret (f, openNote (v.identity.assignedString));
     v.identity.pitch = (double) v.identity.note;
-    v.slide.fretPosition = v.slide.fretPositionTarget = (double) f;
+    v.slide.settleAt ((double) f);
     v.glide.jump (std::max (1, (int) (0.003 * sampleRate)));
 
     const StringPhysics p = retuneVoice (v);
@@ -171,15 +171,13 @@ void StringEngine::voicePreSample (StringVoice& v)
             m.frequency[k] += (m.targetFrequency[k] - m.frequency[k]) * q;
             rotateMode (m, k, v.excitation.polarisationRatio, bendFactor);
         }
-        v.slide.fretPosition += (v.slide.fretPositionTarget - v.slide.fretPosition) * q;
+        v.slide.glideStep (q);
     }
     else
     {
-        v.slide.slideFretPosition += (v.slide.fretPositionTarget - v.slide.slideFretPosition) * q;
-        const double rounded = std::round (v.slide.slideFretPosition);
-        if (rounded != v.slide.fretPosition)
+        if (v.slide.glideStepFretted (q))
         {
-            v.slide.fretPosition = rounded;
+            const double rounded = v.slide.fretPosition;
             const StringPhysics p = computeStringPhysics (v.identity.string, rounded);
             setTensionModulation (v, p);
             const double detune = std::pow (2.0, v.excitation.detuneCents / 1200.0);
@@ -245,20 +243,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         const bool contact = inContact (v);
 
         // Share of each mode's amplitude the pick still holds.
-        double h = 0.0;
-        if (v.pickRelease.pickReleaseElapsed < v.pickRelease.pickReleaseLength)
-        {
-            const double L = v.pickRelease.pickReleaseLength, el = v.pickRelease.pickReleaseElapsed;
-            const double w = std::min ((el + 1.0) / L, 1.0);
-            const double a0 = el / L;
-            h = (1.0 + std::cos ((w + a0) * pi / 2.0)) / 2.0;
-            const double c = v.pickRelease.fastReleaseShare;
-            if (c > 0.0)
-                h = (el + 0.5) < v.pickRelease.fastReleaseLength
-                        ? h * (1.0 - c) + c * (1.0 + std::cos (pi * (el + 0.5) / v.pickRelease.fastReleaseLength)) / 2.0
-                        : h * (1.0 - c);
-            v.pickRelease.pickReleaseElapsed += 1.0;
-        }
+        const double h = v.pickRelease.advanceHeldShare();
 
         const double gainStep = v.glide.gainGlideRemaining > 0 ? 1.0 / (double) v.glide.gainGlideRemaining : 0.0;
         const double releaseStep = v.glide.releaseGlideRemaining > 0 ? 1.0 / (double) v.glide.releaseGlideRemaining : 0.0;

@@ -94,6 +94,17 @@ struct VoiceIdentity
         fret = f;
         note = f + openNote;
     }
+    // A legato move to a new note on the same string: the voice now counts as
+    // struck at time, for its age and its velocity.
+    void restrike (int newNote, int openNote, double newVelocity, std::uint64_t noteOnCount,
+                   std::uint64_t time) noexcept
+    {
+        pitch = (double) newNote;
+        moveToFret (newNote - openNote, openNote);
+        startNoteOnCount = noteOnCount;
+        startTime = time;
+        velocity = newVelocity;
+    }
 };
 
 // Whether the voice sounds and what the player's key is doing.
@@ -101,6 +112,13 @@ struct VoiceKeyState
 {
     bool active = false, keyHeld = false, released = false, legatoVoice = false;
 
+    // A legato move: the key held again, the string no longer released.
+    void holdLegato() noexcept
+    {
+        keyHeld = true;
+        released = false;
+        legatoVoice = true;
+    }
     // The key let go and the string released at once (a choke, a tail).
     void release() noexcept
     {
@@ -181,10 +199,52 @@ struct VoiceSlide
     std::uint64_t lastSlideTime = 0;
     double fretPosition = -1.0, fretPositionTarget = -1.0, requestedFretPosition = -1.0, slideFretPosition = -1.0;
 
+    // A new voice at fret (-1 for a free voice) and position, its slides timed from time.
+    void placeAt (int fret, double position, std::uint64_t time) noexcept
+    {
+        targetFret = fret;
+        fretPosition = fretPositionTarget = requestedFretPosition = position;
+        lastSlideTime = time;
+    }
+    // The string stopped at once on a fret (a fret step).
+    void settleAt (double position) noexcept { fretPosition = fretPositionTarget = position; }
+    // A glide from one position to another, fretted or not.
+    void glideBetween (double from, double to) noexcept
+    {
+        fretPosition = slideFretPosition = from;
+        fretPositionTarget = to;
+    }
+    // A legato glide from the sounding position to target.
+    void glideTo (double target) noexcept
+    {
+        fretPositionTarget = target;
+        slideFretPosition = fretPosition;
+    }
+    // A fretless drag to position at time.
+    void dragTo (double position, std::uint64_t time) noexcept
+    {
+        lastSlideTime = time;
+        fretPositionTarget = position;
+    }
+    // One glide step of share q towards the target, smoothly.
+    void glideStep (double q) noexcept { fretPosition += (fretPositionTarget - fretPosition) * q; }
+    // One glide step of share q on a fretted neck: the string sounds the fret
+    // nearest the finger. Whether the sounding fret changed.
+    bool glideStepFretted (double q) noexcept
+    {
+        slideFretPosition += (fretPositionTarget - slideFretPosition) * q;
+        const double rounded = std::round (slideFretPosition);
+        if (rounded == fretPosition)
+            return false;
+        fretPosition = rounded;
+        return true;
+    }
     // A fretted slide towards targetFret, one fret every interval samples, the
     // first at the next sample unless the voice is there already.
-    void aimAt (int fret, int interval, int currentFret) noexcept
+    void aimAt (double requested, std::uint64_t time, int fret, int interval, int currentFret) noexcept
     {
+        requestedFretPosition = requested;
+        lastSlideTime = time;
         targetFret = fret;
         fretStepInterval = interval;
         if (targetFret != currentFret)
@@ -304,6 +364,24 @@ struct PickRelease
 
     bool holding() const noexcept { return pickReleaseElapsed < pickReleaseLength; }
     void finish() noexcept { pickReleaseElapsed = pickReleaseLength; }
+    // The share of each mode's pluck amplitude the pick holds at this sample
+    // (0 once it has let go); the release moves on by one sample.
+    double advanceHeldShare() noexcept
+    {
+        if (! holding())
+            return 0.0;
+        const double L = pickReleaseLength, el = pickReleaseElapsed;
+        const double w = std::min ((el + 1.0) / L, 1.0);
+        const double a0 = el / L;
+        double h = (1.0 + std::cos ((w + a0) * units::pi / 2.0)) / 2.0;
+        const double c = fastReleaseShare;
+        if (c > 0.0)
+            h = (el + 0.5) < fastReleaseLength
+                    ? h * (1.0 - c) + c * (1.0 + std::cos (units::pi * (el + 0.5) / fastReleaseLength)) / 2.0
+                    : h * (1.0 - c);
+        pickReleaseElapsed += 1.0;
+        return h;
+    }
 };
 
 // The pluck's random character.
@@ -360,6 +438,12 @@ struct VoiceTension
         tensionSmoothing = smoothing;
     }
     void start (double rise) noexcept { tensionRise = tensionRiseTarget = rise; }
+    // A restruck string's rise goes on from the voice it continues, towards target.
+    void continueFrom (double rise, double target) noexcept
+    {
+        tensionRise = rise;
+        tensionRiseTarget = target;
+    }
     // One sample: on an energy pass the target follows the modes' energy; the
     // rise moves towards the target from rise.
     void advanceFrom (double rise, bool energyPass, double energy) noexcept
