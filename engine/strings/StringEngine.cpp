@@ -490,7 +490,8 @@ void StringEngine::exciteModalVoice (StringVoice& v)
     std::uint32_t modeRandom = xorshift32 (polarisationRandom);
     v.random = lowbias32 (modeRandom ^ 0xb5297a4du);
     randomB = xorshift32 (randomB);
-    v.excitation.pluckPosition = (double) params.pluckMin + (double) (params.pluckMax - params.pluckMin) * unitFromBits (randomB);
+    v.excitation.pluckPosition
+        = (double) params.pluckMin + (double) (params.pluckMax - params.pluckMin) * unitFromBits (randomB);
     v.excitation.detuneCents = (2.0 * unitFromBits (detuneRandom) - 1.0) * variation * 0.55;
     v.excitation.polarisationRatio = 1.0 + (unitFromBits (polarisationRandom) * 0.4 + 0.8) * (variation * 2e-4 + 5.5e-5);
     const double beta = 0.13 + 0.05 * unitFromBits (modeRandom);
@@ -673,11 +674,12 @@ void StringEngine::releaseVoice (StringVoice& v)
     if (! slidingOut)
     {
         const double lv = std::min (1.0, std::sqrt (std::max (v.output.level, 0.0)));
+        const int string = v.identity.string;
         const int slot = allocateTransient (NoiseTransient::muteNoise, v.identity.channel, secondsToSamples (0.015, F),
-                                            (double) params.muteNoise * 0.095 * lv, 0.08 * (double) v.identity.string + 0.1, r,
+                                            (double) params.muteNoise * 0.095 * lv, 0.08 * (double) string + 0.1, r,
                                             v.isExemptVoice());
         if (slot >= 0)
-            shapeTransient (slot, physicsForVoice (v, v.identity.pitch), v.identity.string, std::min (1.0, 0.3 + 0.7 * lv), r);
+            shapeTransient (slot, physicsForVoice (v, v.identity.pitch), string, std::min (1.0, 0.3 + 0.7 * lv), r);
     }
 }
 
@@ -753,14 +755,15 @@ int StringEngine::findLegatoSource (int note, int ch, int requestedString, int l
         if (slot >= maxVoices)
             break;
         const auto& v = voices[slot];
-        if (v.identity.tag != 0 || ! v.state.keyHeld || v.state.released || v.identity.channel != ch || v.identity.note == note
-            || ! isPlayableOnString (note, v.identity.assignedString))
+        const auto& id = v.identity;
+        if (id.tag != 0 || ! v.state.keyHeld || v.state.released || id.channel != ch || id.note == note
+            || ! isPlayableOnString (note, id.assignedString))
             continue;
-        if (requestedString >= 0 ? v.identity.assignedString != requestedString : (! legatoSlide && std::abs (v.identity.note - note) > 7))
+        if (requestedString >= 0 ? id.assignedString != requestedString : (! legatoSlide && std::abs (id.note - note) > 7))
             continue;
-        if (now < v.identity.startTime || now - v.identity.startTime < minAge)
+        if (now < id.startTime || now - id.startTime < minAge)
             continue;
-        if (best < 0 || v.identity.startNoteOnCount > voices[best].identity.startNoteOnCount)
+        if (best < 0 || id.startNoteOnCount > voices[best].identity.startNoteOnCount)
             best = slot;
     }
     return best;
@@ -776,7 +779,8 @@ int StringEngine::findVoiceToSteal() const
             break;
         const auto& v = voices[slot];
         const int cls = v.state.released ? 0 : (v.state.keyHeld ? 2 : 1);
-        if (cls < bestClass || (cls == bestClass && v.identity.startNoteOnCount < voices[best].identity.startNoteOnCount))
+        if (cls < bestClass
+            || (cls == bestClass && v.identity.startNoteOnCount < voices[best].identity.startNoteOnCount))
         {
             best = slot;
             bestClass = cls;

@@ -240,7 +240,10 @@ private:
     int slotOf (const StringVoice& v) const noexcept { return (int) (&v - voices); }
     void chokeString (int string);
     void silenceSlot (int slot);
-    int residualIndex (const StringVoice& v) const noexcept { return v.isExemptVoice() ? numChannels : v.identity.channel; }
+    int residualIndex (const StringVoice& v) const noexcept
+    {
+        return v.isExemptVoice() ? numChannels : v.identity.channel;
+    }
     double techniqueDecayFor (int articulation, int n) const;
     // Moves a sounding voice's modes to new physics (legato, slides, fret
     // steps): every mode below the mode limit targets its new frequency, or

@@ -127,8 +127,8 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     // The finger's noise: a clack on frets, a squeak on a fretless neck or in a slide.
     const bool squeak = params.fretless || slide;
     const std::uint32_t seed = lowbias32 (z0 ^ 0x78bd642fu);
-    const int slot = allocateTransient (squeak ? NoiseTransient::slideSqueak : NoiseTransient::fretNoise, v.identity.channel,
-                                        (int) ((0.003 * a + 0.0035) * sampleRate),
+    const int slot = allocateTransient (squeak ? NoiseTransient::slideSqueak : NoiseTransient::fretNoise,
+                                        v.identity.channel, (int) ((0.003 * a + 0.0035) * sampleRate),
                                         (double) params.fretNoise * (params.fretless ? 0.027 : 0.06) * a
                                             * std::min (1.0, std::sqrt (std::max (levelBefore, 0.0))),
                                         0.08 * (double) v.identity.string + 0.4, seed, false);

@@ -33,7 +33,10 @@ bool inContact (const StringVoice& v) noexcept
 }
 
 // A tagged voice whose fret has not yet reached the one its slide aims at.
-bool steppingFrets (const StringVoice& v) noexcept { return v.identity.tag != 0 && v.identity.fret != v.slide.targetFret; }
+bool steppingFrets (const StringVoice& v) noexcept
+{
+    return v.identity.tag != 0 && v.identity.fret != v.slide.targetFret;
+}
 
 double modalEnergy (const StringModes& m, int count)
 {
@@ -141,8 +144,9 @@ void StringEngine::stepFret (StringVoice& v, int f)
     }
 
     v.nextRandom();
-    allocateTransient (NoiseTransient::fretNoise, v.identity.channel, (int) (0.0025 * sampleRate), (double) params.fretNoise * 0.04 * L,
-                       0.06 * (double) v.identity.string + 0.4, v.random, v.isExemptVoice());
+    allocateTransient (NoiseTransient::fretNoise, v.identity.channel, (int) (0.0025 * sampleRate),
+                       (double) params.fretNoise * 0.04 * L, 0.06 * (double) v.identity.string + 0.4, v.random,
+                       v.isExemptVoice());
     lastFret = (double) f;
 }
 
@@ -245,8 +249,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         // Share of each mode's amplitude the pick still holds.
         const double h = v.pickRelease.advanceHeldShare();
 
-        const double gainStep = v.glide.gainGlideRemaining > 0 ? 1.0 / (double) v.glide.gainGlideRemaining : 0.0;
-        const double releaseStep = v.glide.releaseGlideRemaining > 0 ? 1.0 / (double) v.glide.releaseGlideRemaining : 0.0;
+        const double gainStep = v.glide.gainStep();
+        const double releaseStep = v.glide.releaseStep();
         const double r = v.tension.tensionRise;
         const int count = v.modeCount;
         double bridge = 0.0, neck = 0.0, levelSum = 0.0;
@@ -527,11 +531,12 @@ void StringEngine::startFretNoise (const StringVoice& v, int length, double ampl
 {
     if (spanSample < 0)
     {
-        allocateTransient (NoiseTransient::fretNoise, v.identity.channel, length, amplitude, tone, v.random, v.isExemptVoice());
+        allocateTransient (NoiseTransient::fretNoise, v.identity.channel, length, amplitude, tone, v.random,
+                           v.isExemptVoice());
         return;
     }
-    pendingNoises[(std::size_t) pendingNoiseCount++] = { spanSample, v.identity.channel, length, amplitude, tone, v.random,
-                                                          v.isExemptVoice() };
+    pendingNoises[(std::size_t) pendingNoiseCount++]
+        = { spanSample, v.identity.channel, length, amplitude, tone, v.random, v.isExemptVoice() };
 }
 
 void StringEngine::finishSpan (float* left, float* right, int n)
@@ -587,7 +592,8 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
         // Nothing bounds the shrink while the pick still holds, nor in the slap and pop model.
         const double shrink = v.pickRelease.pickReleaseElapsed < v.pickRelease.pickReleaseLength || v.usesSlapPop
                                   ? 0.0
-                                  : kernel->slowestShrink (v.modes, v.soundingModes) * std::min (v.fades.chokeMultiplier, 1.0);
+                                  : kernel->slowestShrink (v.modes, v.soundingModes)
+                                        * std::min (v.fades.chokeMultiplier, 1.0);
         // A contact can take energy away faster.
         levelKnownAbove = ! v.usesSlapPop && ! inContact (v) && shrink > 0.0
                           && 0.5 * v.output.level * std::pow (shrink, (double) n) > 1e-8;

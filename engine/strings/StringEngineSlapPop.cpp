@@ -43,7 +43,8 @@ bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
 
     // A configuration the model refuses leaves the note to the modal voice.
     v.slapPop.useModeKernel (kernelKind);
-    if (! v.slapPop.tryInit (c, sampleRate, v.identity.note, v.identity.string, v.identity.velocity, slapPopStrokeFor (v.identity.articulation)))
+    const auto& id = v.identity;
+    if (! v.slapPop.tryInit (c, sampleRate, id.note, id.string, id.velocity, slapPopStrokeFor (id.articulation)))
         return false;
     v.usesSlapPop = true;
     v.slapPopPitch = v.identity.pitch;

@@ -181,6 +181,12 @@ struct VoiceGlide
         if (glideLength <= 0)
             gliding = false;
     }
+    // Share of the way the pickup gains and release multipliers move at this sample.
+    double gainStep() const noexcept { return gainGlideRemaining > 0 ? 1.0 / (double) gainGlideRemaining : 0.0; }
+    double releaseStep() const noexcept
+    {
+        return releaseGlideRemaining > 0 ? 1.0 / (double) releaseGlideRemaining : 0.0;
+    }
     // One sample of the gain and release glides.
     void countDownGains() noexcept
     {
