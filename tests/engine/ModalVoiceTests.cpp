@@ -202,7 +202,8 @@ TEST (ModalVoice, HardnessOpensTheContactWindow)
         EXPECT_EQ (v.contact.hardness, c.velocity >= 1.0f ? 1.0 : 0.0);
         EXPECT_EQ (v.contact.contactEventLimit, 64);
         const double nc = std::max (v.contact.contactNorm, 1.0);
-        EXPECT_NEAR (v.contact.contactStiffness, std::pow (8000.0 / 82.40689, 2.0) / nc, 1e-6 * v.contact.contactStiffness);
+        EXPECT_NEAR (v.contact.contactStiffness, std::pow (8000.0 / 82.40689, 2.0) / nc,
+                     1e-6 * v.contact.contactStiffness);
     }
 }
 

@@ -298,8 +298,10 @@ TEST (RenderLoop, FretStepRetunesATaggedVoice)
     EXPECT_EQ (v->glide.gainGlideRemaining, 144);
     EXPECT_EQ (e->getLastFret(), 6.0);
     EXPECT_EQ (v->modeCount, modes);
-    EXPECT_NEAR (v->modes.frequency[0], 440.0 * std::pow (2.0, (46.0 - 69.0) / 12.0)
-                                            * std::sqrt (1.0 / 1.0) * std::pow (2.0, v->excitation.detuneCents / 1200.0), 0.05);
+    EXPECT_NEAR (v->modes.frequency[0],
+                 440.0 * std::pow (2.0, (46.0 - 69.0) / 12.0) * std::sqrt (1.0 / 1.0)
+                     * std::pow (2.0, v->excitation.detuneCents / 1200.0),
+                 0.05);
     bool clack = false;
     for (int i = 0; i < StringEngine::numTransients; ++i)
         clack = clack || (e->getTransient (i).type == NoiseTransient::fretNoise && e->getTransient (i).length == 120);
