@@ -162,7 +162,7 @@ void StringEngine::slideFretless (StringVoice& v, float position)
     v.clearContactState();
     const double speed = slideSpeed (sampleClock, v.slide.lastSlideTime, x - v.slide.fretPositionTarget, sampleRate);
     v.slide.dragTo (x, sampleClock);
-    v.identity.pitch = (double) openNote (v.identity.assignedString) + x;
+    v.identity.slideTo (x, openNote (v.identity.assignedString));
     v.glide.start (std::max (8, (int) (0.008 * sampleRate)), std::max (1, (int) (0.012 * sampleRate)));
 
     // A slap or pop model takes its pitch from the glide; the modal modes and

@@ -57,14 +57,14 @@ void StringEngine::resolveFretContact (StringVoice& v, double a, double b, doubl
 {
     if (K < 1e-15)
     {
-        v.contact.inFretContact = false;
+        v.contact.lift();
         return;
     }
     const double d = -v.contact.contactThreshold;
     const double e = d - a;
     if (! (e > 0.0 || d - b > 0.0))
     {
-        v.contact.inFretContact = false;
+        v.contact.lift();
         return;
     }
     const double w = v.modes.frequency[0] * 2.0 * pi / sampleRate;
@@ -94,23 +94,20 @@ void StringEngine::resolveFretContact (StringVoice& v, double a, double b, doubl
         m.ax[k] += j * m.contactShape[k] * m.contactTermA[k];
         m.ay[k] -= j * m.contactShape[k] * m.contactTermB[k];
     }
-    if (! v.contact.inFretContact)
+    if (v.contact.resolve (h > 0.0))
     {
-        ++v.contact.contactEvents;
         v.nextRandom();
         startFretNoise (v, (int) (0.0018 * sampleRate),
                         (double) params.fretNoise * 0.075 * std::min (1.0, std::sqrt (std::abs (j * w))),
                         0.07 * (double) v.identity.string + 0.48);
     }
-    v.contact.inFretContact = h > 0.0;
 }
 
 void StringEngine::stepFret (StringVoice& v, int f)
 {
     v.clearContactState();
     const double direction = f > v.identity.fret ? 1.0 : -1.0;
-    v.identity.moveToFret (f, openNote (v.identity.assignedString));
-    v.identity.pitch = (double) v.identity.note;
+    v.identity.stopOnFret (f, openNote (v.identity.assignedString));
     v.slide.settleAt ((double) f);
     v.glide.jump (std::max (1, (int) (0.003 * sampleRate)));
 

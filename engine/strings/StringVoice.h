@@ -94,6 +94,14 @@ struct VoiceIdentity
         fret = f;
         note = f + openNote;
     }
+    // A fret step: the string stopped at once on fret f, sounding its note.
+    void stopOnFret (int f, int openNote) noexcept
+    {
+        moveToFret (f, openNote);
+        pitch = (double) note;
+    }
+    // A fretless slide: the pitch follows the finger, position semitones above the open string.
+    void slideTo (double position, int openNote) noexcept { pitch = (double) openNote + position; }
     // A legato move to a new note on the same string: the voice now counts as
     // struck at time, for its age and its velocity.
     void restrike (int newNote, int openNote, double newVelocity, std::uint64_t noteOnCount,
@@ -336,6 +344,18 @@ struct VoiceContact
         contactNorm = 0.0;
         contactStiffness = 0.0;
         contactDamping = 0.0;
+    }
+    // The string off the fret for this sample of a compliant contact.
+    void lift() noexcept { inFretContact = false; }
+    // A compliant contact resolved at this sample; the string meeting the fret
+    // anew counts an event. Whether it met it anew.
+    bool resolve (bool touching) noexcept
+    {
+        const bool fresh = ! inFretContact;
+        if (fresh)
+            ++contactEvents;
+        inFretContact = touching;
+        return fresh;
     }
     // The string leaves the frets (a tail); the voice's constants stay.
     void leave() noexcept
