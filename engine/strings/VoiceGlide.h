@@ -22,11 +22,12 @@ struct VoiceGlide
         glideCountdown = 0;
         gainGlideRemaining = gainLength;
     }
-    // A glide of the modes and gains together; a fretted one moves fret by fret.
-    void startSlide (int length, bool fretted) noexcept
+    // A glide of the modes and gains together; a slide's glide steps fret by
+    // fret on a fretted neck.
+    void startSlide (int length, bool slide) noexcept
     {
         start (length, length);
-        gliding = fretted;
+        gliding = slide;
     }
     // The glide under way, modes and gains, stretched to length samples from now.
     void stretch (int length) noexcept { glideLength = gainGlideRemaining = length; }
