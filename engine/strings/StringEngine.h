@@ -257,7 +257,7 @@ private:
     };
     RetunedModes retuneModes (StringVoice& v, const StringPhysics& p, bool jump, bool snapNewGains);
     // A sounding voice moved to its pitch without a new pluck (a fret step, a
-    // fretless slide): its tension modulation follows the new length, and a
+    // fretless slide, a legato move): its tension modulation follows the new length, and a
     // slap or pop voice's model is retuned and takes the engine's damping for
     // it at the new partials. Returns the physics at the new pitch.
     StringPhysics retuneVoice (StringVoice& v);

@@ -40,9 +40,7 @@ void StringEngine::startGlide (StringVoice& v, double semitones, double seconds,
     const StringPhysics pp = physicsForPitch (v, p);
     v.glide.startSlide (std::max (8, (int) (seconds * sampleRate)), true);
     if (owned)
-    {
         v.slide.glideBetween ((fromOffset ? e : p) - open, (fromOffset ? p : e) - open);
-    }
     // From an offset the modes start at the other end and glide back to where
     // they are now; otherwise they glide from here to the other end.
     const double detune = std::pow (2.0, v.excitation.detuneCents / 1200.0);
@@ -69,8 +67,6 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     const double levelBefore = v.output.level;
 
     const int d = note - v.identity.note;
-    const StringPhysics p = physicsForPitch (v, (double) note);
-    setTensionModulation (v, p);
     const double a = std::clamp (std::abs ((double) d) / 7.0, 0.18, 1.0);
     const std::uint32_t z0 = nextRandom (note, velocity, v.identity.string, 2769414579u);
 
@@ -83,15 +79,15 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
     // A hammer-on lands faster than a pull-off lets go.
     v.glide.startSlide (std::max (8, (int) ((d > 0 ? 0.002 : 0.0032) * sampleRate)), slide);
 
+    // The finger holds the string again: no release damping on a slap or pop
+    // model, which takes the engine's damping for the new length at the new
+    // partials as a fret step does; the glide then moves its pitch from where
+    // it was.
+    if (v.usesSlapPop)
+        v.slapPop.releaseDecay = 1.0;
+    const StringPhysics p = retuneVoice (v);
     if (v.usesSlapPop)
     {
-        // The finger holds the string again: no release damping on the model,
-        // and the engine's damping for the new length, taken at the new
-        // partials (retuned first, as a fret step does). The glide then moves
-        // the model's pitch from where it was.
-        v.slapPop.releaseDecay = 1.0;
-        retuneSlapPopModel (v, v.identity.pitch);
-        configureSlapPopModel (v);
         lastFret = (double) v.identity.fret;
         return;
     }
