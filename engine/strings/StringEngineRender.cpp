@@ -378,6 +378,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         v.output.publish (v.output.onsetEnvelope * bridge * Q * fade, v.output.onsetEnvelope * neck * Q * fade);
         bridgeSum += v.output.bridgeOutput;
         neckSum += v.output.neckOutput;
+        v.output.smoothLevel();
         if (dies)
         {
             removeActiveVoice (slot);
@@ -425,8 +426,15 @@ int StringEngine::renderRun (int slot, int start, int available, bool& alive)
     for (int i = 0; i < run; ++i)
     {
         v.output.advanceOnset();
+        // The rise of the run's last sample follows the energy pass, if one falls there.
         if (i == run - 1)
-            v.tension.advanceFrom (rise[i], energyPass, sums.energy);
+        {
+            if (energyPass)
+                v.tension.energyPass (sums.energy);
+            else
+                v.tension.countDown();
+            v.tension.tensionRise = v.tension.risen (rise[i]);
+        }
         else
             v.tension.countDown();
 
@@ -436,6 +444,7 @@ int StringEngine::renderRun (int slot, int start, int available, bool& alive)
         v.output.publish (v.output.onsetEnvelope * bridge[i] * Q, v.output.onsetEnvelope * neck[i] * Q);
         spanBridge[start + i] += v.output.bridgeOutput;
         spanNeck[start + i] += v.output.neckOutput;
+        v.output.smoothLevel();
         if (dies)
         {
             removeActiveVoice (slot);

@@ -14,11 +14,15 @@ struct VoiceOutput
     double bridgeOutput = 0.0, neckOutput = 0.0;
 
     void advanceOnset() noexcept { onsetEnvelope += (1.0 - onsetEnvelope) * onsetCoefficient; }
-    // This sample's pickup outputs, and the smoothed level the displays read.
+    // This sample's pickup outputs.
     void publish (double bridge, double neck) noexcept
     {
         bridgeOutput = bridge;
         neckOutput = neck;
+    }
+    // The smoothed level the displays read follows this sample's outputs.
+    void smoothLevel() noexcept
+    {
         smoothedLevel += ((float) std::abs (bridgeOutput + neckOutput) - smoothedLevel) * 0.015f;
     }
     // The slap and pop model's output, which goes straight to the mix.

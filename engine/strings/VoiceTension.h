@@ -28,20 +28,21 @@ struct VoiceTension
         tensionRiseTarget = target;
     }
     // One sample: on an energy pass the target follows the modes' energy; the
-    // rise moves towards the target from rise.
-    void advanceFrom (double rise, bool energyPass, double energy) noexcept
+    // rise moves towards the target.
+    void advance (bool pass, double energy) noexcept
     {
-        if (energyPass)
-        {
-            tensionRiseTarget = riseFor (energy);
-            energyCountdown = energyInterval - 1;
-        }
+        if (pass)
+            energyPass (energy);
         else
-            --energyCountdown;
-        tensionRise = risen (rise);
+            countDown();
+        tensionRise = risen (tensionRise);
     }
-    void advance (bool energyPass, double energy) noexcept { advanceFrom (tensionRise, energyPass, energy); }
-    // A sample of a run whose rise the caller carries (no energy pass inside a run).
+    // The modal-energy sum: the target follows it; the next sum falls energyInterval samples on.
+    void energyPass (double energy) noexcept
+    {
+        tensionRiseTarget = riseFor (energy);
+        energyCountdown = energyInterval - 1;
+    }
     void countDown() noexcept { --energyCountdown; }
     // The rise the string's tension takes at this modal energy.
     double riseFor (double energy) const noexcept
