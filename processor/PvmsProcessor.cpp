@@ -371,14 +371,14 @@ void PvmsProcessor::publishDisplays (const float* left, const float* right, int 
     {
         const auto& v = engine.getVoice (j);
         auto& d = voiceDisplays[(size_t) j];
-        if (v.active)
+        if (v.state.active)
         {
-            d.note.exchange (v.note);
-            d.string.exchange (v.assignedString);
-            d.fret.exchange (v.fret);
-            d.fretPosition.exchange (v.fretPosition);
-            d.level.exchange (std::clamp (3.0f * v.smoothedLevel, 0.0f, 1.0f));
-            d.held.exchange (v.keyHeld);
+            d.note.exchange (v.identity.note);
+            d.string.exchange (v.identity.assignedString);
+            d.fret.exchange (v.identity.fret);
+            d.fretPosition.exchange (v.slide.fretPosition);
+            d.level.exchange (std::clamp (3.0f * v.output.smoothedLevel, 0.0f, 1.0f));
+            d.held.exchange (v.state.keyHeld);
         }
         else
         {

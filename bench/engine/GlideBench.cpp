@@ -48,7 +48,7 @@ void dragString (benchmark::State& state, bool fretless, int articulation = norm
     StringVoice* v = nullptr;
     for (auto _ : state)
     {
-        if (v == nullptr || ! v->active)
+        if (v == nullptr || ! v->state.active)
             v = e->startVoice (40.0, 0.8f, 0, 0, editorTag, articulation);
         for (int i = 0; i < block; i += 64)
         {

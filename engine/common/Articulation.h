@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/common/SlapPopStroke.h"
+
 namespace pg
 {
 
@@ -24,13 +26,6 @@ struct ArticulationMode
 {
     static constexpr int byVelocity = 0; // by the slap and pop velocity thresholds
     static constexpr int byKeySplit = 1; // slap below the split note, pop from it up
-};
-
-// The detailed slap and pop model's two strokes, as its technique argument.
-struct SlapPopStroke
-{
-    static constexpr int slap = 1; // slap and muted slap
-    static constexpr int pop = 2;
 };
 
 // The stroke of an articulation that uses the slap and pop model; 0 for any other.

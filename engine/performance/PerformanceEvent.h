@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/common/VoiceTags.h"
+
 #include <cstdint>
 
 namespace pg
@@ -41,11 +43,5 @@ struct PerformanceEvent
     std::uint64_t sequence = 0;
     std::uint64_t tag = 0;
 };
-
-// Tag bits: bit 63 alone marks notes struck from the editor, bits 63 and 62
-// together audition notes, bit 62 alone strum voices.
-constexpr std::uint64_t editorTagBit = std::uint64_t (1) << 63;
-constexpr std::uint64_t strumTagBit = std::uint64_t (1) << 62;
-constexpr std::uint64_t auditionTagBits = editorTagBit | strumTagBit;
 
 } // namespace pg

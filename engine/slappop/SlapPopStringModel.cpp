@@ -118,7 +118,7 @@ SlapPopStringModel::InitResult SlapPopStringModel::setUp (const SlapPopConfig& c
     technique = tech;
     sampleRate = rate;
     contactRate = std::min (rate, 48000.0);
-    const bool isPop = tech == pop;
+    const bool isPop = tech == SlapPopStroke::pop;
 
     // The string.
     vibratingLength = c.vibratingLength;
@@ -578,7 +578,7 @@ double SlapPopStringModel::tick (double damping) noexcept
         --sensitivityRampSamples;
 
     // Dynamics: a pop thins its low band; a soft-knee peak compressor.
-    const double keep = technique == pop ? 1.0 - config.popLowKeep : 0.0;
+    const double keep = technique == SlapPopStroke::pop ? 1.0 - config.popLowKeep : 0.0;
     bridgeLowPass += (bridgeVoltage - bridgeLowPass) * lowPassCoefficient;
     neckLowPass += (neckVoltage - neckLowPass) * lowPassCoefficient;
     bridgeVoltage = (bridgeVoltage - keep * bridgeLowPass) * techniqueGain;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/common/SlapPopStroke.h"
 #include "engine/common/ModeKernel.h"
 #include "engine/slappop/GuitarElectronics.h"
 #include "engine/slappop/SlapPopModeKernel.h"
@@ -88,11 +89,10 @@ class SlapPopStringModel
 public:
     static constexpr int maxModes = SlapPopModes::size;
     static constexpr int maxContacts = 3;
-    static constexpr int slap = 1, pop = 2;
 
     SlapPopStringModel() noexcept = default;
 
-    // Resets and sets up the model for one note; throws std::invalid_argument
+    // Resets and sets up the model for one note, technique a SlapPopStroke; throws std::invalid_argument
     // "invalid render configuration" when a check fails and std::runtime_error
     // "singular pickup network" when the circuit cannot be solved.
     void init (const SlapPopConfig& config, double sampleRate, int note, int stringIndex, double velocity,

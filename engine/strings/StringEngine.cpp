@@ -19,7 +19,6 @@ using namespace units;
 int clampChannelIndex (int channelIndex) noexcept { return std::clamp (channelIndex, 0, 15); }
 
 bool isSlapPopArticulation (int a) noexcept { return slapPopStrokeFor (a) != 0; }
-bool isStrumTag (std::uint64_t tag) noexcept { return (tag >> 62) == 1u; }
 // Untagged notes and strum voices follow the channel's sustain, bend and note-offs.
 bool followsChannel (std::uint64_t tag) noexcept { return tag == 0 || isStrumTag (tag); }
 } // namespace
@@ -167,11 +166,11 @@ void StringEngine::noteOn (int note, float velocity, int channel, int requestedS
         return;
     }
     auto& v = voices[source];
-    noteSerial[ch][note] = v.serial;
-    v.articulation = a;
+    noteSerial[ch][note] = v.identity.serial;
+    v.identity.articulation = a;
     legatoToNote (v, note, velocity, a == legatoSlide);
     if (a == legatoSlide)
-        v.glideLength = v.gainGlideRemaining = std::max (8, secondsToSamples (0.075, sampleRate));
+        v.glide.stretch (std::max (8, secondsToSamples (0.075, sampleRate)));
 }
 
 void StringEngine::noteOff (int note, int channel)
@@ -186,26 +185,26 @@ void StringEngine::noteOff (int note, int channel)
     for (int i = 0; i < activeCount; ++i)
     {
         auto& v = voices[activeList[(std::size_t) i]];
-        if (v.tag != 0 || v.note != note || v.channel != ch || ! v.keyHeld)
+        if (v.identity.tag != 0 || v.identity.note != note || v.identity.channel != ch || ! v.state.keyHeld)
             continue;
 
-        if (params.legato && v.legatoVoice)
+        if (params.legato && v.state.legatoVoice)
         {
             // Pull-off: back to the newest other note of this voice still held.
             int best = -1;
             for (int n = 0; n < 128; ++n)
-                if (n != note && noteHeldCount[ch][n] > 0 && noteSerial[ch][n] == v.serial
-                    && isPlayableOnString (n, v.assignedString)
+                if (n != note && noteHeldCount[ch][n] > 0 && noteSerial[ch][n] == v.identity.serial
+                    && isPlayableOnString (n, v.identity.assignedString)
                     && (best < 0 || noteOnCount[ch][n] > noteOnCount[ch][best]))
                     best = n;
             if (best >= 0)
             {
-                legatoToNote (v, best, noteVelocity[ch][best] * 0.84f, v.articulation == legatoSlide);
+                legatoToNote (v, best, noteVelocity[ch][best] * 0.84f, v.identity.articulation == legatoSlide);
                 continue;
             }
             // No held note left to fall back to: the voice is released like any other.
         }
-        v.keyHeld = false;
+        v.state.keyHeld = false;
         if (! channelSustain[(std::size_t) ch])
             releaseVoice (v);
     }
@@ -218,9 +217,9 @@ void StringEngine::releaseTag (std::uint64_t tag)
     for (int i = 0; i < activeCount; ++i)
     {
         auto& v = voices[activeList[(std::size_t) i]];
-        if (v.keyHeld && v.tag == tag)
+        if (v.state.keyHeld && v.identity.tag == tag)
         {
-            v.keyHeld = false;
+            v.state.keyHeld = false;
             releaseVoice (v);
         }
     }
@@ -236,7 +235,7 @@ void StringEngine::setSustain (bool on, int channel)
     for (int i = 0; i < activeCount; ++i)
     {
         auto& v = voices[activeList[(std::size_t) i]];
-        if (v.channel == ch && followsChannel (v.tag) && ! v.keyHeld)
+        if (v.identity.channel == ch && followsChannel (v.identity.tag) && ! v.state.keyHeld)
             releaseVoice (v);
     }
 }
@@ -256,13 +255,13 @@ void StringEngine::setPitchBend (float semitones, int channel)
     for (int i = 0; i < activeCount; ++i)
     {
         auto& v = voices[activeList[(std::size_t) i]];
-        if (v.channel != ch || ! followsChannel (v.tag))
+        if (v.identity.channel != ch || ! followsChannel (v.identity.tag))
             continue;
         if (v.usesSlapPop)
             v.slapPop.setPitchBend ((double) bend);
         const double bendFactor = std::pow (2.0, (double) bend / 12.0);
         for (int k = 0; k < v.modeCount; ++k)
-            rotateMode (v.modes, k, v.polarisationRatio, bendFactor);
+            rotateMode (v.modes, k, v.excitation.polarisationRatio, bendFactor);
     }
 }
 
@@ -275,8 +274,8 @@ void StringEngine::allNotesOff (int channel)
         std::memset (noteSerial, 0, sizeof (noteSerial));
         for (int s = 0; s < numVoiceSlots; ++s)
         {
-            voices[s].keyHeld = false;
-            if (voices[s].active)
+            voices[s].state.keyHeld = false;
+            if (voices[s].state.active)
                 releaseVoice (voices[s]);
         }
         return;
@@ -287,10 +286,10 @@ void StringEngine::allNotesOff (int channel)
     for (int s = 0; s < numVoiceSlots; ++s)
     {
         auto& v = voices[s];
-        if (v.channel != ch || ! followsChannel (v.tag))
+        if (v.identity.channel != ch || ! followsChannel (v.identity.tag))
             continue;
-        v.keyHeld = false;
-        if (v.active && ! channelSustain[(std::size_t) ch])
+        v.state.keyHeld = false;
+        if (v.state.active && ! channelSustain[(std::size_t) ch])
             releaseVoice (v);
     }
 }
@@ -325,7 +324,7 @@ void StringEngine::allSoundOff (int channel)
     for (int i = activeCount - 1; i >= 0; --i)
     {
         const int slot = activeList[(std::size_t) i];
-        if (voices[slot].channel == ch && followsChannel (voices[slot].tag))
+        if (voices[slot].identity.channel == ch && followsChannel (voices[slot].identity.tag))
         {
             removeActiveVoice (slot);
             silenceSlot (slot);
@@ -360,12 +359,11 @@ void StringEngine::chokeString (int string)
     for (int i = 0; i < activeCount; ++i)
     {
         auto& v = voices[activeList[(std::size_t) i]];
-        if (v.assignedString != string)
+        if (v.identity.assignedString != string)
             continue;
-        v.keyHeld = false;
-        v.released = true;
+        v.state.release();
         v.slapPop.stopContacts();
-        v.chokeMultiplier = choke;
+        v.fades.chokeMultiplier = choke;
     }
 }
 
@@ -381,7 +379,7 @@ void StringEngine::insertActive (int slot)
     ++activeCount;
     if (slot < maxVoices)
         ++liveCount;
-    voices[slot].active = true;
+    voices[slot].state.active = true;
 }
 
 void StringEngine::removeActiveVoice (int slot)
@@ -396,7 +394,7 @@ void StringEngine::removeActiveVoice (int slot)
     --activeCount;
     if (slot < maxVoices)
         --liveCount;
-    voices[slot].active = false;
+    voices[slot].state.active = false;
 }
 
 StringVoice* StringEngine::startVoice (double pitch, float velocity, int channelIndex, int string, std::uint64_t tag,
@@ -420,40 +418,41 @@ StringVoice* StringEngine::startVoice (double pitch, float velocity, int channel
             moveVoiceToTail (victim);
     }
     int slot = 0;
-    while (slot < maxVoices && voices[slot].active)
+    while (slot < maxVoices && voices[slot].state.active)
         ++slot;
     if (slot == maxVoices)
         return nullptr;
 
     auto& v = voices[slot];
     v.reset();
-    v.keyHeld = true;
+    v.state.keyHeld = true;
     insertActive (slot);
 
-    v.tag = tag;
-    v.pitch = pitch;
-    v.note = note;
-    v.articulation = validTechnique (articulation);
-    v.channel = clampChannelIndex (channelIndex);
-    v.assignedString = string;
+    auto& id = v.identity;
+    id.tag = tag;
+    id.pitch = pitch;
+    id.note = note;
+    id.articulation = validTechnique (articulation);
+    id.channel = clampChannelIndex (channelIndex);
+    id.assignedString = string;
     if (string >= 0)
     {
-        v.string = string;
-        v.fret = v.targetFret = note - openNote (string);
-        v.fretPosition = v.fretPositionTarget = v.requestedFretPosition = pitch - (double) openNote (string);
+        id.string = string;
+        id.fret = note - openNote (string);
+        v.slide.placeAt (id.fret, pitch - (double) openNote (string), sampleClock);
     }
     else
     {
-        v.string = highestStringForNote (note);
-        v.fret = v.targetFret = -1;
-        v.fretPosition = v.fretPositionTarget = v.requestedFretPosition = -1.0;
+        id.string = highestStringForNote (note);
+        id.fret = -1;
+        v.slide.placeAt (-1, -1.0, sampleClock);
     }
-    v.serial = ++voiceSerialCounter;
-    v.startNoteOnCount = noteOnCounter;
-    v.startTime = v.lastSlideTime = sampleClock;
-    v.velocity = (double) vel;
+    id.serial = ++voiceSerialCounter;
+    id.startNoteOnCount = noteOnCounter;
+    id.startTime = sampleClock;
+    id.velocity = (double) vel;
     if (tag == 0)
-        noteSerial[v.channel][note] = v.serial;
+        noteSerial[id.channel][note] = id.serial;
 
     exciteModalVoice (v);
     return &v;
@@ -477,90 +476,91 @@ double StringEngine::techniqueDecayFor (int articulation, int n) const
 void StringEngine::exciteModalVoice (StringVoice& v)
 {
     const double F = sampleRate;
-    const double vel = v.velocity;
-    const int a = v.articulation;
+    const double vel = v.identity.velocity;
+    const int a = v.identity.articulation;
     const bool bass = params.guitarRange == GuitarRange::bass;
     const double brightness = (double) params.brightness;
     const double variation = (double) params.variation;
 
     // The note's random character: pluck point, detune, the split between the two
     // polarisations, and the running random state of the modes.
-    const std::uint32_t noteRandom = nextRandom (v.note, (float) vel, v.string, 374761393u);
+    const std::uint32_t noteRandom = nextRandom (v.identity.note, (float) vel, v.identity.string, 374761393u);
     const std::uint32_t detuneRandom = xorshift32 (noteRandom);
     const std::uint32_t polarisationRandom = xorshift32 (detuneRandom);
     std::uint32_t modeRandom = xorshift32 (polarisationRandom);
     v.random = lowbias32 (modeRandom ^ 0xb5297a4du);
     randomB = xorshift32 (randomB);
-    v.pluckPosition = (double) params.pluckMin + (double) (params.pluckMax - params.pluckMin) * unitFromBits (randomB);
-    v.detuneCents = (2.0 * unitFromBits (detuneRandom) - 1.0) * variation * 0.55;
-    v.polarisationRatio = 1.0 + (unitFromBits (polarisationRandom) * 0.4 + 0.8) * (variation * 2e-4 + 5.5e-5);
+    v.excitation.pluckPosition
+        = (double) params.pluckMin + (double) (params.pluckMax - params.pluckMin) * unitFromBits (randomB);
+    v.excitation.detuneCents = (2.0 * unitFromBits (detuneRandom) - 1.0) * variation * 0.55;
+    v.excitation.polarisationRatio = 1.0 + (unitFromBits (polarisationRandom) * 0.4 + 0.8) * (variation * 2e-4 + 5.5e-5);
     const double beta = 0.13 + 0.05 * unitFromBits (modeRandom);
 
     if (isSlapPopArticulation (a) && startSlapPopModel (v, modeRandom))
     {
-        if (v.fret > 0)
-            lastFret = (double) v.fret;
+        if (v.identity.fret > 0)
+            lastFret = (double) v.identity.fret;
         return;
     }
 
     // Hardness of the pick: only loud notes strike hard.
     const double t = std::clamp ((vel - 0.82) / 0.18, 0.0, 1.0);
-    v.hardness = t * t * (3.0 - 2.0 * t);
-    v.compliantContact = a == normalPick && params.ordinaryPassiveContact && v.hardness > 0.0;
+    v.contact.hardness = t * t * (3.0 - 2.0 * t);
+    v.contact.compliantContact = a == normalPick && params.ordinaryPassiveContact && v.contact.hardness > 0.0;
 
     // Onset; slides start with the pick already off the string.
     const bool preReleased = a == legatoSlide || a == slideIn;
-    v.onsetCoefficient = preReleased ? onePoleCoefficient (0.018, F)
+    v.output.onsetCoefficient = preReleased ? onePoleCoefficient (0.018, F)
                                      : onePoleCoefficient ((1.0 - brightness) * 1.5e-4 + 7.5e-5, F);
 
     // The string's physics; thicker strings hold the pick longer, bass strings much longer.
-    const StringPhysics p = physicsForPitch (v, v.pitch);
+    const StringPhysics p = physicsForPitch (v, v.identity.pitch);
     const double d = p.outerDiameter;
     const double bassReleaseScale = bass ? ((1.0 - brightness) * 3.0 + 2.8) * std::clamp (d / 0.002667, 0.45, 1.5) : 1.0;
     const double gaugeReleaseScale = std::clamp (std::sqrt (d / 0.0005), 0.75, 1.4);
 
     // How long the pick takes to leave the string.
-    v.pickReleaseLength = std::max (2.0, ((1.0 - brightness) * 4.8e-4 + 1.4e-4) * (1.2 - 0.65 * vel)
+    v.pickRelease.pickReleaseLength = std::max (2.0, ((1.0 - brightness) * 4.8e-4 + 1.4e-4) * (1.2 - 0.65 * vel)
                                              * gaugeReleaseScale * bassReleaseScale * F);
-    v.pickReleaseElapsed = preReleased ? v.pickReleaseLength : 0.5;
-    v.fastReleaseShare = bass ? 0.35 : 0.0;
-    v.fastReleaseLength = std::max (2.0, 1.5e-4 * F);
+    v.pickRelease.pickReleaseElapsed = preReleased ? v.pickRelease.pickReleaseLength : 0.5;
+    v.pickRelease.fastReleaseShare = bass ? 0.35 : 0.0;
+    v.pickRelease.fastReleaseLength = std::max (2.0, 1.5e-4 * F);
 
     // Pitch rise with the vibration's size.
     setTensionModulation (v, p);
 
     // How long and how easily a hard-struck string can hit the frets.
-    v.contactWindow = 0;
-    if (v.hardness > 0.0 && ! params.fretless)
+    v.contact.contactWindow = 0;
+    if (v.contact.hardness > 0.0 && ! params.fretless)
     {
         if (a == normalPick)
-            v.contactWindow = (int) (std::min ((double) params.ordinaryContactCycles / p.fundamental,
+            v.contact.contactWindow = (int) (std::min ((double) params.ordinaryContactCycles / p.fundamental,
                                                (double) params.ordinaryContactSeconds) * F);
         else
-            v.contactWindow = (int) ((bass ? 0.18 : 0.35) * F);
+            v.contact.contactWindow = (int) ((bass ? 0.18 : 0.35) * F);
     }
-    v.contactEventLimit = bass ? 24 : 64;
-    const double sp = params.stringCount > 1 ? (double) v.string / (double) (params.stringCount - 1) : 0.5;
-    v.contactThreshold = ((1.0 - sp) * 0.002 + 0.007) / std::max (v.hardness, 0.002);
+    v.contact.contactEventLimit = bass ? 24 : 64;
+    const double sp = params.stringCount > 1 ? (double) v.identity.string / (double) (params.stringCount - 1) : 0.5;
+    v.contact.contactThreshold = ((1.0 - sp) * 0.002 + 0.007) / std::max (v.contact.hardness, 0.002);
 
     // Overall amplitude of the pluck.
-    const double pluckGain = std::pow (vel, 1.22) * 0.29 * (1.0 + 0.25 * v.hardness);
+    const double pluckGain = std::pow (vel, 1.22) * 0.29 * (1.0 + 0.25 * v.contact.hardness);
 
     // The modes: frequency, initial displacement from the pluck's shape, width and
     // tone, pickup gains, damping and polarisation rotation.
     auto& m = v.modes;
-    const double detune = std::pow (2.0, v.detuneCents / 1200.0);
-    const double pp = v.pluckPosition;
+    const double detune = std::pow (2.0, v.excitation.detuneCents / 1200.0);
+    const double pp = v.excitation.pluckPosition;
     const double widthScale = (0.017 * (1.0 - brightness) * (1.0 - brightness) + 0.002) * (1.42 - 0.75 * vel)
                               * (bass ? 2.0 : 1.0);
     const double fc = (0.75 * vel * vel + 0.25) * brightness * 11600.0 + 1900.0;
-    double h0 = (1.0 + std::cos (pi / (4.0 * v.pickReleaseLength))) / 2.0;
+    double h0 = (1.0 + std::cos (pi / (4.0 * v.pickRelease.pickReleaseLength))) / 2.0;
     if (bass)
-        h0 = 0.65 * h0 + 0.35 * (1.0 + std::cos (pi / (4.0 * v.fastReleaseLength))) / 2.0;
+        h0 = 0.65 * h0 + 0.35 * (1.0 + std::cos (pi / (4.0 * v.pickRelease.fastReleaseLength))) / 2.0;
     const double bend = bendFor (v);
     const double contactPoint = std::pow (2.0, -1.0 / 12.0);
-    v.level = 0.0;
-    v.contactNorm = 0.0;
+    v.output.level = 0.0;
+    v.contact.contactNorm = 0.0;
     int count = 0;
     for (int k = 0; k < maxModes; ++k)
     {
@@ -591,39 +591,39 @@ void StringEngine::exciteModalVoice (StringVoice& v)
 
         const double cw = 0.0022 * dn * pi;
         m.contactShape[k] = std::exp (-cw * cw / 2.0) * std::sin (dn * pi * contactPoint);
-        v.contactNorm += m.contactShape[k] * m.contactShape[k];
+        v.contact.contactNorm += m.contactShape[k] * m.contactShape[k];
         m.harmonicRatio[k] = fk / p.fundamental;
 
-        setModePickupGains (m, k, fk, p, v.string, true);
-        computeModeDamping (*this, m, k, p, n, v.string, modeRandom);
+        setModePickupGains (m, k, fk, p, v.identity.string, true);
+        computeModeDamping (*this, m, k, p, n, v.identity.string, modeRandom);
         m.techniqueDecay[k] = techniqueDecayFor (a == mutedSlap ? normalPick : a, n);
-        updateModeRotation (m, k, v.polarisationRatio, bend);
-        v.level += std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
+        updateModeRotation (m, k, v.excitation.polarisationRatio, bend);
+        v.output.level += std::abs (m.ax[k]) + std::abs (m.ay[k]) + std::abs (m.bx[k]) + std::abs (m.by[k]);
     }
     v.modeCount = v.soundingModes = count;
 
     // Stiffness and damping of the fret contact, normalised by the contact shape.
     const double kc = a == normalPick ? (double) params.ordinaryContactStiffness : 12000.0;
     const double rc = a == normalPick ? (double) params.ordinaryContactResistance : 0.16;
-    const double nc = std::max (v.contactNorm, 1.0);
-    v.contactStiffness = (kc / p.fundamental) * (kc / p.fundamental) / nc;
-    v.contactDamping = (kc / p.fundamental) / nc * rc;
+    const double nc = std::max (v.contact.contactNorm, 1.0);
+    v.contact.contactStiffness = (kc / p.fundamental) * (kc / p.fundamental) / nc;
+    v.contact.contactDamping = (kc / p.fundamental) / nc * rc;
 
     // The pitch rise starts where the struck vibration puts it; the fret is remembered for slides.
-    v.tensionRise = v.tensionRiseTarget = computeTensionModulation (v);
-    if (v.fret > 0)
-        lastFret = (double) v.fret;
+    v.tension.start (computeTensionModulation (v));
+    if (v.identity.fret > 0)
+        lastFret = (double) v.identity.fret;
 
     // Click and pulse of the pick leaving the string.
     if (! preReleased)
     {
         const bool exempt = v.isExemptVoice();
-        allocateTransient (NoiseTransient::pickAttack, v.channel, secondsToSamples (0.0035, F),
-                           (double) params.pickNoise * 0.055 * vel * vel * (1.15 * v.hardness + 1.0),
-                           0.12 * (double) v.string + 0.25, lowbias32 (modeRandom ^ 0x68e31da4u), exempt);
+        allocateTransient (NoiseTransient::pickAttack, v.identity.channel, secondsToSamples (0.0035, F),
+                           (double) params.pickNoise * 0.055 * vel * vel * (1.15 * v.contact.hardness + 1.0),
+                           0.12 * (double) v.identity.string + 0.25, lowbias32 (modeRandom ^ 0x68e31da4u), exempt);
         const int pulseLength = std::max (2, secondsToSamples (0.032, F));
         const std::uint32_t seed = lowbias32 (modeRandom ^ 0xde731bf9u);
-        const int slot = allocateTransient (NoiseTransient::pickAttack, v.channel, pulseLength,
+        const int slot = allocateTransient (NoiseTransient::pickAttack, v.identity.channel, pulseLength,
                                             std::pow (vel, 1.2) * (double) params.pickNoise * 0.03
                                                 * std::clamp (std::sqrt (d / 0.0007), 0.65, 1.5)
                                                 * std::min (1.0, 0.032 * F / (double) pulseLength),
@@ -632,7 +632,7 @@ void StringEngine::exciteModalVoice (StringVoice& v)
         {
             auto& tr = transients[(std::size_t) slot];
             tr.pulse = true;
-            tr.tag = v.tag;
+            tr.tag = v.identity.tag;
             tr.sign = xorshift32 (seed) < 0x80000000u ? -1.0 : 1.0;
         }
     }
@@ -644,22 +644,22 @@ void StringEngine::exciteModalVoice (StringVoice& v)
 
 void StringEngine::releaseVoice (StringVoice& v)
 {
-    if (v.released)
+    if (v.state.released)
         return;
-    v.released = true;
+    v.state.released = true;
     const double F = sampleRate;
     if (v.usesSlapPop)
     {
         v.slapPop.releaseDecay = decayFactorT60 ((double) params.release, F);
         v.slapPop.stopContacts();
     }
-    const bool slidingOut = v.articulation == slideOut;
+    const bool slidingOut = v.identity.articulation == slideOut;
     if (slidingOut)
     {
         startGlide (v, -5.0, 0.1, false);
-        v.releaseFadeLength = v.releaseFadeRemaining = secondsToSamples (0.12, F);
+        v.fades.startReleaseFade (secondsToSamples (0.12, F));
     }
-    v.releaseGlideRemaining = std::max (1, secondsToSamples (0.002, F));
+    v.glide.glideRelease (std::max (1, secondsToSamples (0.002, F)));
 
     const std::uint32_t r = xorshift32 (lowbias32 (v.random ^ 0x1b56c4e9u));
     const double c = 0.84 + 0.07 * unitFromBits (r);
@@ -673,12 +673,13 @@ void StringEngine::releaseVoice (StringVoice& v)
 
     if (! slidingOut)
     {
-        const double lv = std::min (1.0, std::sqrt (std::max (v.level, 0.0)));
-        const int slot = allocateTransient (NoiseTransient::muteNoise, v.channel, secondsToSamples (0.015, F),
-                                            (double) params.muteNoise * 0.095 * lv, 0.08 * (double) v.string + 0.1, r,
+        const double lv = std::min (1.0, std::sqrt (std::max (v.output.level, 0.0)));
+        const int string = v.identity.string;
+        const int slot = allocateTransient (NoiseTransient::muteNoise, v.identity.channel, secondsToSamples (0.015, F),
+                                            (double) params.muteNoise * 0.095 * lv, 0.08 * (double) string + 0.1, r,
                                             v.isExemptVoice());
         if (slot >= 0)
-            shapeTransient (slot, physicsForVoice (v, v.pitch), v.string, std::min (1.0, 0.3 + 0.7 * lv), r);
+            shapeTransient (slot, physicsForVoice (v, v.identity.pitch), string, std::min (1.0, 0.3 + 0.7 * lv), r);
     }
 }
 
@@ -729,8 +730,8 @@ int StringEngine::chooseString (int note, int requestedString) const
         for (int i = 0; i < activeCount; ++i)
         {
             const auto& v = voices[activeList[(std::size_t) i]];
-            if (v.assignedString == s && ! v.released)
-                cost += v.keyHeld ? 18.0 : 2.5;
+            if (v.identity.assignedString == s && ! v.state.released)
+                cost += v.state.keyHeld ? 18.0 : 2.5;
         }
         if (best < 0 || cost < bestCost)
         {
@@ -754,14 +755,15 @@ int StringEngine::findLegatoSource (int note, int ch, int requestedString, int l
         if (slot >= maxVoices)
             break;
         const auto& v = voices[slot];
-        if (v.tag != 0 || ! v.keyHeld || v.released || v.channel != ch || v.note == note
-            || ! isPlayableOnString (note, v.assignedString))
+        const auto& id = v.identity;
+        if (id.tag != 0 || ! v.state.keyHeld || v.state.released || id.channel != ch || id.note == note
+            || ! isPlayableOnString (note, id.assignedString))
             continue;
-        if (requestedString >= 0 ? v.assignedString != requestedString : (! legatoSlide && std::abs (v.note - note) > 7))
+        if (requestedString >= 0 ? id.assignedString != requestedString : (! legatoSlide && std::abs (id.note - note) > 7))
             continue;
-        if (now < v.startTime || now - v.startTime < minAge)
+        if (now < id.startTime || now - id.startTime < minAge)
             continue;
-        if (best < 0 || v.startNoteOnCount > voices[best].startNoteOnCount)
+        if (best < 0 || id.startNoteOnCount > voices[best].identity.startNoteOnCount)
             best = slot;
     }
     return best;
@@ -776,8 +778,9 @@ int StringEngine::findVoiceToSteal() const
         if (slot >= maxVoices)
             break;
         const auto& v = voices[slot];
-        const int cls = v.released ? 0 : (v.keyHeld ? 2 : 1);
-        if (cls < bestClass || (cls == bestClass && v.startNoteOnCount < voices[best].startNoteOnCount))
+        const int cls = v.state.released ? 0 : (v.state.keyHeld ? 2 : 1);
+        if (cls < bestClass
+            || (cls == bestClass && v.identity.startNoteOnCount < voices[best].identity.startNoteOnCount))
         {
             best = slot;
             bestClass = cls;
@@ -791,37 +794,33 @@ void StringEngine::moveVoiceToTail (int slot)
     if (slot < 0 || slot >= numVoiceSlots)
         return;
     auto& src = voices[slot];
-    if (src.onsetEnvelope > 0.0 || src.bridgeOutput != 0.0 || src.neckOutput != 0.0)
+    if (src.output.onsetEnvelope > 0.0 || src.output.bridgeOutput != 0.0 || src.output.neckOutput != 0.0)
     {
         int tail = maxVoices;
-        while (tail < numVoiceSlots && voices[tail].active)
+        while (tail < numVoiceSlots && voices[tail].state.active)
             ++tail;
         if (tail == numVoiceSlots)
         {
             // All tails busy: the one nearest the end of its fade leaves its last output to the residuals.
             tail = maxVoices;
             for (int t = maxVoices + 1; t < numVoiceSlots; ++t)
-                if (voices[t].fadeRemaining < voices[tail].fadeRemaining)
+                if (voices[t].fades.fadeRemaining < voices[tail].fades.fadeRemaining)
                     tail = t;
             const auto& dropped = voices[tail];
             const auto index = (std::size_t) residualIndex (dropped);
-            (dropped.usesSlapPop ? slapResidual : bridgeResidual)[index] += dropped.bridgeOutput;
-            neckResidual[index] += dropped.neckOutput;
+            (dropped.usesSlapPop ? slapResidual : bridgeResidual)[index] += dropped.output.bridgeOutput;
+            neckResidual[index] += dropped.output.neckOutput;
             residualActive = true;
             removeActiveVoice (tail);
         }
         auto& copy = voices[tail];
         copy = src;
-        copy.keyHeld = false;
-        copy.released = true;
-        copy.contactWindow = 0;
-        copy.inFretContact = false;
-        copy.glideLength = 0;
+        copy.state.release();
+        copy.contact.leave();
+        copy.glide.stop();
         copy.slapPop.stopContacts();
-        if (src.fadeRemaining > 0)
-            copy.tailGain = fadeGain (src.fadeRemaining, src.fadeLength) * src.tailGain;
-        copy.fadeLength = copy.fadeRemaining = std::max (2, secondsToSamples (0.005, sampleRate));
-        copy.active = false;
+        copy.fades.continueAsTail (std::max (2, secondsToSamples (0.005, sampleRate)));
+        copy.state.active = false;
         insertActive (tail);
     }
     removeActiveVoice (slot);

@@ -240,7 +240,10 @@ private:
     int slotOf (const StringVoice& v) const noexcept { return (int) (&v - voices); }
     void chokeString (int string);
     void silenceSlot (int slot);
-    int residualIndex (const StringVoice& v) const noexcept { return v.isExemptVoice() ? numChannels : v.channel; }
+    int residualIndex (const StringVoice& v) const noexcept
+    {
+        return v.isExemptVoice() ? numChannels : v.identity.channel;
+    }
     double techniqueDecayFor (int articulation, int n) const;
     // Moves a sounding voice's modes to new physics (legato, slides, fret
     // steps): every mode below the mode limit targets its new frequency, or
@@ -253,6 +256,11 @@ private:
         int count, previousCount;
     };
     RetunedModes retuneModes (StringVoice& v, const StringPhysics& p, bool jump, bool snapNewGains);
+    // A sounding voice moved to its pitch without a new pluck (a fret step, a
+    // fretless slide, a legato move): its tension modulation follows the new length, and a
+    // slap or pop voice's model is retuned and takes the engine's damping for
+    // it at the new partials. Returns the physics at the new pitch.
+    StringPhysics retuneVoice (StringVoice& v);
     // Slides and restrikes: the squeak of a dragged string, and the vibration
     // a restruck string carries into its new voice.
     void startSlideSqueak (StringVoice& v, double amount, const StringPhysics& p, std::uint32_t shapeSeed, bool exempt);

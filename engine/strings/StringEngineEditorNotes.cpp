@@ -15,7 +15,7 @@ bool StringEngine::isTagHeld (std::uint64_t tag) const noexcept
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
         const auto& voice = voices[slot];
-        if (voice.active && voice.keyHeld && voice.tag == tag)
+        if (voice.state.active && voice.state.keyHeld && voice.identity.tag == tag)
             return true;
     }
     return false;
@@ -60,10 +60,10 @@ void StringEngine::slideTaggedString (std::uint64_t tag, float fretPosition)
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
         auto& voice = voices[slot];
-        if (! voice.active || ! voice.keyHeld || voice.tag != tag)
+        if (! voice.state.active || ! voice.state.keyHeld || voice.identity.tag != tag)
             continue;
-        if (voice.assignedString < 0 || voice.assignedString >= maxStrings
-            || stringTags[(std::size_t) voice.assignedString] != tag)
+        if (voice.identity.assignedString < 0 || voice.identity.assignedString >= maxStrings
+            || stringTags[(std::size_t) voice.identity.assignedString] != tag)
             continue;
 
         const float position = std::clamp (fretPosition, 0.0f, (float) maxFret);
@@ -80,10 +80,10 @@ void StringEngine::stopHeldTag (std::uint64_t tag)
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
         auto& voice = voices[slot];
-        if (voice.active && voice.keyHeld && voice.tag == tag)
+        if (voice.state.active && voice.state.keyHeld && voice.identity.tag == tag)
         {
-            voice.keyHeld = false;
-            if (! isSustainOn (voice.channel))
+            voice.state.keyHeld = false;
+            if (! isSustainOn (voice.identity.channel))
                 releaseVoice (voice);
         }
     }

@@ -15,10 +15,6 @@ using namespace physics;
 
 namespace
 {
-constexpr std::uint64_t strumBit = std::uint64_t { 1 } << 62;
-constexpr std::uint64_t editorBit = std::uint64_t { 1 } << 63;
-
-bool isStrumTag (std::uint64_t tag) noexcept { return (tag & strumBit) != 0 && (tag & editorBit) == 0; }
 bool usesSlapPopModel (int articulation) noexcept { return articulation == slap || articulation == pop; }
 
 // Drag speed in frets per second since the voice's previous slide; the
@@ -34,25 +30,20 @@ double slideSpeed (std::uint64_t now, std::uint64_t last, double change, double 
 
 void StringEngine::startGlide (StringVoice& v, double semitones, double seconds, bool fromOffset)
 {
-    const double p = v.pitch;
+    const double p = v.identity.pitch;
     double e = p + semitones;
-    const bool owned = v.assignedString >= 0;
-    const double open = owned ? (double) openNote (v.assignedString) : 0.0;
+    const bool owned = v.identity.assignedString >= 0;
+    const double open = owned ? (double) openNote (v.identity.assignedString) : 0.0;
     if (owned)
         e = std::max (e, open); // a string cannot sound below its open note
     const StringPhysics pe = physicsForPitch (v, e);
     const StringPhysics pp = physicsForPitch (v, p);
-    v.glideCountdown = 0;
-    v.gliding = true;
-    v.glideLength = v.gainGlideRemaining = std::max (8, (int) (seconds * sampleRate));
+    v.glide.startSlide (std::max (8, (int) (seconds * sampleRate)), true);
     if (owned)
-    {
-        v.fretPosition = v.slideFretPosition = (fromOffset ? e : p) - open;
-        v.fretPositionTarget = (fromOffset ? p : e) - open;
-    }
+        v.slide.glideBetween ((fromOffset ? e : p) - open, (fromOffset ? p : e) - open);
     // From an offset the modes start at the other end and glide back to where
     // they are now; otherwise they glide from here to the other end.
-    const double detune = std::pow (2.0, v.detuneCents / 1200.0);
+    const double detune = std::pow (2.0, v.excitation.detuneCents / 1200.0);
     const StringPhysics& destination = fromOffset ? pp : pe;
     const double bend = bendFor (v);
     auto& m = v.modes;
@@ -60,8 +51,8 @@ void StringEngine::startGlide (StringVoice& v, double semitones, double seconds,
     {
         const double f = modeFrequency (modeNumber (k), pe.fundamental, pe.inharmonicity, detune);
         (fromOffset ? m.frequency : m.targetFrequency)[k] = f;
-        setModePickupGains (m, k, m.targetFrequency[k], destination, v.string, false);
-        updateModeRotation (m, k, v.polarisationRatio, bend);
+        setModePickupGains (m, k, m.targetFrequency[k], destination, v.identity.string, false);
+        updateModeRotation (m, k, v.excitation.polarisationRatio, bend);
     }
 }
 
@@ -70,47 +61,34 @@ void StringEngine::startGlide (StringVoice& v, double semitones, double seconds,
 void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool slide)
 {
     // Legato sources always own a string (free voices never take part in legato).
-    if (v.assignedString < 0 || note < 0 || note > 127)
+    if (v.identity.assignedString < 0 || note < 0 || note > 127)
         return;
     v.clearContactState();
-    const double levelBefore = v.level;
+    const double levelBefore = v.output.level;
 
-    const int d = note - v.note;
-    const StringPhysics p = physicsForPitch (v, (double) note);
-    setTensionModulation (v, p);
+    const int d = note - v.identity.note;
     const double a = std::clamp (std::abs ((double) d) / 7.0, 0.18, 1.0);
-    const std::uint32_t z0 = nextRandom (note, velocity, v.string, 2769414579u);
+    const std::uint32_t z0 = nextRandom (note, velocity, v.identity.string, 2769414579u);
 
-    v.pitch = (double) note;
-    v.note = note;
-    v.fret = note - openNote (v.assignedString);
-    v.fretPositionTarget = (double) v.fret;
-    v.startNoteOnCount = noteOnCount[v.channel][note];
-    v.startTime = sampleClock;
-    v.velocity = (double) velocity;
-    v.keyHeld = true;
-    v.released = false;
-    v.legatoVoice = true;
-    v.contactWindow = 0;
-    v.chokeMultiplier = 1.0;
-    v.releaseGlideRemaining = 0;
-    v.fadeRemaining = 0;
-    v.glideCountdown = 0;
+    v.identity.restrike (note, openNote (v.identity.assignedString), (double) velocity,
+                         noteOnCount[v.identity.channel][note], sampleClock);
+    v.slide.glideTo ((double) v.identity.fret);
+    v.state.holdLegato();
+    v.fades.renew();
+    v.glide.glideRelease (0);
     // A hammer-on lands faster than a pull-off lets go.
-    v.glideLength = v.gainGlideRemaining = std::max (8, (int) ((d > 0 ? 0.002 : 0.0032) * sampleRate));
-    v.gliding = slide;
-    v.slideFretPosition = v.fretPosition;
+    v.glide.startSlide (std::max (8, (int) ((d > 0 ? 0.002 : 0.0032) * sampleRate)), slide);
 
+    // The finger holds the string again: no release damping on a slap or pop
+    // model, which takes the engine's damping for the new length at the new
+    // partials as a fret step does; the glide then moves its pitch from where
+    // it was.
+    if (v.usesSlapPop)
+        v.slapPop.releaseDecay = 1.0;
+    const StringPhysics p = retuneVoice (v);
     if (v.usesSlapPop)
     {
-        // The finger holds the string again: no release damping on the model,
-        // and the engine's damping for the new length, taken at the new
-        // partials (retuned first, as a fret step does). The glide then moves
-        // the model's pitch from where it was.
-        v.slapPop.releaseDecay = 1.0;
-        retuneSlapPopModel (v, v.pitch);
-        configureSlapPopModel (v);
-        lastFret = (double) v.fret;
+        lastFret = (double) v.identity.fret;
         return;
     }
 
@@ -135,25 +113,25 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
         const double kick = std::exp (-f / 7300.0) * std::sin (0.86 * dn * pi) / std::sqrt (dn) * kickScale;
         m.ay[k] += kick;
         m.by[k] += 0.18 * kick;
-        computeModeDamping (*this, m, k, p, n, v.string, z);
-        m.techniqueDecay[k] = techniqueDecayFor (v.articulation, n);
+        computeModeDamping (*this, m, k, p, n, v.identity.string, z);
+        m.techniqueDecay[k] = techniqueDecayFor (v.identity.articulation, n);
         // Existing modes take their new rotation from the glide steps.
         if (k >= r.previousCount)
-            updateModeRotation (m, k, v.polarisationRatio, bend);
+            updateModeRotation (m, k, v.excitation.polarisationRatio, bend);
     }
 
     // The finger's noise: a clack on frets, a squeak on a fretless neck or in a slide.
     const bool squeak = params.fretless || slide;
     const std::uint32_t seed = lowbias32 (z0 ^ 0x78bd642fu);
-    const int slot = allocateTransient (squeak ? NoiseTransient::slideSqueak : NoiseTransient::fretNoise, v.channel,
-                                        (int) ((0.003 * a + 0.0035) * sampleRate),
+    const int slot = allocateTransient (squeak ? NoiseTransient::slideSqueak : NoiseTransient::fretNoise,
+                                        v.identity.channel, (int) ((0.003 * a + 0.0035) * sampleRate),
                                         (double) params.fretNoise * (params.fretless ? 0.027 : 0.06) * a
                                             * std::min (1.0, std::sqrt (std::max (levelBefore, 0.0))),
-                                        0.08 * (double) v.string + 0.4, seed, false);
+                                        0.08 * (double) v.identity.string + 0.4, seed, false);
     if (slot >= 0 && squeak)
-        shapeTransient (slot, p, v.string, a, z0);
+        shapeTransient (slot, p, v.identity.string, a, z0);
 
-    lastFret = (double) v.fret;
+    lastFret = (double) v.identity.fret;
 }
 
 // ---------------------------------------------------------------- slides of a dragged string
@@ -161,62 +139,63 @@ void StringEngine::legatoToNote (StringVoice& v, int note, float velocity, bool 
 void StringEngine::startSlideSqueak (StringVoice& v, double amount, const StringPhysics& p, std::uint32_t shapeSeed,
                                      bool exempt)
 {
-    v.random = xorshift32 (v.random);
-    const int slot = allocateTransient (NoiseTransient::slideSqueak, v.channel, (int) (0.014 * sampleRate),
+    v.nextRandom();
+    const int slot = allocateTransient (NoiseTransient::slideSqueak, v.identity.channel, (int) (0.014 * sampleRate),
                                         (double) params.fretNoise * 0.045 * amount
-                                            * std::min (1.0, std::sqrt (std::max (v.level, 0.0))),
-                                        0.07 * (double) v.string + 0.35, v.random, exempt);
+                                            * std::min (1.0, std::sqrt (std::max (v.output.level, 0.0))),
+                                        0.07 * (double) v.identity.string + 0.35, v.random, exempt);
     if (slot < 0)
         return;
-    transients[(std::size_t) slot].tag = v.tag;
-    shapeTransient (slot, p, v.string, amount, shapeSeed);
+    transients[(std::size_t) slot].tag = v.identity.tag;
+    shapeTransient (slot, p, v.identity.string, amount, shapeSeed);
 }
 
 void StringEngine::slideFretless (StringVoice& v, float position)
 {
     const double x = (double) position;
-    if (! std::isfinite (x) || v.assignedString < 0 || std::abs (x - v.fretPositionTarget) < 1e-5)
+    if (! std::isfinite (x) || v.identity.assignedString < 0 || std::abs (x - v.slide.fretPositionTarget) < 1e-5)
         return;
     v.clearContactState();
-    const double speed = slideSpeed (sampleClock, v.lastSlideTime, x - v.fretPositionTarget, sampleRate);
-    v.lastSlideTime = sampleClock;
-    v.fretPositionTarget = x;
-    v.pitch = (double) openNote (v.assignedString) + x;
-    v.glideLength = std::max (8, (int) (0.008 * sampleRate));
-    v.glideCountdown = 0;
-    v.contactWindow = 0;
-    v.gainGlideRemaining = std::max (1, (int) (0.012 * sampleRate));
+    const double speed = slideSpeed (sampleClock, v.slide.lastSlideTime, x - v.slide.fretPositionTarget, sampleRate);
+    v.slide.dragTo (x, sampleClock);
+    v.identity.slideTo (x, openNote (v.identity.assignedString));
+    v.glide.start (std::max (8, (int) (0.008 * sampleRate)), std::max (1, (int) (0.012 * sampleRate)));
 
-    const StringPhysics p = physicsForPitch (v, v.pitch);
-    setTensionModulation (v, p);
-    // The model takes the engine's damping for the new length now, at the
-    // new partials, and its pitch from the glide; the modal modes and the
-    // squeak are not its own.
-    if (v.usesSlapPop)
-    {
-        retuneSlapPopModel (v, v.pitch);
-        configureSlapPopModel (v);
-    }
-    else
+    // A slap or pop model takes its pitch from the glide; the modal modes and
+    // the squeak are not its own.
+    const StringPhysics p = retuneVoice (v);
+    if (! v.usesSlapPop)
     {
         const std::uint32_t z = lowbias32 (v.random ^ 0x8d71f2b3u);
         std::uint32_t dampingRandom = z;
         const RetunedModes r = retuneModes (v, p, false, false);
         for (int k = 0; k < r.count; ++k)
         {
-            computeModeDamping (*this, v.modes, k, p, modeNumber (k), v.string, dampingRandom);
+            computeModeDamping (*this, v.modes, k, p, modeNumber (k), v.identity.string, dampingRandom);
             if (k >= r.previousCount)
-                updateModeRotation (v.modes, k, v.polarisationRatio, 0.0);
+                updateModeRotation (v.modes, k, v.excitation.polarisationRatio, 0.0);
         }
         startSlideSqueak (v, std::clamp (speed / 30.0, 0.0, 1.0), p, z, v.isExemptVoice());
     }
     lastFret = x;
 }
 
+StringPhysics StringEngine::retuneVoice (StringVoice& v)
+{
+    const StringPhysics p = physicsForPitch (v, v.identity.pitch);
+    setTensionModulation (v, p);
+    if (v.usesSlapPop)
+    {
+        retuneSlapPopModel (v, v.identity.pitch);
+        configureSlapPopModel (v);
+    }
+    return p;
+}
+
 StringEngine::RetunedModes StringEngine::retuneModes (StringVoice& v, const StringPhysics& p, bool jump,
                                                      bool snapNewGains)
 {
-    const double detune = std::pow (2.0, v.detuneCents / 1200.0);
+    const double detune = std::pow (2.0, v.excitation.detuneCents / 1200.0);
     auto& m = v.modes;
     const int previousCount = v.modeCount;
     int count = 0;
@@ -233,7 +212,7 @@ StringEngine::RetunedModes StringEngine::retuneModes (StringVoice& v, const Stri
             m.frequency[k] = f;
         m.targetFrequency[k] = f;
         m.harmonicRatio[k] = f / p.fundamental;
-        setModePickupGains (m, k, f, p, v.string, fresh && snapNewGains);
+        setModePickupGains (m, k, f, p, v.identity.string, fresh && snapNewGains);
     }
     for (int k = count; k < previousCount; ++k)
     {
@@ -249,22 +228,19 @@ void StringEngine::slideFretted (StringVoice& v, float position)
     // Compared with the last requested position, not the sounding fret: a drag
     // that has not yet been stepped through is not requested again.
     const double x = (double) position;
-    if (! std::isfinite (x) || v.assignedString < 0 || std::abs (x - v.requestedFretPosition) < 1e-5)
+    if (! std::isfinite (x) || v.identity.assignedString < 0 || std::abs (x - v.slide.requestedFretPosition) < 1e-5)
         return;
-    const double speed = slideSpeed (sampleClock, v.lastSlideTime, x - v.requestedFretPosition, sampleRate);
-    v.lastSlideTime = sampleClock;
-    v.requestedFretPosition = x;
+    const double speed = slideSpeed (sampleClock, v.slide.lastSlideTime, x - v.slide.requestedFretPosition, sampleRate);
 
     // One fret per 1.5 to 5 ms, faster for faster drags.
-    v.targetFret = std::clamp ((int) std::lround (x), 0, maxFret);
-    v.fretStepInterval = std::max (1, (int) (std::clamp (1.0 / std::max (speed, 1.0), 0.0015, 0.005) * sampleRate));
-    if (v.targetFret != v.fret)
-        v.fretStepCountdown = 0; // the first step comes at the next sample
+    v.slide.aimAt (x, sampleClock, std::clamp ((int) std::lround (x), 0, maxFret),
+                   std::max (1, (int) (std::clamp (1.0 / std::max (speed, 1.0), 0.0015, 0.005) * sampleRate)),
+                   v.identity.fret);
 
     // Shaped with the sounding pitch; its grains take the squeak's own seed
     // (the voice's next random step).
     const double amount = std::clamp (speed / 30.0, 0.0, 1.0);
-    startSlideSqueak (v, amount, physicsForPitch (v, v.pitch), xorshift32 (v.random), true);
+    startSlideSqueak (v, amount, physicsForPitch (v, v.identity.pitch), xorshift32 (v.random), true);
 }
 
 // ---------------------------------------------------------------- strum restrikes
@@ -274,9 +250,9 @@ void StringEngine::restrikeString (std::uint64_t tag, int string, float fretPosi
 {
     if (tag == 0 || string < 0 || string >= params.stringCount || ! std::isfinite (fretPosition))
         return;
-    const std::uint64_t strumTag = tag | strumBit;
+    const std::uint64_t strumTag = tag | strumTagBit;
     for (int s = 0; s < numVoiceSlots; ++s)
-        if (voices[s].active && voices[s].keyHeld && voices[s].tag == strumTag)
+        if (voices[s].state.active && voices[s].state.keyHeld && voices[s].identity.tag == strumTag)
             return;
     const float vel = std::isfinite (amount) ? std::clamp (amount, 0.0f, 1.0f) : 0.0f;
     if (! (vel > 0.0f))
@@ -297,9 +273,9 @@ void StringEngine::restrikeString (std::uint64_t tag, int string, float fretPosi
         for (int s = 0; s < maxVoices && ! carried; ++s)
         {
             const auto& old = voices[s];
-            if (! old.active || old.released || ! isStrumTag (old.tag) || old.channel != ch
-                || old.assignedString != string || ! (std::abs (old.pitch - p) < 1e-6)
-                || old.usesSlapPop != usesSlapPopModel (a) || old.articulation != a)
+            if (! old.state.active || old.state.released || ! isStrumTag (old.identity.tag) || old.identity.channel != ch
+                || old.identity.assignedString != string || ! (std::abs (old.identity.pitch - p) < 1e-6)
+                || old.usesSlapPop != usesSlapPopModel (a) || old.identity.articulation != a)
                 continue;
             *scratchVoice = old;
             removeActiveVoice (s); // no tail: it goes on sounding in the new voice
@@ -322,7 +298,7 @@ void StringEngine::carryVibration (StringVoice& v, const StringVoice& old)
         // string at its pluck point and stops the part of the old motion that
         // moves there, in proportion to the stroke's velocity.
         const int count = std::min (v.modeCount, old.modeCount);
-        const double pp = v.pluckPosition;
+        const double pp = v.excitation.pluckPosition;
         auto& m = v.modes;
         const auto& o = old.modes;
         auto shape = [pp] (int k)
@@ -338,7 +314,7 @@ void StringEngine::carryVibration (StringVoice& v, const StringVoice& old)
             shapeEnergy += s * s;
         }
         shapeEnergy = std::max (shapeEnergy, 1e-12);
-        const double stop = v.velocity * 0.12 * stoppedMotion / shapeEnergy;
+        const double stop = v.identity.velocity * 0.12 * stoppedMotion / shapeEnergy;
         for (int k = 0; k < count; ++k)
         {
             m.ax[k] += o.ax[k];
@@ -347,13 +323,10 @@ void StringEngine::carryVibration (StringVoice& v, const StringVoice& old)
             m.by[k] += o.by[k] * o.frequency[k] / m.frequency[k];
         }
         v.soundingModes = v.modeCount;
-        v.onsetEnvelope = old.onsetEnvelope;
-        v.tensionRise = old.tensionRise;
-        v.tensionRiseTarget = computeTensionModulation (v);
+        v.output.onsetEnvelope = old.output.onsetEnvelope;
+        v.tension.continueFrom (old.tension.tensionRise, computeTensionModulation (v));
     }
-    v.smoothedLevel = old.smoothedLevel;
-    v.bridgeOutput = old.bridgeOutput;
-    v.neckOutput = old.neckOutput;
+    v.output.carryFrom (old.output);
 }
 
 } // namespace pg

@@ -175,7 +175,7 @@ void StringEngine::triggerPickNoise (const PickNoiseRequest& request)
     if (request.legato && a == normalPick && findLegatoSource (note, ch, string, lead, false) >= 0)
         return;
 
-    const bool strum = tag != 0 && (tag >> 62) == 1u;
+    const bool strum = isStrumTag (tag);
     int s;
     if (strum && string >= 0 && string < params.stringCount)
         s = string;

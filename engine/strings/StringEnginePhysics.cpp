@@ -82,26 +82,26 @@ StringPhysics StringEngine::computeStringPhysics (int stringIndex, double offset
 
 StringPhysics StringEngine::physicsForPitch (const StringVoice& voice, double pitch) const
 {
-    double offset = pitch - (double) openNote (voice.string);
+    double offset = pitch - (double) openNote (voice.identity.string);
     if (! std::isfinite (offset))
         offset = 0.0;
-    if (voice.assignedString >= 0)
-        return computeStringPhysics (voice.string, offset);
+    if (voice.identity.assignedString >= 0)
+        return computeStringPhysics (voice.identity.string, offset);
 
     // A free voice plays beyond fret 24 by raising the string's tension.
     const double fretted = std::clamp (offset, 0.0, 24.0);
-    StringPhysics p = computeStringPhysics (voice.string, fretted);
+    StringPhysics p = computeStringPhysics (voice.identity.string, fretted);
     const double factor = std::pow (2.0, (offset - fretted) / 6.0);
     p.tension *= factor;
     p.inharmonicity /= factor;
-    p.fundamental = midiNoteFrequency (std::isfinite (pitch) ? pitch : (double) openNote (voice.string));
+    p.fundamental = midiNoteFrequency (std::isfinite (pitch) ? pitch : (double) openNote (voice.identity.string));
     return p;
 }
 
 StringPhysics StringEngine::physicsForVoice (const StringVoice& voice, double pitch) const
 {
     StringPhysics p = physicsForPitch (voice, pitch);
-    const int s = voice.string;
+    const int s = voice.identity.string;
     if (params.guitarRange != GuitarRange::bass || s < 0 || s >= params.stringCount || ! isWound (s))
         return p;
 
@@ -127,9 +127,9 @@ void StringEngine::setTensionModulation (StringVoice& voice, const StringPhysics
     const double scale = (double) params.scaleLength * metresPerInch;
     const double a = p.vibratingLength * (params.guitarRange == GuitarRange::bass ? 0.011 : 0.008) / scale;
     const double c = p.coreDiameter;
-    voice.tensionModulation = (youngsModulus * pi * c * c / 4.0) * pi * pi * a * a
-                              / std::max (8.0 * p.tension * p.vibratingLength * p.vibratingLength, 1e-12);
-    voice.tensionSmoothing = units::onePoleCoefficient (0.0015, sampleRate);
+    voice.tension.setModulation ((youngsModulus * pi * c * c / 4.0) * pi * pi * a * a
+                                     / std::max (8.0 * p.tension * p.vibratingLength * p.vibratingLength, 1e-12),
+                                 units::onePoleCoefficient (0.0015, sampleRate));
 }
 
 double StringEngine::computeTensionModulation (const StringVoice& voice) const
@@ -141,7 +141,7 @@ double StringEngine::computeTensionModulation (const StringVoice& voice) const
         const double n = (double) modeNumber (k);
         sum += n * n * (m.ax[k] * m.ax[k] + m.ay[k] * m.ay[k] + m.bx[k] * m.bx[k] + m.by[k] * m.by[k]);
     }
-    return std::sqrt (1.0 + std::min (sum * voice.tensionModulation, 0.0609)) - 1.0;
+    return voice.tension.riseFor (sum);
 }
 
 double StringEngine::pickupApertureResponse (int n, double x, double length, double width)
@@ -189,7 +189,7 @@ void StringEngine::setModePickupGains (StringModes& m, int k, double fk, const S
 
 void StringEngine::refreshPickupGains (StringVoice& v)
 {
-    const StringPhysics p = physicsForPitch (v, v.pitch);
+    const StringPhysics p = physicsForPitch (v, v.identity.pitch);
     if (v.usesSlapPop)
     {
         const double scale = (double) params.scaleLength * metresPerInch;
@@ -197,16 +197,16 @@ void StringEngine::refreshPickupGains (StringVoice& v)
                               (double) params.pickupBlend, params.pickupTypeBridge, params.pickupTypeNeck);
         return;
     }
-    const double detune = std::pow (2.0, v.detuneCents / 1200.0);
+    const double detune = std::pow (2.0, v.excitation.detuneCents / 1200.0);
     for (int k = 0; k < v.modeCount; ++k)
     {
         const double f = modeFrequency (modeNumber (k), p.fundamental, p.inharmonicity, detune);
         if (f < modeLimit * sampleRate)
-            setModePickupGains (v.modes, k, v.modes.targetFrequency[k], p, v.string, false);
+            setModePickupGains (v.modes, k, v.modes.targetFrequency[k], p, v.identity.string, false);
         else
             v.modes.bridgeGainTarget[k] = v.modes.neckGainTarget[k] = 0.0;
     }
-    v.gainGlideRemaining = std::max (1, units::secondsToSamples (0.012, sampleRate));
+    v.glide.glideGains (std::max (1, units::secondsToSamples (0.012, sampleRate)));
 }
 
 void StringEngine::updateModeRotation (StringModes& m, int k, double ratio, double bend) const
@@ -234,7 +234,7 @@ void StringEngine::rotateMode (StringModes& m, int k, double ratio, double bendF
 
 double StringEngine::bendFor (const StringVoice& v) const
 {
-    return v.isExemptVoice() ? 0.0 : (double) channelBend[(std::size_t) std::clamp (v.channel, 0, 15)];
+    return v.isExemptVoice() ? 0.0 : (double) channelBend[(std::size_t) std::clamp (v.identity.channel, 0, 15)];
 }
 
 } // namespace pg

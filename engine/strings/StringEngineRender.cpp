@@ -14,31 +14,29 @@ namespace
 // Until release, choke or a mute technique every multiplier is exactly 1.
 bool multipliersAct (const StringVoice& v) noexcept
 {
-    const bool muted = v.articulation == lightMute || v.articulation == mediumMute || v.articulation == heavyMute
-                       || v.articulation == mutedSlap;
-    return v.released || v.chokeMultiplier != 1.0 || muted;
-}
-
-// One step of a dying tail's fade: this sample's gain (1 outside a fade);
-// dies is set on its last sample.
-double stepTailFade (StringVoice& v, bool& dies) noexcept
-{
-    if (v.fadeRemaining <= 0)
-        return 1.0;
-    --v.fadeRemaining;
-    dies = v.fadeRemaining == 0;
-    return units::fadeGain (v.fadeRemaining, v.fadeLength) * v.tailGain;
+    const int a = v.identity.articulation;
+    const bool muted = a == lightMute || a == mediumMute || a == heavyMute || a == mutedSlap;
+    return v.state.released || v.fades.chokeMultiplier != 1.0 || muted;
 }
 
 // A voice fallen silent fades out over 40 ms.
 void startFadeIfSilent (StringVoice& v, double sampleRate) noexcept
 {
-    if (v.fadeRemaining == 0 && v.level < 1e-10 && v.smoothedLevel < 1e-11f)
-        v.fadeLength = v.fadeRemaining = std::max (2, (int) (0.04 * sampleRate));
+    if (v.fades.fadeRemaining == 0 && v.output.level < 1e-10 && v.output.smoothedLevel < 1e-11f)
+        v.fades.startTailFade (std::max (2, (int) (0.04 * sampleRate)));
 }
 
 // A voice whose string may meet the frets: every sample then takes the contact's sums.
-bool inContact (const StringVoice& v) noexcept { return (v.contactWindow > 0 || v.inFretContact) && ! v.released; }
+bool inContact (const StringVoice& v) noexcept
+{
+    return (v.contact.contactWindow > 0 || v.contact.inFretContact) && ! v.state.released;
+}
+
+// A tagged voice whose fret has not yet reached the one its slide aims at.
+bool steppingFrets (const StringVoice& v) noexcept
+{
+    return v.identity.tag != 0 && v.identity.fret != v.slide.targetFret;
+}
 
 double modalEnergy (const StringModes& m, int count)
 {
@@ -59,23 +57,23 @@ void StringEngine::resolveFretContact (StringVoice& v, double a, double b, doubl
 {
     if (K < 1e-15)
     {
-        v.inFretContact = false;
+        v.contact.lift();
         return;
     }
-    const double d = -v.contactThreshold;
+    const double d = -v.contact.contactThreshold;
     const double e = d - a;
     if (! (e > 0.0 || d - b > 0.0))
     {
-        v.inFretContact = false;
+        v.contact.lift();
         return;
     }
     const double w = v.modes.frequency[0] * 2.0 * pi / sampleRate;
-    const double g = v.contactDamping / std::max (w, 1e-8) * K;
+    const double g = v.contact.contactDamping / std::max (w, 1e-8) * K;
     double h = d - (g * a + b) / (g + 1.0);
     const double G = K / (g + 1.0);
     if (e > 0.0 || h > 0.0)
     {
-        const double Gs = 0.5 * G * v.contactStiffness;
+        const double Gs = 0.5 * G * v.contact.contactStiffness;
         const double l = Gs + 1.0;
         const double mm = std::max (e, 0.0);
         if (e >= 0.0 && h - mm * Gs >= 0.0)
@@ -96,40 +94,29 @@ void StringEngine::resolveFretContact (StringVoice& v, double a, double b, doubl
         m.ax[k] += j * m.contactShape[k] * m.contactTermA[k];
         m.ay[k] -= j * m.contactShape[k] * m.contactTermB[k];
     }
-    if (! v.inFretContact)
+    if (v.contact.resolve (h > 0.0))
     {
-        ++v.contactEvents;
-        v.random = xorshift32 (v.random);
+        v.nextRandom();
         startFretNoise (v, (int) (0.0018 * sampleRate),
                         (double) params.fretNoise * 0.075 * std::min (1.0, std::sqrt (std::abs (j * w))),
-                        0.07 * (double) v.string + 0.48);
+                        0.07 * (double) v.identity.string + 0.48);
     }
-    v.inFretContact = h > 0.0;
 }
 
 void StringEngine::stepFret (StringVoice& v, int f)
 {
     v.clearContactState();
-    const double direction = f > v.fret ? 1.0 : -1.0;
-    v.fret = f;
-    v.note = f + openNote (v.assignedString);
-    v.pitch = (double) v.note;
-    v.fretPosition = v.fretPositionTarget = (double) f;
-    v.contactWindow = 0;
-    v.glideLength = 0;
-    v.gainGlideRemaining = std::max (1, (int) (0.003 * sampleRate));
+    const double direction = f > v.identity.fret ? 1.0 : -1.0;
+    v.identity.stopOnFret (f, openNote (v.identity.assignedString));
+    v.slide.settleAt ((double) f);
+    v.glide.jump (std::max (1, (int) (0.003 * sampleRate)));
 
-    const StringPhysics p = physicsForPitch (v, v.pitch);
-    setTensionModulation (v, p);
+    const StringPhysics p = retuneVoice (v);
     if (v.usesSlapPop)
-    {
-        retuneSlapPopModel (v, v.pitch);
-        configureSlapPopModel (v);
         return;
-    }
 
-    const double L = std::min (1.0, std::sqrt (std::max (v.level, 0.0)));
-    const double kick = L * 0.0035 * v.velocity;
+    const double L = std::min (1.0, std::sqrt (std::max (v.output.level, 0.0)));
+    const double kick = L * 0.0035 * v.identity.velocity;
     std::uint32_t z = lowbias32 (v.random ^ (std::uint32_t) (1237 * f + 97));
     auto& m = v.modes;
     // The string stops on the new fret at once; the finger's move takes a
@@ -148,14 +135,15 @@ void StringEngine::stepFret (StringVoice& v, int f)
         const double kk = std::exp (-fk / 4800.0) * std::sin (0.94 * dn * pi) / std::sqrt (dn) * direction * kick;
         m.ay[k] += kk;
         m.by[k] += 0.12 * kk;
-        computeModeDamping (*this, m, k, p, n, v.string, z);
-        m.techniqueDecay[k] = techniqueDecayFor (v.articulation, n);
-        updateModeRotation (m, k, v.polarisationRatio, 0.0);
+        computeModeDamping (*this, m, k, p, n, v.identity.string, z);
+        m.techniqueDecay[k] = techniqueDecayFor (v.identity.articulation, n);
+        updateModeRotation (m, k, v.excitation.polarisationRatio, 0.0);
     }
 
-    v.random = xorshift32 (v.random);
-    allocateTransient (NoiseTransient::fretNoise, v.channel, (int) (0.0025 * sampleRate), (double) params.fretNoise * 0.04 * L,
-                       0.06 * (double) v.string + 0.4, v.random, v.isExemptVoice());
+    v.nextRandom();
+    allocateTransient (NoiseTransient::fretNoise, v.identity.channel, (int) (0.0025 * sampleRate),
+                       (double) params.fretNoise * 0.04 * L, 0.06 * (double) v.identity.string + 0.4, v.random,
+                       v.isExemptVoice());
     lastFret = (double) f;
 }
 
@@ -164,29 +152,17 @@ void StringEngine::stepFret (StringVoice& v, int f)
 void StringEngine::voicePreSample (StringVoice& v)
 {
     // Fret stepping of a tagged voice dragged along a fretted neck.
-    if (v.tag != 0 && v.keyHeld && ! params.fretless && ! v.gliding && v.assignedString >= 0 && v.fret != v.targetFret)
+    if (steppingFrets (v) && v.state.keyHeld && ! params.fretless && ! v.glide.gliding && v.identity.assignedString >= 0)
     {
-        if (v.fretStepCountdown < 1)
-        {
-            stepFret (v, v.fret + (v.targetFret > v.fret ? 1 : -1));
-            // Reloaded one short, as the glide steps are, so that steps fall
-            // exactly fretStepInterval samples apart.
-            v.fretStepCountdown = v.fretStepInterval - 1;
-        }
-        else
-            --v.fretStepCountdown;
+        if (v.slide.fretStepDue())
+            stepFret (v, v.identity.fret + (v.slide.targetFret > v.identity.fret ? 1 : -1));
     }
 
-    if (v.glideLength <= 0)
+    const int s = v.glide.dueStep();
+    if (s == 0)
         return;
-    if (v.glideCountdown >= 1)
-    {
-        --v.glideCountdown;
-        return;
-    }
-    const int s = std::min (v.glideLength, 8);
-    const double q = (double) s / (double) v.glideLength;
-    const bool fretted = v.gliding && ! params.fretless && v.assignedString >= 0;
+    const double q = (double) s / (double) v.glide.glideLength;
+    const bool fretted = v.glide.gliding && ! params.fretless && v.identity.assignedString >= 0;
     auto& m = v.modes;
     if (! fretted)
     {
@@ -194,56 +170,50 @@ void StringEngine::voicePreSample (StringVoice& v)
         for (int k = 0; k < v.modeCount; ++k)
         {
             m.frequency[k] += (m.targetFrequency[k] - m.frequency[k]) * q;
-            rotateMode (m, k, v.polarisationRatio, bendFactor);
+            rotateMode (m, k, v.excitation.polarisationRatio, bendFactor);
         }
-        v.fretPosition += (v.fretPositionTarget - v.fretPosition) * q;
+        v.slide.glideStep (q);
     }
     else
     {
-        v.slideFretPosition += (v.fretPositionTarget - v.slideFretPosition) * q;
-        const double rounded = std::round (v.slideFretPosition);
-        if (rounded != v.fretPosition)
+        if (v.slide.glideStepFretted (q))
         {
-            v.fretPosition = rounded;
-            const StringPhysics p = computeStringPhysics (v.string, rounded);
+            const double rounded = v.slide.fretPosition;
+            const StringPhysics p = computeStringPhysics (v.identity.string, rounded);
             setTensionModulation (v, p);
-            const double detune = std::pow (2.0, v.detuneCents / 1200.0);
+            const double detune = std::pow (2.0, v.excitation.detuneCents / 1200.0);
             const double bend = bendFor (v);
             for (int k = 0; k < v.modeCount; ++k)
             {
                 const int n = modeNumber (k);
                 m.frequency[k] = modeFrequency (n, p.fundamental, p.inharmonicity, detune);
-                setModePickupGains (m, k, m.targetFrequency[k], p, v.string, false);
+                setModePickupGains (m, k, m.targetFrequency[k], p, v.identity.string, false);
                 m.tensionShare[k] = 1.0 / (p.inharmonicity * (double) n * (double) n + 1.0);
-                updateModeRotation (m, k, v.polarisationRatio, bend);
+                updateModeRotation (m, k, v.excitation.polarisationRatio, bend);
             }
-            v.random = xorshift32 (v.random);
-            const double L = std::sqrt (std::max (v.level, 0.0));
-            allocateTransient (NoiseTransient::slideSqueak, v.channel, std::max (2, (int) (0.002 * sampleRate)),
+            v.nextRandom();
+            const double L = std::sqrt (std::max (v.output.level, 0.0));
+            allocateTransient (NoiseTransient::slideSqueak, v.identity.channel, std::max (2, (int) (0.002 * sampleRate)),
                                (double) params.fretNoise * 0.022 * std::min (L, 1.0), 0.4, v.random,
                                v.isExemptVoice());
         }
     }
-    if (v.tag != 0 && v.assignedString >= 0)
+    if (v.identity.tag != 0 && v.identity.assignedString >= 0)
     {
-        v.fret = (int) std::lround (v.fretPosition);
-        v.note = v.fret + openNote (v.assignedString);
+        v.identity.moveToFret ((int) std::lround (v.slide.fretPosition), openNote (v.identity.assignedString));
     }
     // A slap or pop voice sounds from its model, which follows the glide. A
     // fretted glide holds each fret for many steps: at an unchanged pitch a
     // retune would only restart the sensitivity ramp.
-    if (v.usesSlapPop && v.assignedString >= 0)
+    if (v.usesSlapPop && v.identity.assignedString >= 0)
     {
-        const double pitch = (double) openNote (v.assignedString) + v.fretPosition;
+        const double pitch = (double) openNote (v.identity.assignedString) + v.slide.fretPosition;
         if (pitch != v.slapPopPitch)
             retuneSlapPopModel (v, pitch);
         else
             v.slapPop.restartRetuneRamp();
     }
-    v.glideLength -= s;
-    v.glideCountdown = s - 1;
-    if (v.glideLength <= 0)
-        v.gliding = false;
+    v.glide.finishStep (s);
 }
 
 bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckSum, double& directSum)
@@ -254,20 +224,14 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
 
     if (v.usesSlapPop)
     {
-        double out = v.slapPop.tick (v.chokeMultiplier);
-        v.level = v.slapPop.vibrationLevel;
-        v.contactEvents = v.slapPop.contactEvents;
-        v.onsetEnvelope = 1.0;
+        double out = v.slapPop.tick (v.fades.chokeMultiplier);
+        v.output.level = v.slapPop.vibrationLevel;
+        v.contact.contactEvents = v.slapPop.contactEvents;
+        v.output.onsetEnvelope = 1.0;
         bool dies = false;
-        out *= stepTailFade (v, dies);
-        if (v.releaseFadeRemaining > 0)
-        {
-            --v.releaseFadeRemaining;
-            out *= smoothstep (clamp01 ((double) v.releaseFadeRemaining / (double) std::max (v.releaseFadeLength - 1, 1)));
-            dies = dies || v.releaseFadeRemaining == 0;
-        }
-        v.bridgeOutput = out;
-        v.neckOutput = 0.0;
+        out *= v.fades.stepTailFade (dies);
+        out *= v.fades.stepReleaseFade (dies);
+        v.output.publishDirect (out);
         directSum += out;
         if (dies)
         {
@@ -280,27 +244,14 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         const bool contact = inContact (v);
 
         // Share of each mode's amplitude the pick still holds.
-        double h = 0.0;
-        if (v.pickReleaseElapsed < v.pickReleaseLength)
-        {
-            const double L = v.pickReleaseLength, el = v.pickReleaseElapsed;
-            const double w = std::min ((el + 1.0) / L, 1.0);
-            const double a0 = el / L;
-            h = (1.0 + std::cos ((w + a0) * pi / 2.0)) / 2.0;
-            const double c = v.fastReleaseShare;
-            if (c > 0.0)
-                h = (el + 0.5) < v.fastReleaseLength
-                        ? h * (1.0 - c) + c * (1.0 + std::cos (pi * (el + 0.5) / v.fastReleaseLength)) / 2.0
-                        : h * (1.0 - c);
-            v.pickReleaseElapsed += 1.0;
-        }
+        const double h = v.pickRelease.advanceHeldShare();
 
-        const double gainStep = v.gainGlideRemaining > 0 ? 1.0 / (double) v.gainGlideRemaining : 0.0;
-        const double releaseStep = v.releaseGlideRemaining > 0 ? 1.0 / (double) v.releaseGlideRemaining : 0.0;
-        const double r = v.tensionRise;
+        const double gainStep = v.glide.gainStep();
+        const double releaseStep = v.glide.releaseStep();
+        const double r = v.tension.tensionRise;
         const int count = v.modeCount;
         double bridge = 0.0, neck = 0.0, levelSum = 0.0;
-        const bool energyPass = v.energyCountdown < 1;
+        const bool energyPass = v.tension.energyCountdown < 1;
         double energy = 0.0;
         double freeDisplacement = 0.0, displacement = 0.0, velocity = 0.0, compliance = 0.0;
 
@@ -310,20 +261,20 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
             const bool scaled = multipliersAct (v);
             step.held = h;
             step.rise = r;
-            step.choke = v.chokeMultiplier;
+            step.choke = v.fades.chokeMultiplier;
             step.gainStep = gainStep;
             step.releaseStep = releaseStep;
             step.scaled = scaled;
             step.withLevel = ! levelKnownAbove || h != 0.0;
             step.withEnergy = energyPass;
-            step.restSilent = energyPass && v.pickReleaseElapsed >= v.pickReleaseLength;
+            step.restSilent = energyPass && v.pickRelease.pickReleaseElapsed >= v.pickRelease.pickReleaseLength;
             step.contact = contact;
-            step.compliant = contact && v.compliantContact;
+            step.compliant = contact && v.contact.compliantContact;
             // A contact acts on every mode, resting or not.
             const ModeSums sums = kernel->update (m, roundedModeCount (contact ? count : v.soundingModes), step);
             bridge = sums.bridge;
             neck = sums.neck;
-            levelSum = levelKnownAbove && h == 0.0 && ! contact ? v.level : sums.level;
+            levelSum = levelKnownAbove && h == 0.0 && ! contact ? v.output.level : sums.level;
             energy = sums.energy;
             freeDisplacement = sums.freeDisplacement;
             displacement = sums.displacement;
@@ -334,7 +285,7 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         }
         else
         {
-            const bool compliant = contact && v.compliantContact;
+            const bool compliant = contact && v.contact.compliantContact;
             for (int k = 0; k < count; ++k)
             {
                 if (gainStep != 0.0)
@@ -350,8 +301,8 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
                 const double pick = m.ay[k] + 0.38 * m.by[k];
                 bridge -= pick * m.bridgeGain[k] * m.antiAliasGain[k];
                 neck -= pick * m.neckGain[k] * m.antiAliasGain[k];
-                const double ma = v.chokeMultiplier * m.releaseDecayA[k] * m.techniqueDecay[k];
-                const double mb = v.chokeMultiplier * m.releaseDecayB[k] * m.techniqueDecay[k];
+                const double ma = v.fades.chokeMultiplier * m.releaseDecayA[k] * m.techniqueDecay[k];
+                const double mb = v.fades.chokeMultiplier * m.releaseDecayB[k] * m.techniqueDecay[k];
                 const double p = r * m.tensionPhaseStep[k];
                 const double t = p * 0.5;
                 const double den = 1.0 + t * t;
@@ -387,69 +338,47 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
         if (energyPass && strictReference)
             energy = modalEnergy (m, count);
 
-        if (v.gainGlideRemaining > 0)
-            --v.gainGlideRemaining;
-        if (v.releaseGlideRemaining > 0)
-            --v.releaseGlideRemaining;
+        v.glide.countDownGains();
 
         if (contact)
         {
-            if (v.contactWindow > 0)
-                --v.contactWindow;
-            if (v.compliantContact)
+            v.contact.countDownWindow();
+            if (v.contact.compliantContact)
                 resolveFretContact (v, freeDisplacement, displacement, compliance);
             else
             {
-                if (v.contactRearm > 0)
-                    --v.contactRearm;
-                if (v.contactRearm == 0 && v.contactEvents < v.contactEventLimit && displacement < -v.contactThreshold
-                    && velocity < 0.0 && v.contactNorm >= 1e-12)
+                if (v.contact.rearmed() && displacement < -v.contact.contactThreshold && velocity < 0.0
+                    && v.contact.contactNorm >= 1e-12)
                 {
-                    const bool slapping = v.articulation == mutedSlap || v.articulation == slap || v.articulation == pop;
+                    const int a = v.identity.articulation;
+                    const bool slapping = a == mutedSlap || a == slap || a == pop;
                     const double restitution = slapping ? 0.2 : 0.06;
                     const double strength = slapping ? (params.fretless ? 0.58 : 0.92) : 1.0;
-                    const double B = -(1.0 + restitution) * strength * velocity / v.contactNorm;
+                    const double B = -(1.0 + restitution) * strength * velocity / v.contact.contactNorm;
                     for (int k = 0; k < count; ++k)
                         m.ay[k] -= B * m.contactShape[k] / m.harmonicRatio[k];
                     v.soundingModes = count;
-                    ++v.contactEvents;
-                    v.contactRearm = std::max (1, (int) (0.00075 * sampleRate));
-                    v.random = xorshift32 (v.random);
+                    v.contact.recordEvent (std::max (1, (int) (0.00075 * sampleRate)));
+                    v.nextRandom();
                     startFretNoise (v, (int) (0.0018 * sampleRate),
                                     (double) params.fretNoise * 0.075
-                                        * std::min (1.0, std::sqrt (std::sqrt (v.contactNorm) * std::abs (B))),
-                                    0.07 * (double) v.string + 0.48);
+                                        * std::min (1.0, std::sqrt (std::sqrt (v.contact.contactNorm) * std::abs (B))),
+                                    0.07 * (double) v.identity.string + 0.48);
                 }
             }
         }
 
-        v.level = levelSum;
-        v.onsetEnvelope += (1.0 - v.onsetEnvelope) * v.onsetCoefficient;
-        if (energyPass)
-        {
-            v.tensionRiseTarget = std::sqrt (1.0 + std::min (energy * v.tensionModulation, 0.0609)) - 1.0;
-            v.energyCountdown = 15;
-        }
-        else
-            --v.energyCountdown;
-        v.tensionRise += (v.tensionRiseTarget - v.tensionRise) * v.tensionSmoothing;
+        v.output.level = levelSum;
+        v.output.advanceOnset();
+        v.tension.advance (energyPass, energy);
 
         bool dies = false;
-        const double Q = stepTailFade (v, dies);
-        v.bridgeOutput = v.onsetEnvelope * bridge * Q;
-        v.neckOutput = v.onsetEnvelope * neck * Q;
-        if (v.releaseFadeRemaining > 0)
-        {
-            --v.releaseFadeRemaining;
-            const double fade = smoothstep (clamp01 ((double) v.releaseFadeRemaining
-                                                     / (double) std::max (v.releaseFadeLength - 1, 1)));
-            v.bridgeOutput *= fade;
-            v.neckOutput *= fade;
-            dies = dies || v.releaseFadeRemaining == 0;
-        }
-        bridgeSum += v.bridgeOutput;
-        neckSum += v.neckOutput;
-        v.smoothedLevel += ((float) std::abs (v.bridgeOutput + v.neckOutput) - v.smoothedLevel) * 0.015f;
+        const double Q = v.fades.stepTailFade (dies);
+        const double fade = v.fades.stepReleaseFade (dies);
+        v.output.publish (v.output.onsetEnvelope * bridge * Q * fade, v.output.onsetEnvelope * neck * Q * fade);
+        bridgeSum += v.output.bridgeOutput;
+        neckSum += v.output.neckOutput;
+        v.output.smoothLevel();
         if (dies)
         {
             removeActiveVoice (slot);
@@ -470,22 +399,22 @@ bool StringEngine::renderVoiceSample (int slot, double& bridgeSum, double& neckS
 int StringEngine::renderRun (int slot, int start, int available, bool& alive)
 {
     auto& v = voices[slot];
-    if (! levelKnownAbove || v.usesSlapPop || inContact (v) || v.glideLength > 0 || (v.tag != 0 && v.fret != v.targetFret)
-        || v.gainGlideRemaining > 0 || v.releaseGlideRemaining > 0 || v.pickReleaseElapsed < v.pickReleaseLength
-        || v.fadeRemaining > 0 || v.releaseFadeRemaining > 0)
+    if (! levelKnownAbove || v.usesSlapPop || inContact (v) || v.glide.glideLength > 0 || steppingFrets (v)
+        || v.glide.gainGlideRemaining > 0 || v.glide.releaseGlideRemaining > 0 || v.pickRelease.holding()
+        || v.fades.fading())
         return 0;
-    const int run = std::min ({ available, v.energyCountdown + 1, maxRunSamples });
+    const int run = std::min ({ available, v.tension.energyCountdown + 1, maxRunSamples });
     if (run < 2)
         return 0;
 
     // The rise each sample turns by; the target moves only at the energy pass, after the last turn.
     double rise[maxRunSamples], bridge[maxRunSamples], neck[maxRunSamples];
-    rise[0] = v.tensionRise;
+    rise[0] = v.tension.tensionRise;
     for (int i = 1; i < run; ++i)
-        rise[i] = rise[i - 1] + (v.tensionRiseTarget - rise[i - 1]) * v.tensionSmoothing;
-    const bool energyPass = v.energyCountdown + 1 == run;
+        rise[i] = v.tension.risen (rise[i - 1]);
+    const bool energyPass = v.tension.energyCountdown + 1 == run;
     ModeStep step;
-    step.choke = v.chokeMultiplier;
+    step.choke = v.fades.chokeMultiplier;
     step.scaled = multipliersAct (v);
     step.withLevel = false;
     step.withEnergy = energyPass;
@@ -496,29 +425,26 @@ int StringEngine::renderRun (int slot, int start, int available, bool& alive)
 
     for (int i = 0; i < run; ++i)
     {
-        v.onsetEnvelope += (1.0 - v.onsetEnvelope) * v.onsetCoefficient;
+        v.output.advanceOnset();
+        // The rise of the run's last sample follows the energy pass, if one falls there.
         if (i == run - 1)
         {
             if (energyPass)
-            {
-                v.tensionRiseTarget = std::sqrt (1.0 + std::min (sums.energy * v.tensionModulation, 0.0609)) - 1.0;
-                v.energyCountdown = 15;
-            }
+                v.tension.energyPass (sums.energy);
             else
-                --v.energyCountdown;
-            v.tensionRise = rise[i] + (v.tensionRiseTarget - rise[i]) * v.tensionSmoothing;
+                v.tension.countDown();
+            v.tension.tensionRise = v.tension.risen (rise[i]);
         }
         else
-            --v.energyCountdown;
+            v.tension.countDown();
 
         // The fade only a silent voice starts (below) can begin inside the run.
         bool dies = false;
-        const double Q = stepTailFade (v, dies);
-        v.bridgeOutput = v.onsetEnvelope * bridge[i] * Q;
-        v.neckOutput = v.onsetEnvelope * neck[i] * Q;
-        spanBridge[start + i] += v.bridgeOutput;
-        spanNeck[start + i] += v.neckOutput;
-        v.smoothedLevel += ((float) std::abs (v.bridgeOutput + v.neckOutput) - v.smoothedLevel) * 0.015f;
+        const double Q = v.fades.stepTailFade (dies);
+        v.output.publish (v.output.onsetEnvelope * bridge[i] * Q, v.output.onsetEnvelope * neck[i] * Q);
+        spanBridge[start + i] += v.output.bridgeOutput;
+        spanNeck[start + i] += v.output.neckOutput;
+        v.output.smoothLevel();
         if (dies)
         {
             removeActiveVoice (slot);
@@ -600,7 +526,7 @@ bool StringEngine::spanNeedsSampleOrder (int n) const noexcept
     for (int i = 0; i < activeCount; ++i)
     {
         const auto& v = voices[activeList[(std::size_t) i]];
-        if (v.glideLength > 0 || (v.tag != 0 && v.fret != v.targetFret))
+        if (v.glide.glideLength > 0 || steppingFrets (v))
             return true;
         contacts += inContact (v) ? 1 : 0;
     }
@@ -611,11 +537,12 @@ void StringEngine::startFretNoise (const StringVoice& v, int length, double ampl
 {
     if (spanSample < 0)
     {
-        allocateTransient (NoiseTransient::fretNoise, v.channel, length, amplitude, tone, v.random, v.isExemptVoice());
+        allocateTransient (NoiseTransient::fretNoise, v.identity.channel, length, amplitude, tone, v.random,
+                           v.isExemptVoice());
         return;
     }
-    pendingNoises[(std::size_t) pendingNoiseCount++] = { spanSample, v.channel, length, amplitude, tone, v.random,
-                                                          v.isExemptVoice() };
+    pendingNoises[(std::size_t) pendingNoiseCount++]
+        = { spanSample, v.identity.channel, length, amplitude, tone, v.random, v.isExemptVoice() };
 }
 
 void StringEngine::finishSpan (float* left, float* right, int n)
@@ -669,12 +596,13 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
         // Euclidean size, so while that bound keeps it well above the threshold
         // for the whole span the per-sample sum is skipped and taken once at the end.
         // Nothing bounds the shrink while the pick still holds, nor in the slap and pop model.
-        const double shrink = v.pickReleaseElapsed < v.pickReleaseLength || v.usesSlapPop
+        const double shrink = v.pickRelease.pickReleaseElapsed < v.pickRelease.pickReleaseLength || v.usesSlapPop
                                   ? 0.0
-                                  : kernel->slowestShrink (v.modes, v.soundingModes) * std::min (v.chokeMultiplier, 1.0);
+                                  : kernel->slowestShrink (v.modes, v.soundingModes)
+                                        * std::min (v.fades.chokeMultiplier, 1.0);
         // A contact can take energy away faster.
         levelKnownAbove = ! v.usesSlapPop && ! inContact (v) && shrink > 0.0
-                          && 0.5 * v.level * std::pow (shrink, (double) n) > 1e-8;
+                          && 0.5 * v.output.level * std::pow (shrink, (double) n) > 1e-8;
         bool alive = true;
         for (int i = 0; i < n && alive;)
         {
@@ -689,7 +617,7 @@ void StringEngine::renderSpan (float* left, float* right, int offset, int n, boo
         }
         spanSample = -1;
         if (levelKnownAbove && alive)
-            v.level = kernel->level (v.modes, roundedModeCount (v.soundingModes));
+            v.output.level = kernel->level (v.modes, roundedModeCount (v.soundingModes));
         levelKnownAbove = false;
         if (alive)
             ++a;

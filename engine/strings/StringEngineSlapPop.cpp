@@ -15,7 +15,7 @@ double modalMassOf (const StringPhysics& p) { return p.tension / (8.0 * p.vibrat
 
 bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
 {
-    const StringPhysics p = physicsForVoice (v, v.pitch);
+    const StringPhysics p = physicsForVoice (v, v.identity.pitch);
     const double scale = (double) params.scaleLength * metresPerInch;
     const double variation = (double) params.variation;
 
@@ -28,8 +28,8 @@ bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
     c.pickupTypeBridge = params.pickupTypeBridge;
     c.pickupTypeNeck = params.pickupTypeNeck;
     c.stringCount = params.stringCount;
-    c.stringIndex = v.string;
-    c.contactPosition = scale * v.pluckPosition;
+    c.stringIndex = v.identity.string;
+    c.contactPosition = scale * v.excitation.pluckPosition;
     c.bridgePickupPosition = (double) params.pickup * scale;
     c.neckPickupPosition = (double) params.pickupNeck * scale;
     c.pickupBlend = (double) params.pickupBlend;
@@ -43,12 +43,13 @@ bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
 
     // A configuration the model refuses leaves the note to the modal voice.
     v.slapPop.useModeKernel (kernelKind);
-    if (! v.slapPop.tryInit (c, sampleRate, v.note, v.string, v.velocity, slapPopStrokeFor (v.articulation)))
+    const auto& id = v.identity;
+    if (! v.slapPop.tryInit (c, sampleRate, id.note, id.string, id.velocity, slapPopStrokeFor (id.articulation)))
         return false;
     v.usesSlapPop = true;
-    v.slapPopPitch = v.pitch;
-    v.pluckPosition = v.slapPop.contactPoint;
-    v.level = std::max (100.0 * v.slapPop.pluckAmplitude, 0.001);
+    v.slapPopPitch = v.identity.pitch;
+    v.excitation.pluckPosition = v.slapPop.contactPoint;
+    v.output.level = std::max (100.0 * v.slapPop.pluckAmplitude, 0.001);
     configureSlapPopModel (v);
     return true;
 }
@@ -56,20 +57,20 @@ bool StringEngine::startSlapPopModel (StringVoice& v, std::uint32_t seed)
 void StringEngine::configureSlapPopModel (StringVoice& v)
 {
     auto& model = v.slapPop;
-    const StringPhysics p = physicsForVoice (v, v.pitch);
+    const StringPhysics p = physicsForVoice (v, v.identity.pitch);
     // The damping laws write into a mode table; the scratch voice's serves as
     // the workspace, so the voice's own modes stay untouched.
     StringModes& work = scratchVoice->modes;
     std::uint32_t random = v.random;
     const double F = sampleRate;
-    const bool muted = v.articulation == mutedSlap;
+    const bool muted = v.identity.articulation == mutedSlap;
     using units::ln1000;
     for (int k = 0; k < model.modeCount; ++k)
     {
         const int n = modeNumber (k);
         SlapPopModeRef mode = model.modes[k];
         work.frequency[k] = work.targetFrequency[k] = mode.baseOmega / (2.0 * pi);
-        computeModeDamping (*this, work, k, p, n, v.string, random);
+        computeModeDamping (*this, work, k, p, n, v.identity.string, random);
         mode.targetDecay = std::max (-std::log (std::max (work.decayA[k], 1e-30)) * F, 0.0);
         mode.muteFactor = 1.0;
         if (muted)

@@ -1,5 +1,7 @@
 #include "engine/strings/StringVoice.h"
 
+#include "engine/common/RandomHelpers.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -68,16 +70,16 @@ void StringVoice::reset() noexcept
 void StringVoice::clearContactState() noexcept
 {
     slapPop.stopContacts();
-    pickReleaseElapsed = pickReleaseLength;
-    inFretContact = false;
-    compliantContact = false;
-    contactWindow = 0;
-    contactRearm = 0;
-    contactNorm = 0.0;
-    contactStiffness = 0.0;
-    contactDamping = 0.0;
+    pickRelease.finish();
+    contact.clear();
     for (int k = 0; k < StringModes::size; ++k)
         modes.contactTermA[k] = modes.contactTermB[k] = modes.contactShape[k] = 0.0;
+}
+
+std::uint32_t StringVoice::nextRandom() noexcept
+{
+    random = xorshift32 (random);
+    return random;
 }
 
 } // namespace pg

@@ -1,8 +1,18 @@
 #pragma once
 
-#include "engine/common/Articulation.h"
+#include "engine/common/VoiceTags.h"
 #include "engine/slappop/SlapPopStringModel.h"
+#include "engine/strings/PickRelease.h"
 #include "engine/strings/StringPhysics.h"
+#include "engine/strings/VoiceContact.h"
+#include "engine/strings/VoiceExcitation.h"
+#include "engine/strings/VoiceFades.h"
+#include "engine/strings/VoiceGlide.h"
+#include "engine/strings/VoiceIdentity.h"
+#include "engine/strings/VoiceKeyState.h"
+#include "engine/strings/VoiceOutput.h"
+#include "engine/strings/VoiceSlide.h"
+#include "engine/strings/VoiceTension.h"
 
 #include <cstdint>
 
@@ -77,44 +87,22 @@ struct StringVoice
     // Modes from this index up are at rest (no vibration); the render loop
     // skips them. Everything that strikes the string resets it to modeCount.
     int soundingModes = 0;
-    int note = 0;
-    int channel = 0;            // 0 .. 15
-    int assignedString = -1;    // string owned in allocation modes 0 and 1; -1 for a free voice
-    int string = 0;             // string whose physics the voice uses
-    int fret = -1;
-    int glideLength = 0, glideCountdown = 0, gainGlideRemaining = 0, releaseGlideRemaining = 0;
-    int fadeRemaining = 0, fadeLength = 0;
-    int contactWindow = 0, contactRearm = 0, contactEvents = 0, contactEventLimit = 8;
-    int releaseFadeRemaining = 0, releaseFadeLength = 0;
-    int targetFret = 0, fretStepCountdown = 0, fretStepInterval = 1;
-    std::uint64_t startNoteOnCount = 0, startTime = 0, serial = 0, tag = 0, lastSlideTime = 0;
-    double pitch = 60.0;
-    double fretPosition = -1.0, fretPositionTarget = -1.0, requestedFretPosition = -1.0, slideFretPosition = -1.0;
-    double pluckPosition = 0.15;
-    double detuneCents = 0.0;
-    double polarisationRatio = 1.0001;
-    double velocity = 0.0;
-    double onsetEnvelope = 0.0, onsetCoefficient = 0.0;
-    double level = 0.0;
-    float smoothedLevel = 0.0f;
-    double bridgeOutput = 0.0, tailGain = 1.0, neckOutput = 0.0;
+    VoiceIdentity identity;
+    VoiceKeyState state;
+    VoiceGlide glide;
+    VoiceSlide slide;
+    VoiceFades fades;
+    VoiceContact contact;
+    PickRelease pickRelease;
+    VoiceExcitation excitation;
+    VoiceOutput output;
+    VoiceTension tension;
     bool usesSlapPop = false;
     SlapPopStringModel slapPop;
     // The pitch the model was last set up or retuned to; the string's geometry
     // never changes under a sounding voice (such changes silence every voice).
     double slapPopPitch = 0.0;
-    double tensionRise = 0.0, tensionRiseTarget = 0.0, tensionModulation = 0.0, tensionSmoothing = 0.0;
-    double chokeMultiplier = 1.0;
-    double pickReleaseLength = 0.0, pickReleaseElapsed = 0.0, fastReleaseLength = 0.0, fastReleaseShare = 0.0;
-    bool inFretContact = false, compliantContact = false;
-    double contactStiffness = 0.0, contactDamping = 0.0;
-    int energyCountdown = 0;
-    double hardness = 0.0;
-    double contactThreshold = 0.01;
-    double contactNorm = 0.0;
-    std::uint32_t random = 1;
-    bool active = false, keyHeld = false, released = false, legatoVoice = false, gliding = false;
-    int articulation = normalPick;
+    std::uint32_t random = 1; // the voice's own noise seeds
 
     StringVoice() noexcept { modes.resetAll(); }
 
@@ -124,9 +112,12 @@ struct StringVoice
     // Drops all fret and pick contact before a pitch change of a sounding voice.
     void clearContactState() noexcept;
 
-    bool isStrumVoice() const noexcept { return (tag >> 62) == 1u; }
+    // The voice's next noise seed.
+    std::uint32_t nextRandom() noexcept;
+
+    bool isStrumVoice() const noexcept { return isStrumTag (identity.tag); }
     // Editor, audition and tagged non-strum voices: never bent, exempt noises.
-    bool isExemptVoice() const noexcept { return tag != 0 && ! isStrumVoice(); }
+    bool isExemptVoice() const noexcept { return identity.tag != 0 && ! isStrumVoice(); }
 };
 
 } // namespace pg

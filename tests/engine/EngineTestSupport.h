@@ -47,7 +47,7 @@ inline PickNoiseRequest pickNoise (int note, int lead, std::uint64_t tag, int ch
 inline StringVoice* firstActiveVoice (StringEngine& e)
 {
     for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
-        if (e.getVoice (s).active)
+        if (e.getVoice (s).state.active)
             return &e.voiceAt (s);
     return nullptr;
 }

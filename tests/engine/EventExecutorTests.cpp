@@ -39,7 +39,7 @@ protected:
     const StringVoice* held (std::uint64_t tag) const
     {
         for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
-            if (const auto& v = engine->getVoice (slot); v.active && v.keyHeld && v.tag == tag)
+            if (const auto& v = engine->getVoice (slot); v.state.active && v.state.keyHeld && v.identity.tag == tag)
                 return &v;
         return nullptr;
     }
@@ -64,15 +64,15 @@ TEST_F (Executor, EditorStrikeSoundsTheStringAtItsFretOnceWhileHeld)
     ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (1), 2, 4.6f));
     const auto* v = held (editor (1));
     ASSERT_NE (v, nullptr);
-    EXPECT_EQ (v->pitch, open + 5.0); // a fretted neck rounds to the nearest fret
-    EXPECT_EQ (v->assignedString, 2);
+    EXPECT_EQ (v->identity.pitch, open + 5.0); // a fretted neck rounds to the nearest fret
+    EXPECT_EQ (v->identity.assignedString, 2);
     EXPECT_EQ (engine->getStringTag (2), editor (1));
     EXPECT_TRUE (executor->remembersEditorNote (editor (1)));
 
     const auto count = engine->getNoteOnCounter();
     ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (1), 2, 9.0f));
     EXPECT_EQ (engine->getNoteOnCounter(), count); // still held: ignored
-    EXPECT_EQ (held (editor (1))->pitch, open + 5.0);
+    EXPECT_EQ (held (editor (1))->identity.pitch, open + 5.0);
 
     // Silent, off the strings or not finite: nothing starts.
     ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (2), 3, 2.0f, 0.0f));
@@ -89,13 +89,13 @@ TEST_F (Executor, SlideMovesOnlyTheLatestStrikeOnItsString)
 {
     run (PerformanceEvent::stringStrike, editor (1), 1, 3.0f);
     run (PerformanceEvent::slideTag, editor (1), 0, 7.0f);
-    EXPECT_EQ (held (editor (1))->requestedFretPosition, 7.0);
+    EXPECT_EQ (held (editor (1))->slide.requestedFretPosition, 7.0);
 
     run (PerformanceEvent::stringStrike, editor (2), 1, 5.0f); // the same string, struck again
     run (PerformanceEvent::slideTag, editor (1), 0, 12.0f);
     run (PerformanceEvent::slideTag, editor (2), 0, 40.0f);
     EXPECT_EQ (held (editor (1)), nullptr) << "the older strike has left the string";
-    EXPECT_EQ (held (editor (2))->requestedFretPosition, (double) maxFret); // clamped to the neck
+    EXPECT_EQ (held (editor (2))->slide.requestedFretPosition, (double) maxFret); // clamped to the neck
 }
 
 TEST_F (Executor, FullTableOfEditorNotesDropsTheStrikeAndReleaseFreesASlot)
@@ -161,15 +161,15 @@ TEST_F (Executor, StopReleasesTheTagsHeldStrumVoicesUnlessSustained)
     run (PerformanceEvent::stopTag, tag);
     int stillSounding = 0;
     for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
-        if (const auto& v = engine->getVoice (slot); v.active && v.tag == (tag | strumTagBit))
-            stillSounding += v.released ? 0 : 1;
+        if (const auto& v = engine->getVoice (slot); v.state.active && v.identity.tag == (tag | strumTagBit))
+            stillSounding += v.state.released ? 0 : 1;
     EXPECT_EQ (held (tag | strumTagBit), nullptr);
     EXPECT_EQ (stillSounding, 1) << "the pedal keeps them ringing";
 
     run (PerformanceEvent::resetControllers, 0);
     for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
-        if (const auto& v = engine->getVoice (slot); v.active && v.tag == (tag | strumTagBit))
-            EXPECT_TRUE (v.released);
+        if (const auto& v = engine->getVoice (slot); v.state.active && v.identity.tag == (tag | strumTagBit))
+            EXPECT_TRUE (v.state.released);
     EXPECT_NE (held (8 | strumTagBit), nullptr) << "another strum's voice is untouched";
 }
 

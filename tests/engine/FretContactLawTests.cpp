@@ -49,15 +49,16 @@ TEST (FretContactLaw, ContactResolvesByItsLaw)
                 e->renderTransient (i);
         StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
-        ASSERT_TRUE (v->compliantContact);
-        v->inFretContact = c.alreadyTouching;
+        ASSERT_TRUE (v->contact.compliantContact);
+        v->contact.inFretContact = c.alreadyTouching;
         const auto before = std::make_unique<StringModes> (v->modes);
-        const int events = v->contactEvents;
+        const int events = v->contact.contactEvents;
         const std::uint32_t random = v->random;
 
-        const double d = -v->contactThreshold;
+        const double d = -v->contact.contactThreshold;
         // Depths in units of the fret's: -1 is the fret itself.
-        const double freeDisplacement = c.free * v->contactThreshold, displacement = c.displaced * v->contactThreshold;
+        const double threshold = v->contact.contactThreshold;
+        const double freeDisplacement = c.free * threshold, displacement = c.displaced * threshold;
         const double K = c.compliance;
         e->resolveFretContact (*v, freeDisplacement, displacement, K);
 
@@ -67,12 +68,12 @@ TEST (FretContactLaw, ContactResolvesByItsLaw)
         const double ee = d - freeDisplacement;
         if (K >= 1e-15 && (ee > 0.0 || d - displacement > 0.0))
         {
-            const double g = v->contactDamping / std::max (w, 1e-8) * K;
+            const double g = v->contact.contactDamping / std::max (w, 1e-8) * K;
             double h = d - (g * freeDisplacement + displacement) / (g + 1.0);
             const double G = K / (g + 1.0);
             if (ee > 0.0 || h > 0.0)
             {
-                const double Gs = 0.5 * G * v->contactStiffness, l = Gs + 1.0, m = std::max (ee, 0.0);
+                const double Gs = 0.5 * G * v->contact.contactStiffness, l = Gs + 1.0, m = std::max (ee, 0.0);
                 if (ee >= 0.0 && h - m * Gs >= 0.0)
                     h = (h - m * Gs) / l;
                 else if (ee <= 0.0)
@@ -84,7 +85,7 @@ TEST (FretContactLaw, ContactResolvesByItsLaw)
             touching = h > 0.0;
             moved = true;
         }
-        EXPECT_EQ (v->inFretContact, touching);
+        EXPECT_EQ (v->contact.inFretContact, touching);
         double largest = 0.0;
         for (int k = 0; k < v->modeCount; ++k)
         {
@@ -99,7 +100,7 @@ TEST (FretContactLaw, ContactResolvesByItsLaw)
 
         // A new contact counts and clacks.
         const bool onset = moved && ! c.alreadyTouching;
-        EXPECT_EQ (v->contactEvents, events + (onset ? 1 : 0));
+        EXPECT_EQ (v->contact.contactEvents, events + (onset ? 1 : 0));
         int clacks = 0;
         for (int i = 0; i < StringEngine::numTransients; ++i)
         {

@@ -45,7 +45,7 @@ int startedThisSample (const StringEngine& e, int type, int length)
 const StringVoice* voiceWithTag (const StringEngine& e, std::uint64_t tag)
 {
     for (int s = 0; s < StringEngine::maxVoices; ++s)
-        if (e.getVoice (s).active && e.getVoice (s).tag == tag)
+        if (e.getVoice (s).state.active && e.getVoice (s).identity.tag == tag)
             return &e.getVoice (s);
     return nullptr;
 }
@@ -54,7 +54,7 @@ const StringVoice* voiceWithTag (const StringEngine& e, std::uint64_t tag)
 double modeAt (const StringEngine& e, const StringVoice& v, double pitch, int n = 1)
 {
     const StringPhysics p = e.physicsForPitch (v, pitch);
-    return modeFrequency (n, p.fundamental, p.inharmonicity, std::pow (2.0, v.detuneCents / 1200.0));
+    return modeFrequency (n, p.fundamental, p.inharmonicity, std::pow (2.0, v.excitation.detuneCents / 1200.0));
 }
 
 void renderSamples (StringEngine& e, int n)
@@ -78,7 +78,7 @@ TEST (Legato, HammerOnAndPullOffMoveTheSameVoice)
     e->noteOn (40, 0.7f, 1, 0, false, normalPick);
     renderSamples (*e, 400);
     auto& v = e->voiceAt (0);
-    const std::uint64_t serial = v.serial;
+    const std::uint64_t serial = v.identity.serial;
 
     struct Move
     {
@@ -96,7 +96,7 @@ TEST (Legato, HammerOnAndPullOffMoveTheSameVoice)
     {
         const auto& mv = moves[i];
         const StringModes before = v.modes;
-        const double levelBefore = v.level;
+        const double levelBefore = v.output.level;
         const int modesBefore = v.modeCount;
         if (mv.on)
             e->noteOn (mv.note, mv.velocity, 1, 0, true, normalPick);
@@ -105,13 +105,13 @@ TEST (Legato, HammerOnAndPullOffMoveTheSameVoice)
 
         SCOPED_TRACE (i);
         ASSERT_EQ (e->getLiveCount(), 1);
-        EXPECT_EQ (v.serial, serial);
-        EXPECT_EQ (v.note, landing[i]);
-        EXPECT_EQ (v.fret, landing[i] - 40);
-        EXPECT_TRUE (v.keyHeld);
-        EXPECT_TRUE (v.legatoVoice);
-        EXPECT_EQ (v.glideLength, mv.glide);
-        EXPECT_EQ (v.gainGlideRemaining, mv.glide);
+        EXPECT_EQ (v.identity.serial, serial);
+        EXPECT_EQ (v.identity.note, landing[i]);
+        EXPECT_EQ (v.identity.fret, landing[i] - 40);
+        EXPECT_TRUE (v.state.keyHeld);
+        EXPECT_TRUE (v.state.legatoVoice);
+        EXPECT_EQ (v.glide.glideLength, mv.glide);
+        EXPECT_EQ (v.glide.gainGlideRemaining, mv.glide);
         EXPECT_EQ (e->getLastFret(), (double) (landing[i] - 40));
 
         // No new pluck: the string keeps its motion and only gets a small kick.
@@ -136,7 +136,7 @@ TEST (Legato, HammerOnAndPullOffMoveTheSameVoice)
         renderSamples (*e, mv.glide / 2);
         EXPECT_GT (std::abs (v.modes.frequency[0] - v.modes.targetFrequency[0]), 0.1);
         renderSamples (*e, mv.glide - mv.glide / 2);
-        EXPECT_EQ (v.glideLength, 0);
+        EXPECT_EQ (v.glide.glideLength, 0);
         for (int k = 0; k < v.modeCount; ++k)
             EXPECT_NEAR (v.modes.frequency[k], v.modes.targetFrequency[k], 1e-9 * v.modes.targetFrequency[k]);
         renderSamples (*e, 400);
@@ -182,8 +182,8 @@ TEST (Legato, OnlyWithinItsWindows)
         e->noteOn (c.second, 0.7f, 1, c.requestedString, c.legatoFlag, c.technique);
         SCOPED_TRACE (c.second + 100 * c.requestedString);
         EXPECT_EQ (e->getLiveCount(), c.moves ? 1 : 2);
-        EXPECT_EQ (e->getVoice (0).note == c.second, c.moves);
-        EXPECT_EQ (e->getVoice (0).legatoVoice, c.moves);
+        EXPECT_EQ (e->getVoice (0).identity.note == c.second, c.moves);
+        EXPECT_EQ (e->getVoice (0).state.legatoVoice, c.moves);
     }
 }
 
@@ -204,9 +204,9 @@ TEST (Legato, SlideStepsFretByFretOnFretsAndGlidesWithout)
         e->noteOn (47, 0.7f, 1, 0, false, legatoSlide);
 
         ASSERT_EQ (e->getLiveCount(), 1);
-        EXPECT_EQ (v.note, 47);
-        EXPECT_EQ (v.glideLength, 3600);
-        EXPECT_EQ (v.gainGlideRemaining, 3600);
+        EXPECT_EQ (v.identity.note, 47);
+        EXPECT_EQ (v.glide.glideLength, 3600);
+        EXPECT_EQ (v.glide.gainGlideRemaining, 3600);
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ (v.modes.ay[k], before.ay[k]) << k; // a slide adds no kick
         // The slide's own noise is a squeak, a = 5 / 7.
@@ -219,11 +219,11 @@ TEST (Legato, SlideStepsFretByFretOnFretsAndGlidesWithout)
         {
             e->render (nullptr, nullptr, 1);
             squeaks += startedThisSample (*e, NoiseTransient::slideSqueak, 96);
-            if (frets.empty() || frets.back() != v.fretPosition)
-                frets.push_back (v.fretPosition);
+            if (frets.empty() || frets.back() != v.slide.fretPosition)
+                frets.push_back (v.slide.fretPosition);
             fundamentals.insert (v.modes.frequency[0]);
         }
-        EXPECT_EQ (v.glideLength, 0);
+        EXPECT_EQ (v.glide.glideLength, 0);
         EXPECT_NEAR (v.modes.frequency[0], modeAt (*e, v, 47.0), 1e-6);
         if (! fretless)
         {
@@ -261,17 +261,17 @@ TEST (Glides, SlideInStartsBelowWithinTheStringAndSlideOutFallsAndFades)
         e->noteOn (c.note, 0.7f, 1, 0, false, slideIn);
         auto& v = e->voiceAt (0);
         SCOPED_TRACE (c.note);
-        EXPECT_EQ (v.glideLength, 4320);
-        EXPECT_EQ (v.fretPosition, c.startFret);
-        EXPECT_EQ (v.fretPositionTarget, c.note - 40.0);
+        EXPECT_EQ (v.glide.glideLength, 4320);
+        EXPECT_EQ (v.slide.fretPosition, c.startFret);
+        EXPECT_EQ (v.slide.fretPositionTarget, c.note - 40.0);
         EXPECT_NEAR (v.modes.frequency[0], modeAt (*e, v, 40.0 + c.startFret), 1e-9);
         EXPECT_NEAR (v.modes.targetFrequency[0], modeAt (*e, v, c.note), 1e-9);
         renderSamples (*e, 2000);
         EXPECT_LT (v.modes.frequency[0], v.modes.targetFrequency[0] * 0.99);
         renderSamples (*e, 2300);
-        EXPECT_GT (v.glideLength, 0);
+        EXPECT_GT (v.glide.glideLength, 0);
         renderSamples (*e, 20);
-        EXPECT_EQ (v.glideLength, 0);
+        EXPECT_EQ (v.glide.glideLength, 0);
         EXPECT_NEAR (v.modes.frequency[0], modeAt (*e, v, c.note), 1e-6);
     }
 
@@ -280,17 +280,17 @@ TEST (Glides, SlideInStartsBelowWithinTheStringAndSlideOutFallsAndFades)
     renderSamples (*e, 1000);
     auto& v = e->voiceAt (0);
     e->noteOff (47, 1);
-    EXPECT_TRUE (v.released);
-    EXPECT_EQ (v.glideLength, 4800);
-    EXPECT_EQ (v.releaseFadeLength, 5760);
-    EXPECT_EQ (v.fretPositionTarget, 2.0);
+    EXPECT_TRUE (v.state.released);
+    EXPECT_EQ (v.glide.glideLength, 4800);
+    EXPECT_EQ (v.fades.releaseFadeLength, 5760);
+    EXPECT_EQ (v.slide.fretPositionTarget, 2.0);
     EXPECT_NEAR (v.modes.targetFrequency[0], modeAt (*e, v, 42.0), 1e-9);
     renderSamples (*e, 4800);
     EXPECT_NEAR (v.modes.frequency[0], modeAt (*e, v, 42.0), 1e-6);
     renderSamples (*e, 5759 - 4800);
-    EXPECT_TRUE (v.active);
+    EXPECT_TRUE (v.state.active);
     renderSamples (*e, 1);
-    EXPECT_FALSE (v.active);
+    EXPECT_FALSE (v.state.active);
 }
 
 TEST (Slides, FrettedDragStepsAtTheDragSpeed)
@@ -303,9 +303,9 @@ TEST (Slides, FrettedDragStepsAtTheDragSpeed)
 
     // Twelve frets in 10 ms: one fret every 1.5 ms, the first at once.
     e->slideFretted (*v, 17.0f);
-    EXPECT_EQ (v->targetFret, 17);
-    EXPECT_EQ (v->fretStepInterval, 72);
-    EXPECT_EQ (v->lastSlideTime, 480u);
+    EXPECT_EQ (v->slide.targetFret, 17);
+    EXPECT_EQ (v->slide.fretStepInterval, 72);
+    EXPECT_EQ (v->slide.lastSlideTime, 480u);
     EXPECT_EQ (unrenderedTransients (*e, NoiseTransient::slideSqueak, 672), 1);
     for (int i = 0; i < StringEngine::numTransients; ++i)
         if (e->getTransient (i).type == NoiseTransient::slideSqueak)
@@ -320,23 +320,23 @@ TEST (Slides, FrettedDragStepsAtTheDragSpeed)
     bool repeated = false;
     for (int i = 0; i < 1000; ++i)
     {
-        const int fretBefore = v->fret;
+        const int fretBefore = v->identity.fret;
         e->render (nullptr, nullptr, 1);
-        if (v->fret != fretBefore)
+        if (v->identity.fret != fretBefore)
         {
             stepTimes.push_back (i);
-            EXPECT_EQ (v->note, 40 + v->fret);
-            EXPECT_NEAR (v->modes.frequency[0], modeAt (*e, *v, v->pitch), 1e-9);
+            EXPECT_EQ (v->identity.note, 40 + v->identity.fret);
+            EXPECT_NEAR (v->modes.frequency[0], modeAt (*e, *v, v->identity.pitch), 1e-9);
         }
         clacks += startedThisSample (*e, NoiseTransient::fretNoise, 120);
-        if (v->fret == 10 && ! repeated)
+        if (v->identity.fret == 10 && ! repeated)
         {
             // Asked again for the position already requested: nothing, although
             // the string still sounds at fret 10.
             repeated = true;
             e->slideFretted (*v, 17.0f);
-            EXPECT_EQ (v->lastSlideTime, 480u);
-            EXPECT_EQ (v->fretStepInterval, 72);
+            EXPECT_EQ (v->slide.lastSlideTime, 480u);
+            EXPECT_EQ (v->slide.fretStepInterval, 72);
         }
     }
     ASSERT_EQ (stepTimes.size(), 12u);
@@ -344,14 +344,14 @@ TEST (Slides, FrettedDragStepsAtTheDragSpeed)
     for (std::size_t i = 1; i < stepTimes.size(); ++i)
         EXPECT_EQ (stepTimes[i] - stepTimes[i - 1], 72);
     EXPECT_EQ (clacks, 12);
-    EXPECT_EQ (v->fret, 17);
+    EXPECT_EQ (v->identity.fret, 17);
 
     // A slow drag steps once every 5 ms; its first step still comes at once.
     renderSamples (*e, 4800 - 1000);
     e->slideFretted (*v, 16.0f);
-    EXPECT_EQ (v->fretStepInterval, 240);
+    EXPECT_EQ (v->slide.fretStepInterval, 240);
     e->render (nullptr, nullptr, 1);
-    EXPECT_EQ (v->fret, 16);
+    EXPECT_EQ (v->identity.fret, 16);
 }
 
 TEST (Slides, FretlessDragGlidesContinuously)
@@ -366,11 +366,11 @@ TEST (Slides, FretlessDragGlidesContinuously)
     const double from = v->modes.frequency[0];
 
     e->slideFretless (*v, 5.5f);
-    EXPECT_EQ (v->pitch, 45.5);
-    EXPECT_EQ (v->fretPositionTarget, 5.5);
-    EXPECT_EQ (v->glideLength, 384);
-    EXPECT_EQ (v->gainGlideRemaining, 576);
-    EXPECT_EQ (v->lastSlideTime, 480u);
+    EXPECT_EQ (v->identity.pitch, 45.5);
+    EXPECT_EQ (v->slide.fretPositionTarget, 5.5);
+    EXPECT_EQ (v->glide.glideLength, 384);
+    EXPECT_EQ (v->glide.gainGlideRemaining, 576);
+    EXPECT_EQ (v->slide.lastSlideTime, 480u);
     EXPECT_EQ (e->getLastFret(), 5.5);
     EXPECT_NEAR (v->modes.targetFrequency[0], modeAt (*e, *v, 45.5), 1e-9);
     EXPECT_EQ (unrenderedTransients (*e, NoiseTransient::slideSqueak, 672), 1);
@@ -378,7 +378,7 @@ TEST (Slides, FretlessDragGlidesContinuously)
     // The same position again changes nothing.
     renderSamples (*e, 100);
     e->slideFretless (*v, 5.5f);
-    EXPECT_EQ (v->lastSlideTime, 480u);
+    EXPECT_EQ (v->slide.lastSlideTime, 480u);
     EXPECT_EQ (unrenderedTransients (*e, NoiseTransient::slideSqueak, 672), 0);
 
     renderSamples (*e, 100);
@@ -386,9 +386,9 @@ TEST (Slides, FretlessDragGlidesContinuously)
     EXPECT_GT (middle, from);
     EXPECT_LT (middle, v->modes.targetFrequency[0]);
     renderSamples (*e, 184);
-    EXPECT_EQ (v->glideLength, 0);
+    EXPECT_EQ (v->glide.glideLength, 0);
     EXPECT_NEAR (v->modes.frequency[0], modeAt (*e, *v, 45.5), 1e-6);
-    EXPECT_NEAR (v->fretPosition, 5.5, 1e-12);
+    EXPECT_NEAR (v->slide.fretPosition, 5.5, 1e-12);
 }
 
 TEST (Restrike, SameFretCarriesTheRingingString)
@@ -420,14 +420,14 @@ TEST (Restrike, SameFretCarriesTheRingingString)
     ASSERT_NE (v, nullptr);
     ASSERT_NE (f, nullptr);
     ASSERT_EQ (v->modeCount, f->modeCount);
-    ASSERT_EQ (v->pluckPosition, f->pluckPosition);
+    ASSERT_EQ (v->excitation.pluckPosition, f->excitation.pluckPosition);
 
     // No new attack: the onset, levels and outputs go on from the old voice.
-    EXPECT_EQ (v->onsetEnvelope, old.onsetEnvelope);
-    EXPECT_EQ (f->onsetEnvelope, 0.0);
-    EXPECT_EQ (v->smoothedLevel, old.smoothedLevel);
-    EXPECT_EQ (v->bridgeOutput, old.bridgeOutput);
-    EXPECT_EQ (v->tensionRise, old.tensionRise);
+    EXPECT_EQ (v->output.onsetEnvelope, old.output.onsetEnvelope);
+    EXPECT_EQ (f->output.onsetEnvelope, 0.0);
+    EXPECT_EQ (v->output.smoothedLevel, old.output.smoothedLevel);
+    EXPECT_EQ (v->output.bridgeOutput, old.output.bridgeOutput);
+    EXPECT_EQ (v->tension.tensionRise, old.tension.tensionRise);
 
     // Displacements add, velocities keep their size at the new frequency, and
     // the pick stops 0.12 v of the old motion's projection on its pluck point.
@@ -436,7 +436,7 @@ TEST (Restrike, SameFretCarriesTheRingingString)
     for (int k = 0; k < count; ++k)
     {
         const double n = k + 1.0;
-        const double shape = std::sin (n * units::pi * v->pluckPosition) * std::exp (-0.0004 * n * n);
+        const double shape = std::sin (n * units::pi * v->excitation.pluckPosition) * std::exp (-0.0004 * n * n);
         const auto& m = v->modes;
         EXPECT_NEAR (m.ax[k] - f->modes.ax[k], old.modes.ax[k], 1e-12);
         EXPECT_NEAR (m.bx[k] - f->modes.bx[k], old.modes.bx[k], 1e-12);
@@ -471,20 +471,20 @@ TEST (Restrike, OtherFretChokesAndBadRequestsDoNothing)
         e->restrikeString (r.tag, r.string, r.fret, r.velocity, normalPick, 1);
         EXPECT_EQ (e->getNoteOnCounter(), counter);
         EXPECT_EQ (e->getActiveCount(), 1);
-        EXPECT_FALSE (e->getVoice (0).released);
+        EXPECT_FALSE (e->getVoice (0).state.released);
     }
 
     // At another fret the old voice is left ringing until the new stroke chokes it.
     const StringVoice* old = voiceWithTag (*e, 5 | strumBit);
     e->restrikeString (7, 0, 2.6f, 0.7f, normalPick, 1); // rounds to fret 3
     EXPECT_EQ (e->getLiveCount(), 2);
-    EXPECT_TRUE (old->active);
-    EXPECT_TRUE (old->released);
-    EXPECT_LT (old->chokeMultiplier, 1.0);
+    EXPECT_TRUE (old->state.active);
+    EXPECT_TRUE (old->state.released);
+    EXPECT_LT (old->fades.chokeMultiplier, 1.0);
     const auto* v = voiceWithTag (*e, 7 | strumBit);
     ASSERT_NE (v, nullptr);
-    EXPECT_EQ (v->fret, 3);
-    EXPECT_EQ (v->onsetEnvelope, 0.0);
+    EXPECT_EQ (v->identity.fret, 3);
+    EXPECT_EQ (v->output.onsetEnvelope, 0.0);
 }
 
 namespace
@@ -497,7 +497,7 @@ void playGlideScript (StringEngine& e, std::vector<float>& buffer, const std::fu
     const auto drag = [&e] (float position)
     {
         for (int s = 0; s < StringEngine::maxVoices; ++s)
-            if (e.voiceAt (s).active && e.voiceAt (s).tag == editorTag)
+            if (e.voiceAt (s).state.active && e.voiceAt (s).identity.tag == editorTag)
             {
                 if (e.getParameters().fretless)
                     e.slideFretless (e.voiceAt (s), position);

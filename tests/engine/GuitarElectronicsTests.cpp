@@ -158,7 +158,7 @@ TEST (PickupNetwork, FadeLengthFollowsTheSampleRate)
     const SlapPopConfig c = test::bassStringConfig();
     for (auto [rate, expected] : { std::pair { 8000.0, 96 }, { 44100.0, 529 }, { 192000.0, 2304 } })
     {
-        auto m = test::makeModel (c, SlapPopStringModel::slap, 1.0, rate);
+        auto m = test::makeModel (c, SlapPopStroke::slap, 1.0, rate);
         m->setPickups (c.bridgePickupPosition, c.neckPickupPosition, 0.5, 0, 0);
         EXPECT_EQ (m->networkFadeSamples, expected) << rate;
     }
@@ -167,7 +167,7 @@ TEST (PickupNetwork, FadeLengthFollowsTheSampleRate)
 TEST (PickupNetwork, BlendChangeCrossfadesWithoutAStep)
 {
     const SlapPopConfig c = test::bassStringConfig();
-    auto m = test::makeModel (c, SlapPopStringModel::pop);
+    auto m = test::makeModel (c, SlapPopStroke::pop);
     double last = 0.0;
     for (int i = 0; i < 9600; ++i)
         last = m->pickupOutput (1.0, 0.0);
@@ -200,7 +200,7 @@ TEST (PickupNetwork, BlendChangeCrossfadesWithoutAStep)
 TEST (PickupNetwork, PositionChangeRampsSensitivitiesWithoutAFade)
 {
     const SlapPopConfig c = test::bassStringConfig();
-    auto m = test::makeModel (c, SlapPopStringModel::pop);
+    auto m = test::makeModel (c, SlapPopStroke::pop);
     m->setPickups (0.09, 0.2, c.pickupBlend, c.pickupTypeBridge, c.pickupTypeNeck);
     EXPECT_EQ (m->networkFadeSamples, 0);
     ASSERT_EQ (m->sensitivityRampSamples, 576);
@@ -226,7 +226,7 @@ TEST (PickupNetwork, PositionChangeRampsSensitivitiesWithoutAFade)
 
 TEST (PickupNetwork, NonFiniteSettingsKeepTheStoredOnes)
 {
-    auto m = test::makeModel (test::bassStringConfig(), SlapPopStringModel::pop);
+    auto m = test::makeModel (test::bassStringConfig(), SlapPopStroke::pop);
     const double nan = std::nan ("");
     m->setPickups (nan, std::numeric_limits<double>::infinity(), nan, 0, 0);
     EXPECT_EQ (m->networkFadeSamples, 0);
@@ -242,7 +242,7 @@ TEST (PickupNetwork, TypeOnlyChangeRebuildsTheCircuit)
     for (bool neck : { false, true })
     {
         SCOPED_TRACE (neck ? "neck" : "bridge");
-        auto m = test::makeModel (c, SlapPopStringModel::pop);
+        auto m = test::makeModel (c, SlapPopStroke::pop);
         SlapPopConfig changed = c;
         (neck ? changed.pickupTypeNeck : changed.pickupTypeBridge) = 2;
         m->setPickups (c.bridgePickupPosition, c.neckPickupPosition, c.pickupBlend, changed.pickupTypeBridge,

@@ -27,7 +27,7 @@ int countTransients (const StringEngine& e, int type)
 const StringVoice& firstVoice (const StringEngine& e)
 {
     for (int s = 0; s < StringEngine::maxVoices; ++s)
-        if (e.getVoice (s).active)
+        if (e.getVoice (s).state.active)
             return e.getVoice (s);
     return e.getVoice (0);
 }
@@ -168,9 +168,9 @@ TEST (ModalVoice, PluckShapeAndPolarisations)
     for (int n : { 5, 10, 15 })
         EXPECT_LT (std::abs (m.heldA[n - 1]), 1e-6 * std::abs (m.heldA[3])) << n;
     EXPECT_GT (std::abs (m.heldA[5]), 0.1 * std::abs (m.heldA[3]));
-    EXPECT_EQ (v.detuneCents, 0.0);
-    EXPECT_GE (v.polarisationRatio, 1.000044);
-    EXPECT_LE (v.polarisationRatio, 1.000066);
+    EXPECT_EQ (v.excitation.detuneCents, 0.0);
+    EXPECT_GE (v.excitation.polarisationRatio, 1.000044);
+    EXPECT_LE (v.excitation.polarisationRatio, 1.000066);
     const double beta = m.bx[0] / m.ax[0];
     EXPECT_GE (beta, 0.13);
     EXPECT_LE (beta, 0.18);
@@ -197,12 +197,13 @@ TEST (ModalVoice, HardnessOpensTheContactWindow)
         auto e = makeEngine (p);
         e->noteOn (40, c.velocity, 1, 0, false, 10);
         const auto& v = firstVoice (*e);
-        EXPECT_EQ (v.contactWindow, c.window) << c.velocity;
-        EXPECT_EQ (v.compliantContact, c.compliant) << c.velocity;
-        EXPECT_EQ (v.hardness, c.velocity >= 1.0f ? 1.0 : 0.0);
-        EXPECT_EQ (v.contactEventLimit, 64);
-        const double nc = std::max (v.contactNorm, 1.0);
-        EXPECT_NEAR (v.contactStiffness, std::pow (8000.0 / 82.40689, 2.0) / nc, 1e-6 * v.contactStiffness);
+        EXPECT_EQ (v.contact.contactWindow, c.window) << c.velocity;
+        EXPECT_EQ (v.contact.compliantContact, c.compliant) << c.velocity;
+        EXPECT_EQ (v.contact.hardness, c.velocity >= 1.0f ? 1.0 : 0.0);
+        EXPECT_EQ (v.contact.contactEventLimit, 64);
+        const double nc = std::max (v.contact.contactNorm, 1.0);
+        EXPECT_NEAR (v.contact.contactStiffness, std::pow (8000.0 / 82.40689, 2.0) / nc,
+                     1e-6 * v.contact.contactStiffness);
     }
 }
 
@@ -230,16 +231,16 @@ TEST (ModalVoice, RandomChainsAreSeedLocked)
     e->noteOn (40, 0.7f, 1, 0, false, 10);
     EXPECT_EQ (e->getRandomB(), xorshift32 (before));
     const auto& v = firstVoice (*e);
-    EXPECT_NEAR (v.pluckPosition, 0.1206393, 1e-6);
-    const double detune = v.detuneCents, ratio = v.polarisationRatio, a3 = v.modes.heldA[3];
+    EXPECT_NEAR (v.excitation.pluckPosition, 0.1206393, 1e-6);
+    const double detune = v.excitation.detuneCents, ratio = v.excitation.polarisationRatio, a3 = v.modes.heldA[3];
     const std::uint32_t voiceRandom = v.random;
 
     // The same note after a reset is the same note.
     e->reset();
     e->noteOn (40, 0.7f, 1, 0, false, 10);
     const auto& w = firstVoice (*e);
-    EXPECT_EQ (w.detuneCents, detune);
-    EXPECT_EQ (w.polarisationRatio, ratio);
+    EXPECT_EQ (w.excitation.detuneCents, detune);
+    EXPECT_EQ (w.excitation.polarisationRatio, ratio);
     EXPECT_EQ (w.modes.heldA[3], a3);
     EXPECT_EQ (w.random, voiceRandom);
 
@@ -290,8 +291,8 @@ TEST (ModalVoice, PickStartsAClickAndAPulse)
     f->noteOn (45, 0.9f, 1, 0, false, slideIn);
     EXPECT_EQ (countTransients (*f, NoiseTransient::pickAttack), 0);
     const auto& v = firstVoice (*f);
-    EXPECT_EQ (v.pickReleaseElapsed, v.pickReleaseLength);
-    EXPECT_EQ (v.glideLength, 4320);
+    EXPECT_EQ (v.pickRelease.pickReleaseElapsed, v.pickRelease.pickReleaseLength);
+    EXPECT_EQ (v.glide.glideLength, 4320);
 }
 
 TEST (ModalVoice, ModeRecordsRoundTripAndRest)
@@ -324,9 +325,9 @@ TEST (ModalVoice, ModeRecordsRoundTripAndRest)
     EXPECT_EQ (rest.stepSin, 0.0);
 
     StringVoice v;
-    EXPECT_EQ (v.contactEventLimit, 8);
-    EXPECT_EQ (v.assignedString, -1);
+    EXPECT_EQ (v.contact.contactEventLimit, 8);
+    EXPECT_EQ (v.identity.assignedString, -1);
     EXPECT_EQ (v.random, 1u);
-    EXPECT_EQ (v.articulation, normalPick);
+    EXPECT_EQ (v.identity.articulation, normalPick);
     EXPECT_EQ (v.modes.get (100).harmonicRatio, 1.0);
 }

@@ -101,15 +101,15 @@ TEST (PickupTypeLaw, TensionModulationStrength)
             params.scaleLength = range == 2 ? 34.0f : 25.5f;
             auto e = makeEngine (params, 44100.0);
             auto v = std::make_unique<StringVoice>();
-            v->string = v->assignedString = 1;
+            v->identity.string = v->identity.assignedString = 1;
             const auto p = e->computeStringPhysics (1, fret);
             e->setTensionModulation (*v, p);
             const double S = (double) params.scaleLength * 0.0254;
             const double a = p.vibratingLength * (range == 2 ? 0.011 : 0.008) / S;
             const double K = (2e11 * pi * p.coreDiameter * p.coreDiameter / 4.0) * pi * pi * a * a
                              / std::max (8.0 * p.tension * p.vibratingLength * p.vibratingLength, 1e-12);
-            EXPECT_NEAR (v->tensionModulation, K, 1e-12 * K);
-            EXPECT_NEAR (v->tensionSmoothing, 1.0 - std::exp (-1.0 / (0.0015 * 44100.0)), 1e-15);
+            EXPECT_NEAR (v->tension.tensionModulation, K, 1e-12 * K);
+            EXPECT_NEAR (v->tension.tensionSmoothing, 1.0 - std::exp (-1.0 / (0.0015 * 44100.0)), 1e-15);
             // The rise sums k^2 times each mode's four squared states.
             v->modeCount = 3;
             double energy = 0.0;

@@ -74,48 +74,49 @@ TEST (PluckExcitationLaw, ModesAndVoiceFieldsFollowThePluck)
         e->noteOn (c.note, c.velocity, 1, c.string, false, c.articulation);
         const StringVoice* voice = firstActiveVoice (*e);
         ASSERT_NE (voice, nullptr);
-        ASSERT_EQ (voice->articulation, c.articulation);
+        ASSERT_EQ (voice->identity.articulation, c.articulation);
         ASSERT_FALSE (voice->usesSlapPop);
 
         // The random character.
         const std::uint32_t K = xorshift32 (r0), L = xorshift32 (K);
         std::uint32_t S = xorshift32 (L);
         const double pp = (double) c.pluckMin + (double) (c.pluckMax - c.pluckMin) * unitFromBits (pluckDraw);
-        expectRelative (voice->pluckPosition, pp, 1e-15, "pluck position");
-        EXPECT_NEAR (voice->detuneCents, (2.0 * unitFromBits (K) - 1.0) * var * 0.55, 1e-15);
-        EXPECT_NEAR (voice->polarisationRatio, 1.0 + (unitFromBits (L) * 0.4 + 0.8) * (var * 2e-4 + 5.5e-5), 1e-15);
+        expectRelative (voice->excitation.pluckPosition, pp, 1e-15, "pluck position");
+        EXPECT_NEAR (voice->excitation.detuneCents, (2.0 * unitFromBits (K) - 1.0) * var * 0.55, 1e-15);
+        EXPECT_NEAR (voice->excitation.polarisationRatio,
+                     1.0 + (unitFromBits (L) * 0.4 + 0.8) * (var * 2e-4 + 5.5e-5), 1e-15);
         const double beta = 0.13 + 0.05 * unitFromBits (S);
 
         // Hardness, onset, pick release.
         const double t = clampTo ((v - 0.82) / 0.18, 0.0, 1.0);
         const double hardness = t * t * (3.0 - 2.0 * t);
-        EXPECT_NEAR (voice->hardness, hardness, 1e-15);
-        EXPECT_EQ (voice->compliantContact, c.articulation == normalPick && hardness > 0.0);
-        EXPECT_NEAR (voice->onsetCoefficient, 1.0 - std::exp (-1.0 / (((1.0 - b) * 1.5e-4 + 7.5e-5) * F)), 1e-15);
-        const StringPhysics p = e->physicsForPitch (*voice, voice->pitch);
+        EXPECT_NEAR (voice->contact.hardness, hardness, 1e-15);
+        EXPECT_EQ (voice->contact.compliantContact, c.articulation == normalPick && hardness > 0.0);
+        EXPECT_NEAR (voice->output.onsetCoefficient, 1.0 - std::exp (-1.0 / (((1.0 - b) * 1.5e-4 + 7.5e-5) * F)), 1e-15);
+        const StringPhysics p = e->physicsForPitch (*voice, voice->identity.pitch);
         const double d = p.outerDiameter;
         const double E = bass ? ((1.0 - b) * 3.0 + 2.8) * clampTo (d / 0.002667, 0.45, 1.5) : 1.0;
         const double R = clampTo (std::sqrt (d / 0.0005), 0.75, 1.4);
         const double releaseLength = std::max (2.0, ((1.0 - b) * 4.8e-4 + 1.4e-4) * (1.2 - 0.65 * v) * R * E * F);
-        expectRelative (voice->pickReleaseLength, releaseLength, 1e-13, "pick release");
-        EXPECT_EQ (voice->pickReleaseElapsed, 0.5);
-        EXPECT_EQ (voice->fastReleaseShare, bass ? 0.35 : 0.0);
-        EXPECT_NEAR (voice->fastReleaseLength, std::max (2.0, 1.5e-4 * F), 1e-12);
+        expectRelative (voice->pickRelease.pickReleaseLength, releaseLength, 1e-13, "pick release");
+        EXPECT_EQ (voice->pickRelease.pickReleaseElapsed, 0.5);
+        EXPECT_EQ (voice->pickRelease.fastReleaseShare, bass ? 0.35 : 0.0);
+        EXPECT_NEAR (voice->pickRelease.fastReleaseLength, std::max (2.0, 1.5e-4 * F), 1e-12);
 
         // Contact window, limits and threshold.
         int window = 0;
         if (hardness > 0.0 && ! c.fretless)
             window = c.articulation == normalPick ? (int) (std::min (5.0 / p.fundamental, (double) 0.04f) * F)
                                                   : (int) ((bass ? 0.18 : 0.35) * F);
-        EXPECT_EQ (voice->contactWindow, window);
-        EXPECT_EQ (voice->contactEventLimit, bass ? 24 : 64);
+        EXPECT_EQ (voice->contact.contactWindow, window);
+        EXPECT_EQ (voice->contact.contactEventLimit, bass ? 24 : 64);
         const double sp = c.stringCount > 1 ? (double) c.string / (c.stringCount - 1) : 0.5;
-        expectRelative (voice->contactThreshold, ((1.0 - sp) * 0.002 + 0.007) / std::max (hardness, 0.002), 1e-13,
-                        "contact threshold");
+        expectRelative (voice->contact.contactThreshold, ((1.0 - sp) * 0.002 + 0.007) / std::max (hardness, 0.002),
+                        1e-13, "contact threshold");
 
         // The modes.
         const double G = std::pow (v, 1.22) * 0.29 * (1.0 + 0.25 * hardness);
-        const double detune = std::pow (2.0, voice->detuneCents / 1200.0);
+        const double detune = std::pow (2.0, voice->excitation.detuneCents / 1200.0);
         const double width = (0.017 * (1.0 - b) * (1.0 - b) + 0.002) * (1.42 - 0.75 * v) * (bass ? 2.0 : 1.0);
         const double fc = (0.75 * v * v + 0.25) * b * 11600.0 + 1900.0;
         double h0 = (1.0 + std::cos (pi / (4.0 * releaseLength))) / 2.0;
@@ -165,14 +166,15 @@ TEST (PluckExcitationLaw, ModesAndVoiceFieldsFollowThePluck)
             level += std::abs (ax) + std::abs (ay) + std::abs (ax * beta) + std::abs (ay * beta);
         }
         EXPECT_EQ (voice->modeCount, count);
-        expectRelative (voice->level, level, 1e-11, "level");
-        expectRelative (voice->contactNorm, norm, 1e-12, "contact norm");
+        expectRelative (voice->output.level, level, 1e-11, "level");
+        expectRelative (voice->contact.contactNorm, norm, 1e-12, "contact norm");
 
         // Contact stiffness and damping, normalised by the contact shape.
         const double kc = c.articulation == normalPick ? 9000.0 : 12000.0;
         const double rc = c.articulation == normalPick ? (double) 0.25f : 0.16;
         const double nc = std::max (norm, 1.0);
-        expectRelative (voice->contactStiffness, (kc / p.fundamental) * (kc / p.fundamental) / nc, 1e-12, "stiffness");
-        expectRelative (voice->contactDamping, kc / p.fundamental / nc * rc, 1e-12, "contact damping");
+        expectRelative (voice->contact.contactStiffness, (kc / p.fundamental) * (kc / p.fundamental) / nc, 1e-12,
+                        "stiffness");
+        expectRelative (voice->contact.contactDamping, kc / p.fundamental / nc * rc, 1e-12, "contact damping");
     }
 }

@@ -46,13 +46,13 @@ TEST (ReleaseLaw, FingerDampingGlideAndMuteNoise)
         renderMono (*e, 2000);
         StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
-        const double level = v->level;
+        const double level = v->output.level;
         e->noteOff (c.note, 1);
-        ASSERT_TRUE (v->released);
+        ASSERT_TRUE (v->state.released);
 
         const double F = c.rate;
         const bool slideOutNote = c.articulation == slideOut;
-        EXPECT_EQ (v->releaseGlideRemaining, std::max (1, (int) (0.002 * F)));
+        EXPECT_EQ (v->glide.releaseGlideRemaining, std::max (1, (int) (0.002 * F)));
         const std::uint32_t r = xorshift32 (lowbias32 (v->random ^ 0x1b56c4e9u));
         const double finger = 0.84 + 0.07 * unitFromBits (r);
         const double g = slideOutNote ? std::max ((double) c.release, 0.25) : (double) c.release;
@@ -64,7 +64,7 @@ TEST (ReleaseLaw, FingerDampingGlideAndMuteNoise)
             EXPECT_NEAR (v->modes.releaseDecayBTarget[k], std::exp (-(0.4 * z * z + 0.12) * ln1000 / g / F), 1e-14)
                 << "mode " << k + 1;
         }
-        EXPECT_EQ (v->releaseFadeLength, slideOutNote ? (int) (0.12 * F) : 0);
+        EXPECT_EQ (v->fades.releaseFadeLength, slideOutNote ? (int) (0.12 * F) : 0);
 
         int mutes = 0;
         for (int i = 0; i < StringEngine::numTransients; ++i)
@@ -82,7 +82,7 @@ TEST (ReleaseLaw, FingerDampingGlideAndMuteNoise)
             EXPECT_NEAR (t.highCoefficient, 1.0 - std::exp (-2.0 * pi * 140.0 / F), 1e-14);
             ASSERT_TRUE (t.shaped);
             // Shaped with the voice's physics and a strength that grows with the level.
-            const StringPhysics p = e->physicsForVoice (*v, v->pitch);
+            const StringPhysics p = e->physicsForVoice (*v, v->identity.pitch);
             const double s = std::min (1.0, 0.3 + 0.7 * lv);
             const double pp = ((double) params.pluckMin + (double) params.pluckMax) / 2.0;
             const double scale = std::sqrt ((0.0007 * s * s + 0.00012) * p.tension / (pp * p.vibratingLength * (1.0 - pp)) / 0.7);
@@ -92,7 +92,7 @@ TEST (ReleaseLaw, FingerDampingGlideAndMuteNoise)
         EXPECT_EQ (mutes, slideOutNote ? 0 : 1);
 
         // The multipliers glide linearly to their targets and then stay.
-        const int glide = v->releaseGlideRemaining;
+        const int glide = v->glide.releaseGlideRemaining;
         renderMono (*e, glide + 1);
         for (int k = 0; k < v->modeCount; k += 7)
             EXPECT_NEAR (v->modes.releaseDecayA[k], v->modes.releaseDecayATarget[k], 1e-12) << "mode " << k + 1;
@@ -119,7 +119,7 @@ TEST (ReleaseLaw, SustainKeepsStoppedTagsAndThePedalReleasesOnlyChannelVoices)
         ASSERT_NE (editor, nullptr);
         StringVoice* plain = nullptr;
         for (int s = 0; s < StringEngine::maxVoices; ++s)
-            if (e->getVoice (s).active && e->getVoice (s).tag == 0)
+            if (e->getVoice (s).state.active && e->getVoice (s).identity.tag == 0)
                 plain = &e->voiceAt (s);
         ASSERT_NE (plain, nullptr);
         e->noteOff (45, 1);
@@ -128,13 +128,13 @@ TEST (ReleaseLaw, SustainKeepsStoppedTagsAndThePedalReleasesOnlyChannelVoices)
         renderMono (*e, 64);
         for (const StringVoice* v : { plain, strum, editor })
         {
-            EXPECT_FALSE (v->keyHeld);
-            EXPECT_EQ (v->released, ! pedal);
+            EXPECT_FALSE (v->state.keyHeld);
+            EXPECT_EQ (v->state.released, ! pedal);
         }
         e->setSustain (false, 1);
-        EXPECT_TRUE (plain->released);
-        EXPECT_TRUE (strum->released);
-        EXPECT_EQ (editor->released, ! pedal);
+        EXPECT_TRUE (plain->state.released);
+        EXPECT_TRUE (strum->state.released);
+        EXPECT_EQ (editor->state.released, ! pedal);
     }
 }
 

@@ -212,11 +212,11 @@ TEST (RenderLoop, HeldVoiceDiesAfterTheSilenceFade)
     for (int i = 0; i < 3 * 48000 && end < 0; ++i)
     {
         e->render (nullptr, nullptr, 1);
-        if (fadeStart < 0 && e->getVoice (0).fadeRemaining > 0)
+        if (fadeStart < 0 && e->getVoice (0).fades.fadeRemaining > 0)
         {
             fadeStart = i;
-            EXPECT_EQ (e->getVoice (0).fadeLength, 1920);
-            EXPECT_TRUE (e->getVoice (0).keyHeld);
+            EXPECT_EQ (e->getVoice (0).fades.fadeLength, 1920);
+            EXPECT_TRUE (e->getVoice (0).state.keyHeld);
         }
         if (e->getActiveCount() == 0)
             end = i;
@@ -259,7 +259,7 @@ TEST (RenderLoop, ContactNoisesRespectTheirLimits)
         auto e = makeEngine (p);
         e->noteOn (40, 1.0f, 1, -1, false, 10);
         const auto& v = e->getVoice (0);
-        const int window = v.contactWindow;
+        const int window = v.contact.contactWindow;
         ASSERT_GT (window, 0);
         int noises = 0, last = -100000, closest = 1 << 30;
         for (int i = 0; i < window + 100; ++i)
@@ -275,7 +275,7 @@ TEST (RenderLoop, ContactNoisesRespectTheirLimits)
             }
         }
         EXPECT_GT (noises, 0) << compliant;
-        EXPECT_EQ (noises, v.contactEvents) << compliant;
+        EXPECT_EQ (noises, v.contact.contactEvents) << compliant;
         if (! compliant)
         {
             EXPECT_LE (noises, 64);
@@ -290,16 +290,18 @@ TEST (RenderLoop, FretStepRetunesATaggedVoice)
     const std::uint64_t tag = (std::uint64_t { 1 } << 63) | 9u;
     auto* v = e->startVoice (45.0, 0.7f, 0, 0, tag, normalPick);
     ASSERT_NE (v, nullptr);
-    ASSERT_EQ (v->fret, 5);
+    ASSERT_EQ (v->identity.fret, 5);
     const int modes = v->modeCount;
     e->stepFret (*v, 6);
-    EXPECT_EQ (v->note, 46);
-    EXPECT_EQ (v->pitch, 46.0);
-    EXPECT_EQ (v->gainGlideRemaining, 144);
+    EXPECT_EQ (v->identity.note, 46);
+    EXPECT_EQ (v->identity.pitch, 46.0);
+    EXPECT_EQ (v->glide.gainGlideRemaining, 144);
     EXPECT_EQ (e->getLastFret(), 6.0);
     EXPECT_EQ (v->modeCount, modes);
-    EXPECT_NEAR (v->modes.frequency[0], 440.0 * std::pow (2.0, (46.0 - 69.0) / 12.0)
-                                            * std::sqrt (1.0 / 1.0) * std::pow (2.0, v->detuneCents / 1200.0), 0.05);
+    EXPECT_NEAR (v->modes.frequency[0],
+                 440.0 * std::pow (2.0, (46.0 - 69.0) / 12.0) * std::sqrt (1.0 / 1.0)
+                     * std::pow (2.0, v->excitation.detuneCents / 1200.0),
+                 0.05);
     bool clack = false;
     for (int i = 0; i < StringEngine::numTransients; ++i)
         clack = clack || (e->getTransient (i).type == NoiseTransient::fretNoise && e->getTransient (i).length == 120);
@@ -353,7 +355,7 @@ TEST (RenderLoop, HardPickStartsSharpAndSettles)
     p.pluckMin = p.pluckMax = 0.13f;
     auto e = makeEngine (p);
     e->noteOn (40, 1.0f, 1, 0, false, 10);
-    EXPECT_GT (e->getVoice (0).tensionRise, 0.004);
+    EXPECT_GT (e->getVoice (0).tension.tensionRise, 0.004);
     const auto out = renderMono (*e, 78000);
     const double f0 = e->getVoice (0).modes.frequency[0];
     const double early = peakNear (out, 0, 6000, f0, 3.0, 48000.0, 0.01);
@@ -364,5 +366,5 @@ TEST (RenderLoop, HardPickStartsSharpAndSettles)
     // A soft pick barely moves the pitch.
     auto soft = makeEngine (p);
     soft->noteOn (40, 0.1f, 1, 0, false, 10);
-    EXPECT_LT (1200.0 * std::log2 (1.0 + soft->getVoice (0).tensionRise), 0.1);
+    EXPECT_LT (1200.0 * std::log2 (1.0 + soft->getVoice (0).tension.tensionRise), 0.1);
 }

@@ -43,8 +43,8 @@ Onset playNote (int technique, float velocity = 0.9f)
     }
     o.brightness = difference / energy;
     for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
-        if (e->getVoice (s).active)
-            o.contacts = e->getVoice (s).contactEvents;
+        if (e->getVoice (s).state.active)
+            o.contacts = e->getVoice (s).contact.contactEvents;
     renderMono (*e, 9600 - 1440);
     for (float x : renderMono (*e, 4800))
         o.late = std::max (o.late, (double) std::abs (x));
@@ -61,7 +61,7 @@ TEST (SlapPopEngine, SlapAndPopNotesRenderThroughTheirModel)
         const StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         EXPECT_TRUE (v->usesSlapPop) << technique;
-        EXPECT_EQ (v->pluckPosition, v->slapPop.contactPoint);
+        EXPECT_EQ (v->excitation.pluckPosition, v->slapPop.contactPoint);
         EXPECT_EQ (v->slapPop.technique, technique == pop ? 2 : 1);
         EXPECT_GT (v->slapPop.modeCount, 0);
         // The engine's damping is the model's target law; a muted slap dies per mode.
@@ -161,13 +161,13 @@ TEST (SlapPopEngine, FretStepRetunesTheModel)
     renderMono (*e, 64);
     int slot = -1;
     for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
-        if (e->getVoice (s).active)
+        if (e->getVoice (s).state.active)
             slot = s;
     ASSERT_GE (slot, 0);
     StringVoice& v = e->voiceAt (slot);
-    ASSERT_GE (v.assignedString, 0);
+    ASSERT_GE (v.identity.assignedString, 0);
     const double x = v.slapPop.modes[0].x;
-    e->stepFret (v, v.fret + 2);
+    e->stepFret (v, v.identity.fret + 2);
     const double expected = 2.0 * 3.14159265358979323846 * midiNoteFrequency (35.0);
     EXPECT_NEAR (v.slapPop.modes[0].baseOmega, expected, 1e-3 * expected);
     EXPECT_FALSE (v.slapPop.fretContactsEnabled);
@@ -220,7 +220,7 @@ TEST (SlapPopEngine, NewVoicesFillTheModelsConfiguration)
         const StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         ASSERT_TRUE (v->usesSlapPop);
-        ASSERT_EQ (v->string, c.string);
+        ASSERT_EQ (v->identity.string, c.string);
         const SlapPopConfig& k = v->slapPop.config;
 
         const double scale = (double) p.scaleLength * 0.0254;
@@ -247,7 +247,7 @@ TEST (SlapPopEngine, NewVoicesFillTheModelsConfiguration)
         EXPECT_DOUBLE_EQ (k.amplitudeVariation, 0.05 * spread);
         EXPECT_DOUBLE_EQ (k.timeVariation, 0.1 * spread);
         EXPECT_DOUBLE_EQ (k.widthVariation, 0.05 * spread);
-        EXPECT_EQ (v->slapPop.technique, c.articulation == pop ? SlapPopStringModel::pop : SlapPopStringModel::slap);
+        EXPECT_EQ (v->slapPop.technique, c.articulation == pop ? SlapPopStroke::pop : SlapPopStroke::slap);
     }
 
     // Each note draws its own variation seed.

@@ -32,7 +32,7 @@ EngineParameters bassParameters()
 int activeSlot (const StringEngine& e, std::uint64_t tag)
 {
     for (int s = 0; s < StringEngine::maxVoices; ++s)
-        if (e.getVoice (s).active && e.getVoice (s).tag == tag)
+        if (e.getVoice (s).state.active && e.getVoice (s).identity.tag == tag)
             return s;
     return -1;
 }
@@ -65,7 +65,7 @@ TEST (SlapPopGlide, HammerOnKeepsTheSlapVoiceAndMovesItsModel)
     ASSERT_GE (slot, 0);
     StringVoice& v = e->voiceAt (slot);
     ASSERT_TRUE (v.usesSlapPop);
-    const std::uint64_t serial = v.serial;
+    const std::uint64_t serial = v.identity.serial;
     const double from = v.slapPop.fundamental;
     const double decayBefore = v.slapPop.modes[3].targetDecay;
     // Whatever damped the model before, the held note rings undamped again;
@@ -74,10 +74,10 @@ TEST (SlapPopGlide, HammerOnKeepsTheSlapVoiceAndMovesItsModel)
 
     e->noteOn (35, 0.8f, 1, 0, true, 0);
     ASSERT_EQ (e->getLiveCount(), 1);
-    EXPECT_EQ (v.serial, serial);
+    EXPECT_EQ (v.identity.serial, serial);
     EXPECT_TRUE (v.usesSlapPop);
-    EXPECT_EQ (v.note, 35);
-    EXPECT_EQ (v.glideLength, 96);
+    EXPECT_EQ (v.identity.note, 35);
+    EXPECT_EQ (v.glide.glideLength, 96);
     EXPECT_EQ (v.slapPop.releaseDecay, 1.0);
     EXPECT_NE (v.slapPop.modes[3].targetDecay, decayBefore); // the engine's damping at the new length
     EXPECT_FALSE (v.slapPop.fretContactsEnabled);
@@ -89,7 +89,7 @@ TEST (SlapPopGlide, HammerOnKeepsTheSlapVoiceAndMovesItsModel)
     EXPECT_GT (v.slapPop.fundamental, from * 1.01);
     EXPECT_LT (v.slapPop.fundamental, to * 0.99);
     renderSamples (*e, 48);
-    EXPECT_EQ (v.glideLength, 0);
+    EXPECT_EQ (v.glide.glideLength, 0);
     EXPECT_NEAR (v.slapPop.fundamental, to, 1e-9 * to);
     EXPECT_NEAR (v.slapPop.modes[0].baseOmega, 2.0 * 3.14159265358979323846 * to, 1e-6 * to);
 
@@ -113,8 +113,8 @@ TEST (SlapPopGlide, FretlessSlideRetunesAPopModel)
     const double decayBefore = v->slapPop.modes[3].targetDecay;
 
     e->slideFretless (*v, 7.0f);
-    EXPECT_EQ (v->pitch, 35.0);
-    EXPECT_EQ (v->glideLength, 384);
+    EXPECT_EQ (v->identity.pitch, 35.0);
+    EXPECT_EQ (v->glide.glideLength, 384);
     EXPECT_EQ (e->getLastFret(), 7.0);
     EXPECT_NE (v->slapPop.modes[3].targetDecay, decayBefore);
     EXPECT_EQ (v->modeCount, 0);              // the modal modes stay unused
@@ -125,7 +125,7 @@ TEST (SlapPopGlide, FretlessSlideRetunesAPopModel)
     EXPECT_GT (v->slapPop.fundamental, from * 1.01);
     EXPECT_LT (v->slapPop.fundamental, to * 0.99);
     renderSamples (*e, 192);
-    EXPECT_EQ (v->glideLength, 0);
+    EXPECT_EQ (v->glide.glideLength, 0);
     EXPECT_NEAR (v->slapPop.fundamental, to, 1e-9 * to);
 }
 
@@ -186,7 +186,7 @@ TEST (SlapPopGlide, StrumRestrikeCarriesTheModelsVibration)
     EXPECT_EQ (v.contactRoundRobin, o.contactRoundRobin);
     EXPECT_EQ (v.maxContactEnergy, o.maxContactEnergy);
     EXPECT_EQ (f.contactEvents, 0);
-    EXPECT_EQ (carried->getVoice (vs).bridgeOutput, old.bridgeOutput);
+    EXPECT_EQ (carried->getVoice (vs).output.bridgeOutput, old.output.bridgeOutput);
 }
 
 namespace
@@ -392,9 +392,9 @@ TEST (SlapPopGlide, LegatoTakesTheNewNotesVelocityStartAndTechnique)
         const StringVoice* v = firstActiveVoice (*e);
         const StringVoice* f = firstActiveVoice (*fresh);
         ASSERT_TRUE (v != nullptr && f != nullptr);
-        ASSERT_EQ (v->articulation, f->articulation);
-        EXPECT_EQ (v->velocity, (double) 0.9f);
-        EXPECT_EQ (v->startTime, clock);
+        ASSERT_EQ (v->identity.articulation, f->identity.articulation);
+        EXPECT_EQ (v->identity.velocity, (double) 0.9f);
+        EXPECT_EQ (v->identity.startTime, clock);
         ASSERT_GE (v->modeCount, f->modeCount);
         for (int k = 0; k < f->modeCount; ++k)
             ASSERT_EQ (v->modes.techniqueDecay[k], f->modes.techniqueDecay[k]) << k;
@@ -428,7 +428,7 @@ TEST (SlapPopGlide, SlideSqueaksFollowTheDragSpeed)
             for (int t = 0; t < StringEngine::numTransients; ++t)
             {
                 const auto& n = e->getTransient (t);
-                if (n.sounding() && n.type == NoiseTransient::slideSqueak && n.tag == v.tag)
+                if (n.sounding() && n.type == NoiseTransient::slideSqueak && n.tag == v.identity.tag)
                     squeak = &n;
             }
             ASSERT_NE (squeak, nullptr);
@@ -455,13 +455,13 @@ TEST (SlapPopGlide, GlidePickupGainsComeFromTheEndTheModesGlideTo)
             renderSamples (*e, 480);
             e->noteOff (40, 1);
         }
-        ASSERT_GT (v->glideLength, 0);
+        ASSERT_GT (v->glide.glideLength, 0);
         // A slide in glides back to the note; a slide out away from it.
         const StringPhysics end = e->physicsForPitch (*v, slideIn ? 40.0 : 35.0);
         ASSERT_GT (v->modeCount, 10);
         for (int k = 0; k < v->modeCount; ++k)
         {
-            e->setModePickupGains (*work, k, v->modes.targetFrequency[k], end, v->string, false);
+            e->setModePickupGains (*work, k, v->modes.targetFrequency[k], end, v->identity.string, false);
             ASSERT_EQ (v->modes.bridgeGainTarget[k], work->bridgeGainTarget[k]) << k;
             ASSERT_EQ (v->modes.neckGainTarget[k], work->neckGainTarget[k]) << k;
         }
@@ -493,14 +493,14 @@ TEST (SlapPopGlide, RestrikeCarriesOnlyItsOwnRingingStrumVoice)
         const int old = activeSlot (*e, 5 | strumBit);
         ASSERT_GE (old, 0);
         c.before (*e);
-        const std::uint64_t serial = e->getVoice (old).serial;
+        const std::uint64_t serial = e->getVoice (old).identity.serial;
         e->restrikeString (6, 0, 2.0f, 0.8f, c.articulation, c.channel);
         ASSERT_GE (activeSlot (*e, 6 | strumBit), 0);
         // A carried voice goes on in the new stroke; any other keeps sounding
         // (playing or as a tail) beside it.
         bool oldSounds = false;
         for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
-            oldSounds = oldSounds || (e->getVoice (s).active && e->getVoice (s).serial == serial);
+            oldSounds = oldSounds || (e->getVoice (s).state.active && e->getVoice (s).identity.serial == serial);
         EXPECT_EQ (oldSounds, ! c.carries);
     }
 
@@ -508,11 +508,11 @@ TEST (SlapPopGlide, RestrikeCarriesOnlyItsOwnRingingStrumVoice)
     auto e = makeEngine (bassParameters(), rate);
     StringVoice* held = e->startVoice (30.0, 1.0f, 0, 0, 77, slap);
     ASSERT_NE (held, nullptr);
-    const std::uint64_t serial = held->serial;
+    const std::uint64_t serial = held->identity.serial;
     renderSamples (*e, 2400);
     e->restrikeString (6, 0, 2.0f, 0.8f, slap, 1);
     bool oldSounds = false;
     for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
-        oldSounds = oldSounds || (e->getVoice (s).active && e->getVoice (s).serial == serial);
+        oldSounds = oldSounds || (e->getVoice (s).state.active && e->getVoice (s).identity.serial == serial);
     EXPECT_TRUE (oldSounds);
 }

@@ -13,7 +13,7 @@ using test::makeModel;
 
 namespace
 {
-constexpr int slap = SlapPopStringModel::slap, pop = SlapPopStringModel::pop;
+constexpr int slap = SlapPopStroke::slap, pop = SlapPopStroke::pop;
 
 // A slap or pop held for a while with fret contacts, a pickup change midway
 // (sensitivities ramping, circuits crossfading) and a release.

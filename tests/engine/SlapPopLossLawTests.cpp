@@ -27,10 +27,10 @@ struct LossCase
 TEST (SlapPopLossLaw, ModeLossesGainsAndDynamicsCoefficients)
 {
     const LossCase cases[] = {
-        { "open slap, defaults", SlapPopStringModel::slap, 0.0, 12.0, 12.0, 1.4, 0.3, 0.2, -6.0, -6.0, -6.0, 450.0, 48000.0 },
-        { "fretted pop", SlapPopStringModel::pop, 5.0, 6.0, 20.0, 1.1, 0.6, 0.5, -9.0, -3.0, -8.0, 300.0, 44100.0 },
-        { "high fret slap", SlapPopStringModel::slap, 15.0, 30.0, 4.0, 2.0, 0.1, 0.9, -4.0, -2.0, -11.0, 700.0, 96000.0 },
-        { "past the last fret", SlapPopStringModel::pop, 30.0, 2.0, 50.0, 1.6, 1.0, 0.0, -12.0, 0.0, -1.0, 450.0, 48000.0 },
+        { "open slap, defaults", SlapPopStroke::slap, 0.0, 12.0, 12.0, 1.4, 0.3, 0.2, -6.0, -6.0, -6.0, 450.0, 48000.0 },
+        { "fretted pop", SlapPopStroke::pop, 5.0, 6.0, 20.0, 1.1, 0.6, 0.5, -9.0, -3.0, -8.0, 300.0, 44100.0 },
+        { "high fret slap", SlapPopStroke::slap, 15.0, 30.0, 4.0, 2.0, 0.1, 0.9, -4.0, -2.0, -11.0, 700.0, 96000.0 },
+        { "past the last fret", SlapPopStroke::pop, 30.0, 2.0, 50.0, 1.6, 1.0, 0.0, -12.0, 0.0, -1.0, 450.0, 48000.0 },
     };
     for (const auto& c : cases)
     {
@@ -74,7 +74,7 @@ TEST (SlapPopLossLaw, ModeLossesGainsAndDynamicsCoefficients)
         EXPECT_NEAR (m->levelRelease, std::exp (-1.0 / (0.04 * F)), 1e-15);
         EXPECT_NEAR (m->attackCoefficient, 1.0 - std::exp (-1.0 / (0.00015 * F)), 1e-15);
         EXPECT_NEAR (m->releaseCoefficient, 1.0 - std::exp (-1.0 / (0.005 * F)), 1e-15);
-        const double techniqueDb = c.technique == SlapPopStringModel::pop ? c.popGainDb : c.slapGainDb;
+        const double techniqueDb = c.technique == SlapPopStroke::pop ? c.popGainDb : c.slapGainDb;
         EXPECT_NEAR (m->techniqueGain, std::pow (10.0, techniqueDb / 20.0), 1e-15);
     }
 }
@@ -96,7 +96,7 @@ TEST (SlapPopLossLaw, EngineDampingAndMutedSlapDecayReachTheModes)
         ASSERT_NE (v, nullptr);
         ASSERT_TRUE (v->usesSlapPop);
         const auto& model = v->slapPop;
-        const StringPhysics p = e->physicsForVoice (*v, v->pitch);
+        const StringPhysics p = e->physicsForVoice (*v, v->identity.pitch);
         auto work = std::make_unique<StringModes>();
         work->resetAll();
         std::uint32_t random = v->random;

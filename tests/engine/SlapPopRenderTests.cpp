@@ -14,7 +14,7 @@ using test::makeModel;
 namespace
 {
 using units::pi;
-constexpr int slap = SlapPopStringModel::slap, pop = SlapPopStringModel::pop;
+constexpr int slap = SlapPopStroke::slap, pop = SlapPopStroke::pop;
 
 double modeVelocity (const SlapPopMode& m) { return -m.decay * m.x - m.omega * m.y; }
 } // namespace

@@ -15,7 +15,7 @@ using test::makeModel;
 namespace
 {
 using units::pi;
-constexpr int slap = SlapPopStringModel::slap, pop = SlapPopStringModel::pop;
+constexpr int slap = SlapPopStroke::slap, pop = SlapPopStroke::pop;
 
 bool sameModes (const SlapPopStringModel& a, const SlapPopStringModel& b)
 {

@@ -46,8 +46,8 @@ TEST (StringChoiceLaw, HandPositionHeightAndRingingStringsWeighTheChoice)
                 for (int slot = 0; slot < StringEngine::numVoiceSlots; ++slot)
                 {
                     const auto& v = e->getVoice (slot);
-                    if (v.active && v.assignedString == s && ! v.released)
-                        cost += v.keyHeld ? 18.0 : 2.5;
+                    if (v.state.active && v.identity.assignedString == s && ! v.state.released)
+                        cost += v.state.keyHeld ? 18.0 : 2.5;
                 }
                 if (best < 0 || cost < bestCost)
                 {

@@ -14,7 +14,7 @@ namespace
 int activeVoiceWithNote (const StringEngine& e, int note, int from = 0, int to = StringEngine::maxVoices)
 {
     for (int s = from; s < to; ++s)
-        if (e.getVoice (s).active && e.getVoice (s).note == note)
+        if (e.getVoice (s).state.active && e.getVoice (s).identity.note == note)
             return s;
     return -1;
 }
@@ -23,7 +23,7 @@ int countTails (const StringEngine& e)
 {
     int n = 0;
     for (int s = StringEngine::maxVoices; s < StringEngine::numVoiceSlots; ++s)
-        n += e.getVoice (s).active ? 1 : 0;
+        n += e.getVoice (s).state.active ? 1 : 0;
     return n;
 }
 
@@ -63,8 +63,8 @@ TEST (StringEngine, StolenVoiceFadesOutAsATail)
     EXPECT_EQ (e->getActiveCount(), 2);
     const int tail = activeVoiceWithNote (*e, 40, StringEngine::maxVoices, StringEngine::numVoiceSlots);
     ASSERT_GE (tail, StringEngine::maxVoices);
-    EXPECT_EQ (e->getVoice (tail).fadeLength, 240);
-    EXPECT_TRUE (e->getVoice (tail).released);
+    EXPECT_EQ (e->getVoice (tail).fades.fadeLength, 240);
+    EXPECT_TRUE (e->getVoice (tail).state.released);
     renderMono (*e, 239);
     EXPECT_EQ (e->getActiveCount(), 2);
     renderMono (*e, 1);
@@ -113,18 +113,18 @@ TEST (StringEngine, DoubleNoteOnNeedsTwoNoteOffs)
     const int second = activeVoiceWithNote (*e, 60, 1);
     ASSERT_GE (second, 0);
     e->noteOff (60, 1);
-    EXPECT_FALSE (e->getVoice (second).released);
+    EXPECT_FALSE (e->getVoice (second).state.released);
     e->noteOff (60, 1);
-    EXPECT_TRUE (e->getVoice (second).released);
+    EXPECT_TRUE (e->getVoice (second).state.released);
 
     // Velocity 0 and NaN are note-offs.
     auto f = makeEngine (quietParameters());
     f->noteOn (62, 0.7f, 3, -1, false, 10);
     f->noteOn (62, 0.0f, 3, -1, false, 10);
-    EXPECT_TRUE (f->getVoice (0).released);
+    EXPECT_TRUE (f->getVoice (0).state.released);
     f->noteOn (64, 0.7f, 3, -1, false, 10);
     f->noteOn (64, std::numeric_limits<float>::quiet_NaN(), 3, -1, false, 10);
-    EXPECT_TRUE (f->getVoice (1).released);
+    EXPECT_TRUE (f->getVoice (1).state.released);
     EXPECT_EQ (f->getLiveCount(), 2);
 }
 
@@ -151,7 +151,7 @@ TEST (StringEngine, StringChoiceCosts)
     // fret 4 of string 3 (cost 1.32).
     auto o = makeEngine (quietParameters());
     o->noteOn (59, 0.6f, 1, -1, false, 10);
-    EXPECT_EQ (o->getVoice (0).assignedString, 4);
+    EXPECT_EQ (o->getVoice (0).identity.assignedString, 4);
     EXPECT_EQ (o->chooseString (59, -1), 3);
     o->setSustain (true, 1);
     o->noteOff (59, 1);
@@ -168,10 +168,10 @@ TEST (StringEngine, StringChoiceCosts)
     f->noteOn (39, 0.6f, 1, -1, false, 10);
     ASSERT_EQ (f->getLiveCount(), 1);
     const auto& v = f->getVoice (0);
-    EXPECT_EQ (v.string, 0);
-    EXPECT_EQ (v.assignedString, -1);
-    EXPECT_EQ (v.fret, -1);
-    EXPECT_EQ (v.fretPosition, -1.0);
+    EXPECT_EQ (v.identity.string, 0);
+    EXPECT_EQ (v.identity.assignedString, -1);
+    EXPECT_EQ (v.identity.fret, -1);
+    EXPECT_EQ (v.slide.fretPosition, -1.0);
 }
 
 TEST (StringEngine, ANoteOnAnOccupiedStringChokesItSilently)
@@ -183,9 +183,9 @@ TEST (StringEngine, ANoteOnAnOccupiedStringChokesItSilently)
     const int mutesBefore = countTransients (*e, NoiseTransient::muteNoise);
     e->noteOn (47, 0.7f, 1, 1, false, 10);
     const auto& old = e->getVoice (0);
-    EXPECT_TRUE (old.released);
-    EXPECT_FALSE (old.keyHeld);
-    EXPECT_NEAR (old.chokeMultiplier, 0.98977325, 1e-8);
+    EXPECT_TRUE (old.state.released);
+    EXPECT_FALSE (old.state.keyHeld);
+    EXPECT_NEAR (old.fades.chokeMultiplier, 0.98977325, 1e-8);
     EXPECT_EQ (countTransients (*e, NoiseTransient::muteNoise), mutesBefore);
     EXPECT_EQ (old.modes.releaseDecayATarget[0], 1.0);
 }
@@ -236,7 +236,7 @@ TEST (StringEngine, LayoutChangesSilenceAndPickupChangesGlide)
         EXPECT_EQ (e->getActiveCount(), c.silences ? 0 : 2) << c.name;
         if (! c.silences && std::string (c.name).rfind ("pickup", 0) == 0)
         {
-            EXPECT_EQ (e->getVoice (0).gainGlideRemaining, 576) << c.name;
+            EXPECT_EQ (e->getVoice (0).glide.gainGlideRemaining, 576) << c.name;
             EXPECT_NE (e->getVoice (0).modes.neckGainTarget[1], target) << c.name;
         }
     }
@@ -274,13 +274,13 @@ TEST (StringEngine, SustainAndTagReleases)
     e->setSustain (true, 1);
     e->noteOn (57, 0.7f, 1, -1, false, 10);
     e->noteOff (57, 1);
-    EXPECT_FALSE (e->getVoice (0).keyHeld);
-    EXPECT_FALSE (e->getVoice (0).released);
+    EXPECT_FALSE (e->getVoice (0).state.keyHeld);
+    EXPECT_FALSE (e->getVoice (0).state.released);
     const int mutes = countTransients (*e, NoiseTransient::muteNoise);
     e->setSustain (false, 1);
-    EXPECT_TRUE (e->getVoice (0).released);
+    EXPECT_TRUE (e->getVoice (0).state.released);
     EXPECT_EQ (countTransients (*e, NoiseTransient::muteNoise), mutes + 1);
-    EXPECT_EQ (e->getVoice (0).releaseGlideRemaining, 96);
+    EXPECT_EQ (e->getVoice (0).glide.releaseGlideRemaining, 96);
     EXPECT_LT (e->getVoice (0).modes.releaseDecayATarget[0], 1.0);
 
     // A tag release ignores sustain; tag 0 is no note.
@@ -288,9 +288,9 @@ TEST (StringEngine, SustainAndTagReleases)
     const std::uint64_t tag = (std::uint64_t { 1 } << 63) | 5u;
     auto* v = e->startVoice (50.0, 0.6f, 0, 2, tag, normalPick);
     e->releaseTag (0);
-    EXPECT_FALSE (v->released);
+    EXPECT_FALSE (v->state.released);
     e->releaseTag (tag);
-    EXPECT_TRUE (v->released);
+    EXPECT_TRUE (v->state.released);
 }
 
 TEST (StringEngine, AllNotesAndSoundOffTakeZeroAsEveryChannel)
@@ -299,15 +299,15 @@ TEST (StringEngine, AllNotesAndSoundOffTakeZeroAsEveryChannel)
     e->noteOn (45, 0.7f, 1, -1, false, 10);
     e->noteOn (57, 0.7f, 16, -1, false, 10);
     e->allNotesOff (0);
-    EXPECT_TRUE (e->getVoice (0).released);
-    EXPECT_TRUE (e->getVoice (1).released);
+    EXPECT_TRUE (e->getVoice (0).state.released);
+    EXPECT_TRUE (e->getVoice (1).state.released);
 
     auto f = makeEngine (quietParameters());
     f->noteOn (45, 0.7f, 1, -1, false, 10);
     f->noteOn (57, 0.7f, 16, -1, false, 10);
     f->allNotesOff (16);
-    EXPECT_FALSE (f->getVoice (0).released);
-    EXPECT_TRUE (f->getVoice (1).released);
+    EXPECT_FALSE (f->getVoice (0).state.released);
+    EXPECT_TRUE (f->getVoice (1).state.released);
     f->allSoundOff (1);
     EXPECT_EQ (f->getActiveCount(), 1);
     f->allSoundOff (0);
@@ -324,13 +324,13 @@ TEST (StringEngine, PullOffWithoutAHeldNoteReleases)
     e->noteOn (42, 0.7f, 1, 0, true, 10); // hammer-on moves the voice
     ASSERT_EQ (e->getLiveCount(), 1);
     const auto& v = e->getVoice (0);
-    EXPECT_TRUE (v.legatoVoice);
-    EXPECT_EQ (v.note, 42);
+    EXPECT_TRUE (v.state.legatoVoice);
+    EXPECT_EQ (v.identity.note, 42);
     e->noteOff (40, 1);
-    EXPECT_TRUE (v.keyHeld);
+    EXPECT_TRUE (v.state.keyHeld);
     e->noteOff (42, 1);
-    EXPECT_FALSE (v.keyHeld);
-    EXPECT_TRUE (v.released);
+    EXPECT_FALSE (v.state.keyHeld);
+    EXPECT_TRUE (v.state.released);
 
     // With the first note still down, lifting the hammer-on pulls back to it.
     auto f = makeEngine (quietParameters());
@@ -338,9 +338,9 @@ TEST (StringEngine, PullOffWithoutAHeldNoteReleases)
     renderMono (*f, 400);
     f->noteOn (42, 0.7f, 1, 0, true, 10);
     f->noteOff (42, 1);
-    EXPECT_EQ (f->getVoice (0).note, 40);
-    EXPECT_TRUE (f->getVoice (0).keyHeld);
-    EXPECT_FALSE (f->getVoice (0).released);
+    EXPECT_EQ (f->getVoice (0).identity.note, 40);
+    EXPECT_TRUE (f->getVoice (0).state.keyHeld);
+    EXPECT_FALSE (f->getVoice (0).state.released);
 }
 
 TEST (StringEngine, LegatoNeedsEightMilliseconds)
@@ -352,7 +352,7 @@ TEST (StringEngine, LegatoNeedsEightMilliseconds)
         e->noteOn (40, 0.7f, 1, 0, false, 10);
         renderMono (*e, wait);
         e->noteOn (42, 0.7f, 1, 0, true, 10);
-        EXPECT_EQ (e->getVoice (0).legatoVoice, wait >= 384) << wait;
+        EXPECT_EQ (e->getVoice (0).state.legatoVoice, wait >= 384) << wait;
     }
 }
 

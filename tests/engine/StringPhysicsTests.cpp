@@ -98,8 +98,8 @@ TEST (StringPhysics, FreeVoiceRaisesTensionBeyondFret24)
     p.allocationMode = 2;
     auto e = makeEngine (p);
     StringVoice v;
-    v.string = 0;
-    v.assignedString = -1;
+    v.identity.string = 0;
+    v.identity.assignedString = -1;
     const auto atFret24 = e->computeStringPhysics (0, 24.0);
     const auto beyond = e->physicsForPitch (v, 40.0 + 27.0);
     EXPECT_DOUBLE_EQ (beyond.vibratingLength, atFret24.vibratingLength);
@@ -108,7 +108,7 @@ TEST (StringPhysics, FreeVoiceRaisesTensionBeyondFret24)
     EXPECT_NEAR (beyond.fundamental, 440.0 * std::pow (2.0, (67.0 - 69.0) / 12.0), 1e-9);
 
     // An owned string is never re-tensioned.
-    v.assignedString = 0;
+    v.identity.assignedString = 0;
     EXPECT_DOUBLE_EQ (e->physicsForPitch (v, 67.0).tension, e->computeStringPhysics (0, 27.0).tension);
 }
 
@@ -123,7 +123,7 @@ TEST (StringPhysics, BassTableReplacesWoundStrings)
     p.woundMask = 15;
     auto e = makeEngine (p);
     StringVoice v;
-    v.string = v.assignedString = 0;
+    v.identity.string = v.identity.assignedString = 0;
     const double open = (double) e->openNote (0);
     ASSERT_EQ (open, 28.0);
     const auto bass = e->physicsForVoice (v, open);
@@ -237,10 +237,10 @@ TEST (StringPhysics, TensionModulationIsCapped)
 {
     auto e = makeEngine (EngineParameters {});
     StringVoice v;
-    v.string = v.assignedString = 0;
+    v.identity.string = v.identity.assignedString = 0;
     e->setTensionModulation (v, e->computeStringPhysics (0, 0.0));
-    EXPECT_GT (v.tensionModulation, 0.0);
-    EXPECT_NEAR (v.tensionSmoothing, 1.0 - std::exp (-1.0 / (0.0015 * 48000.0)), 1e-15);
+    EXPECT_GT (v.tension.tensionModulation, 0.0);
+    EXPECT_NEAR (v.tension.tensionSmoothing, 1.0 - std::exp (-1.0 / (0.0015 * 48000.0)), 1e-15);
     v.modeCount = 128;
     for (int k = 0; k < 128; ++k)
         v.modes.ax[k] = v.modes.ay[k] = v.modes.bx[k] = v.modes.by[k] = 10.0;

@@ -196,7 +196,7 @@ TEST_F (StrumTest, UpStrumStrikesStringsInOrderOverTheStrumTime)
         EXPECT_EQ (e.channel, 1);
         EXPECT_EQ (e.articulation, Articulation::normalPick);
         EXPECT_FALSE (e.legato);
-        EXPECT_EQ (e.tag >> 62, 1u) << "strum tags carry bit 62 alone";
+        EXPECT_EQ (e.tag & auditionTagBits, strumTagBit) << "strum tags carry bit 62 alone";
         const double j = i / 5.0;
         const double nominal = (0.18 * j * j + 0.82 * j) * span;
         EXPECT_NEAR ((double) (e.time - now - latency), nominal, 0.006 * span + 0.5);

@@ -15,10 +15,10 @@ int startNote (StringEngine& e, int i)
 {
     bool before[StringEngine::maxVoices];
     for (int s = 0; s < StringEngine::maxVoices; ++s)
-        before[s] = e.getVoice (s).active;
+        before[s] = e.getVoice (s).state.active;
     e.noteOn (40 + i % 36, 0.8f, 1 + i % 16, -1, false, normalPick);
     for (int s = 0; s < StringEngine::maxVoices; ++s)
-        if (e.getVoice (s).active && ! before[s])
+        if (e.getVoice (s).state.active && ! before[s])
             return s;
     return -1;
 }
@@ -50,9 +50,9 @@ TEST (TailLaw, FullTailsDropTheOneNearestItsEnd)
         e->moveVoiceToTail (s);
     }
     for (int t = StringEngine::maxVoices; t < StringEngine::numVoiceSlots; ++t)
-        ASSERT_TRUE (e->getVoice (t).active) << t;
-    ASSERT_EQ (e->getVoice (128).fadeRemaining, e->getVoice (129).fadeRemaining);
-    ASSERT_LT (e->getVoice (129).fadeRemaining, e->getVoice (130).fadeRemaining);
+        ASSERT_TRUE (e->getVoice (t).state.active) << t;
+    ASSERT_EQ (e->getVoice (128).fades.fadeRemaining, e->getVoice (129).fades.fadeRemaining);
+    ASSERT_LT (e->getVoice (129).fades.fadeRemaining, e->getVoice (130).fades.fadeRemaining);
 
     for (const int expected : { 128, 129, 130 })
     {
@@ -61,18 +61,18 @@ TEST (TailLaw, FullTailsDropTheOneNearestItsEnd)
         ASSERT_GE (s, 0);
         e->render (nullptr, nullptr, 1);
         const StringVoice& leaving = e->getVoice (expected);
-        const int ch = leaving.channel;
-        const double bridge = leaving.bridgeOutput, neck = leaving.neckOutput;
+        const int ch = leaving.identity.channel;
+        const double bridge = leaving.output.bridgeOutput, neck = leaving.output.neckOutput;
         ASSERT_NE (bridge, 0.0);
         const double bridgeBank = e->residualBank (0)[ch], neckBank = e->residualBank (1)[ch];
-        const std::uint64_t newSerial = e->getVoice (s).serial;
+        const std::uint64_t newSerial = e->getVoice (s).identity.serial;
         e->moveVoiceToTail (s);
-        EXPECT_EQ (e->getVoice (expected).serial, newSerial) << "the new tail took this slot";
+        EXPECT_EQ (e->getVoice (expected).identity.serial, newSerial) << "the new tail took this slot";
         EXPECT_TRUE (e->isResidualActive());
         EXPECT_DOUBLE_EQ (e->residualBank (0)[ch], bridgeBank + bridge);
         EXPECT_DOUBLE_EQ (e->residualBank (1)[ch], neckBank + neck);
         for (int entry = 0; entry < StringEngine::residualEntries; ++entry)
             EXPECT_EQ (e->residualBank (2)[entry], 0.0) << "a string voice leaves the slap bank alone";
-        EXPECT_EQ (e->getVoice (expected).fadeRemaining, 240);
+        EXPECT_EQ (e->getVoice (expected).fades.fadeRemaining, 240);
     }
 }

@@ -44,7 +44,7 @@ struct Player
     {
         int held = 0;
         for (int j = 0; j < PvmsProcessor::numDisplayedVoices; ++j)
-            held += p->getEngine().getVoice (j).active && p->getEngine().getVoice (j).keyHeld ? 1 : 0;
+            held += p->getEngine().getVoice (j).state.active && p->getEngine().getVoice (j).state.keyHeld ? 1 : 0;
         return held;
     }
 
