@@ -133,7 +133,7 @@ void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectang
 void drawUiText (juce::Graphics& g, const Style& style, const juce::String& text, juce::Rectangle<float> area,
                  float fontHeight, juce::Colour colour, juce::Justification justification)
 {
-    drawLineOfText (g, style.translate (text), area, style.getFont (2, fontHeight), colour, justification, false);
+    drawLineOfText (g, style.translate (text), area, style.getFont (regularFont, fontHeight), colour, justification, false);
 }
 
 } // namespace pg::ui

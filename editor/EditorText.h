@@ -37,7 +37,7 @@ void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectang
                       juce::Colour colour, juce::Justification justification);
 
 // An English text translated into the style's language and drawn in one line
-// in the regular face (font kind 2) at fontHeight, cut without an ellipsis.
+// in the regular face (regularFont) at fontHeight, cut without an ellipsis.
 void drawUiText (juce::Graphics& g, const Style& style, const juce::String& text, juce::Rectangle<float> area,
                  float fontHeight, juce::Colour colour, juce::Justification justification);
 
