@@ -91,9 +91,11 @@ protected:
     std::set<juce::String> visibleKnobs()
     {
         std::set<juce::String> ids;
-        for (auto& knob : panel().knobs)
-            if (knob->isVisible())
-                ids.insert (knob->getComponentID());
+        panel().forEachKnob ([&ids] (juce::Component& knob)
+        {
+            if (knob.isVisible())
+                ids.insert (knob.getComponentID());
+        });
         return ids;
     }
 
@@ -271,11 +273,11 @@ TEST_F (PanelLayout, AboutHidesEveryPageControl)
     panel().onAboutClicked();
 
     for (auto* child : panel().getChildren())
-        if (child != &panel().aboutPanel)
+        if (child != &panel().getAboutPanel())
             EXPECT_FALSE (child->isVisible()) << child->getName();
 
-    EXPECT_TRUE (panel().aboutPanel.isVisible());
-    panel().aboutPanel.hide();
+    EXPECT_TRUE (panel().getAboutPanel().isVisible());
+    panel().getAboutPanel().hide();
     EXPECT_TRUE (control ("pg-guitarModel-control").isVisible());
     EXPECT_EQ (control ("pg-guitarModel-control").getBounds(), juce::Rectangle<int> (400, 87, 200, 45));
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "editor/DornChoice.h"
+#include "editor/DornKnob.h"
+#include "editor/DornLookAndFeel.h"
+#include "editor/DornReadout.h"
+#include "editor/DrawnButtons.h"
+#include "editor/PanelTables.h"
+#include "processor/ParameterIds.h"
+#include "processor/PvmsProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace pg::ui
+{
+
+using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+// The choice boxes whose items the panel translates, with their English item
+// texts, in registration order.
+using RegisteredChoices = std::vector<std::pair<DornChoice*, juce::StringArray>>;
+
+// A parameter's current value in its own units, 0 when the processor lacks it.
+// Read from the parameter itself: an attachment calls its handler before the
+// processor's raw value follows, so the raw value would still be the old one.
+float currentValue (const PvmsProcessor& processor, param::Index parameter);
+
+// A knob of a page and where it sits: its centre x and top y.
+struct PlacedKnob
+{
+    std::unique_ptr<DornKnob> knob;
+    int centre, top;
+};
+
+// Shows the knobs at their places, full width on the BASIC page and compact on the others.
+void placeKnobs (std::vector<PlacedKnob>& knobs, bool compact);
+void hideKnobs (std::vector<PlacedKnob>& knobs);
+
+// The knob of a parameter among a page's knobs, or nullptr.
+DornKnob* findKnobIn (const std::vector<PlacedKnob>& knobs, const juce::String& parameterId);
+
+// Builds a page's controls from the panel's tables, as children of the panel:
+// the page owns them, the panel shows them.
+class PageBuilder
+{
+public:
+    PageBuilder (juce::Component& panel, PvmsProcessor& processor, DornLookAndFeel& look,
+                 RegisteredChoices& registeredChoices);
+
+    PvmsProcessor& getProcessor() const noexcept { return processor; }
+    DornLookAndFeel& getLook() const noexcept { return look; }
+
+    // The knob of a row of the knob table, not yet visible.
+    PlacedKnob addKnob (int tableIndex, int centre, int top);
+    // A choice box of a row of the choice table, registered for translation.
+    void addChoice (DornChoice& box, int tableIndex);
+    std::unique_ptr<ComboAttachment> attachChoice (DornChoice& box, int tableIndex);
+    void addToggle (juce::ToggleButton& toggle, int tableIndex, std::unique_ptr<ButtonAttachment>& attachment,
+                    bool visible);
+    // A readout of a row of the readout table, added hidden.
+    std::unique_ptr<DornReadout> addReadout (int tableIndex);
+    std::unique_ptr<SectionTab> makeSectionTab (const juce::String& text);
+    void setUpTextEditor (juce::TextEditor& editor, const juce::String& name, int maxLength,
+                          const juce::String& tooltip);
+    void addChild (juce::Component& child) { panel.addChildComponent (child); }
+    void addVisibleChild (juce::Component& child) { panel.addAndMakeVisible (child); }
+
+private:
+    juce::Component& panel;
+    PvmsProcessor& processor;
+    DornLookAndFeel& look;
+    RegisteredChoices& registeredChoices;
+};
+
+// Paints the fixed captions of a page (paintedCaptions).
+void paintCaptions (juce::Graphics& g, const Style& style, PaintedPage page);
+
+// An English table text as a string.
+inline juce::String tableText (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+
+} // namespace pg::ui
