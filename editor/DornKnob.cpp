@@ -3,6 +3,7 @@
 #include "editor/EditorPalette.h"
 #include "editor/EditorText.h"
 #include "editor/ValueText.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 
@@ -132,7 +133,7 @@ juce::String DornKnob::formatValue (double v, const juce::String& unit, const ju
     if (unit == "ms")
         return juce::String (v, 1) + " ms";
     if (unit == "in")
-        return juce::String (v, parameterId == "scaleLength" ? 2 : 4) + " in";
+        return juce::String (v, parameterId == ParameterIds[param::scaleLength] ? 2 : 4) + " in";
     if (unit == "Hz")
         return juce::String (v, v < 10.0 ? 2 : 1) + " Hz";
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "editor/FxSection.h"
 #include "editor/PageBuilder.h"
 
 #include <array>
-#include <vector>
+#include <memory>
 
 namespace pg::ui
 {
@@ -11,8 +12,7 @@ namespace pg::ui
 class PvmsPanel;
 
 // The FX & CAB tab: the six section tabs with the five effects' enable boxes,
-// and the section shown below them (its knobs, the drive or modulation type,
-// the cabinet's file buttons and name, the output meters).
+// and the chosen section below them.
 class FxPage
 {
 public:
@@ -28,22 +28,16 @@ public:
     void forEachKnob (Visit&& visit)
     {
         for (auto& section : sections)
-            for (auto& place : section)
-                visit (*place.knob);
+            section->forEachKnob (visit);
     }
 
     DornKnob* findKnob (const juce::String& parameterId) const;
 
 private:
-    PvmsProcessor& processor;
-    const Style& style;
-    std::array<std::vector<PlacedKnob>, numFxSections> sections;
     std::array<std::unique_ptr<SectionTab>, numFxSections> fxSectionTabs;
     std::array<juce::ToggleButton, 5> fxEnableToggles;
-    DornChoice driveTypeChoice, modTypeChoice;
-    juce::TextButton loadIrButton, resetIrButton;
     std::array<std::unique_ptr<ButtonAttachment>, 5> fxEnableAttachments;
-    std::unique_ptr<ComboAttachment> driveTypeAttachment, modTypeAttachment;
+    std::array<std::unique_ptr<FxSection>, numFxSections> sections;
 };
 
 } // namespace pg::ui

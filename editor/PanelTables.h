@@ -86,7 +86,7 @@ extern const std::array<ReadoutSpec, numReadouts> readoutTable;
 // The main tabs, the PERFORMANCE tab's sub-tabs and the FX & CAB tab's sections, by index.
 enum MainTab : int { basicTab, stringTab, performanceTab, fxCabTab, numMainTabs };
 enum PerformanceSubTab : int { playingSubTab, keysSubTab, numPerformanceSubTabs };
-enum FxSection : int
+enum FxSectionIndex : int
 {
     driveSection, modSection, delaySection, reverbSection, cabSection, outputSection, numFxSections
 };

@@ -2,6 +2,7 @@
 
 #include "editor/EditorPalette.h"
 #include "editor/ValueText.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,9 @@ ResponsePlot::ResponsePlot (PvmsProcessor& processorToUse, Style& styleToUse)
 
 void ResponsePlot::refreshCaption()
 {
-    const auto text = style->translate ("Decay") + "  " + formatSeconds (processor.getParameterValue ("decay"))
+    const auto text = style->translate ("Decay") + "  " + formatSeconds (processor.getParameterValue (ParameterIds[param::decay]))
                       + "     /     " + style->translate ("Release") + "  "
-                      + formatSeconds (processor.getParameterValue ("release"));
+                      + formatSeconds (processor.getParameterValue (ParameterIds[param::release]));
     captionLabel.setText (text, juce::dontSendNotification);
 }
 
@@ -51,8 +52,8 @@ int ResponsePlot::pointCountFor (float physicalScale, float plotWidth) noexcept
 
 ResponsePlot::Curves ResponsePlot::makeCurves (juce::Rectangle<float> area, int pointCount) const
 {
-    const float decay = std::max (0.001f, processor.getParameterValue ("decay"));
-    const float release = std::max (0.001f, processor.getParameterValue ("release"));
+    const float decay = std::max (0.001f, processor.getParameterValue (ParameterIds[param::decay]));
+    const float release = std::max (0.001f, processor.getParameterValue (ParameterIds[param::release]));
     const float longest = std::max (decay, release);
     const float px = area.getX(), py = area.getY(), pw = area.getWidth(), ph = area.getHeight();
 

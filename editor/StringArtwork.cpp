@@ -1,6 +1,7 @@
 #include "editor/StringArtwork.h"
 
 #include "editor/EditorPalette.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,7 @@ float StringArtwork::fretPositionFromX (float x) noexcept
 float StringArtwork::fretPositionAt (float x) const
 {
     auto f = fretPositionFromX (x);
-    if (processor.getParameterValue ("fretless") < 0.5f)
+    if (processor.getParameterValue (ParameterIds[param::fretless]) < 0.5f)
         f = std::ceil (f - 0.0001f); // between fret k - 1 and fret k the finger sounds fret k
     return std::clamp (f, 0.0f, (float) maxFretCount);
 }
@@ -95,11 +96,11 @@ float StringArtwork::stringY (int stringIndex) const
 
 float StringArtwork::metresToDesign (float metres) const
 {
-    const float length = processor.getParameterValue ("scaleLength") * 0.0254f;
+    const float length = processor.getParameterValue (ParameterIds[param::scaleLength]) * 0.0254f;
     return metres * scaleUnits / std::max (length, 0.4f);
 }
 
-const char* StringArtwork::pickupParameterId (int pickup) noexcept { return pickup == 0 ? "pickup" : "pickupNeck"; }
+const char* StringArtwork::pickupParameterId (int pickup) noexcept { return ParameterIds[pickup == 0 ? param::pickup : param::pickupNeck]; }
 
 float StringArtwork::pickupX (int pickup) const
 {
@@ -108,7 +109,7 @@ float StringArtwork::pickupX (int pickup) const
 
 int StringArtwork::pickupType (int pickup) const
 {
-    const float t = processor.getParameterValue (pickup == 0 ? "pickupTypeBridge" : "pickupTypeNeck");
+    const float t = processor.getParameterValue (ParameterIds[pickup == 0 ? param::pickupTypeBridge : param::pickupTypeNeck]);
     return std::clamp (juce::roundToInt (t), 0, offType);
 }
 
@@ -120,7 +121,7 @@ float StringArtwork::polePieceX (int pickup, int stringIndex) const
 
 float StringArtwork::pickupIntensity (int pickup) const
 {
-    const float blend = processor.getParameterValue ("pickupBlend");
+    const float blend = processor.getParameterValue (ParameterIds[param::pickupBlend]);
     const float w = std::clamp (pickup == 1 ? blend : 1.0f - blend, 0.0f, 1.0f);
     return 0.65f * std::sqrt (w) + 0.3f;
 }
@@ -211,7 +212,7 @@ void StringArtwork::paint (juce::Graphics& g)
 
     const int n = stringCount();
     const float lastFretX = fretX ((float) maxFretCount);
-    const bool fretless = processor.getParameterValue ("fretless") >= 0.5f;
+    const bool fretless = processor.getParameterValue (ParameterIds[param::fretless]) >= 0.5f;
 
     g.setColour (fieldColour.withAlpha ((juce::uint8) 0x8c));
     g.fillRoundedRectangle (nutX, 32.0f, lastFretX - nutX, 104.0f, 2.0f);
@@ -275,7 +276,7 @@ void StringArtwork::paint (juce::Graphics& g)
         strokeRing (g, x, y, 12.0f, 0.8f);
     }
 
-    if (processor.getParameterValue ("strumMode") >= 0.5f)
+    if (processor.getParameterValue (ParameterIds[param::strumMode]) >= 0.5f)
     {
         g.setColour (cyanColour.withAlpha ((juce::uint8) 0xd9));
         for (int i = 0; i < n && i < (int) processor.strumFrets.size(); ++i)
@@ -477,8 +478,8 @@ void StringArtwork::mouseDrag (const juce::MouseEvent& e)
 
     if (dragParameter != nullptr)
     {
-        const float bridge = processor.getParameterValue ("pickup");
-        const float neck = processor.getParameterValue ("pickupNeck");
+        const float bridge = processor.getParameterValue (ParameterIds[param::pickup]);
+        const float neck = processor.getParameterValue (ParameterIds[param::pickupNeck]);
         float lower = 0.02f, upper = 0.24f;
 
         if (dragPickup == 0)
