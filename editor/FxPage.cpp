@@ -5,11 +5,6 @@
 namespace pg::ui
 {
 
-namespace
-{
-constexpr float contentWidth = 940.0f, contentLeft = 30.0f;
-} // namespace
-
 FxPage::FxPage (PageBuilder& builder, PvmsPanel& panel)
 {
     auto& parameters = builder.getProcessor().parameters;
@@ -51,7 +46,7 @@ void FxPage::layOut (bool shown, int section)
 
     for (int j = 0; j < numFxSections; ++j)
     {
-        fxSectionTabs[(size_t) j]->setBounds (juce::roundToInt (contentLeft + (float) j * sectionWidth), 289, 157, 37);
+        fxSectionTabs[(size_t) j]->setBounds (columnX (j, sectionWidth), 289, 157, 37);
         fxSectionTabs[(size_t) j]->setToggleState (j == section, juce::dontSendNotification);
     }
 

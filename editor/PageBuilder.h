@@ -6,6 +6,7 @@
 #include "editor/DornReadout.h"
 #include "editor/DrawnButtons.h"
 #include "editor/PanelTables.h"
+#include "engine/common/StringTuning.h"
 #include "processor/ParameterIds.h"
 #include "processor/PvmsProcessor.h"
 
@@ -26,6 +27,12 @@ using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 // The choice boxes whose items the panel translates, with their English item
 // texts, in registration order.
 using RegisteredChoices = std::vector<std::pair<DornChoice*, juce::StringArray>>;
+
+// The pages' content spans the panel's width less a margin of 30 on each side.
+constexpr float contentLeft = 30.0f, contentWidth = 940.0f;
+
+// The x of slot i of equal columns across the content width, in design units.
+inline int columnX (int i, float columnWidth) { return juce::roundToInt (contentLeft + (float) i * columnWidth); }
 
 // A parameter's current value in its own units, 0 when the processor lacks it.
 // Read from the parameter itself: an attachment calls its handler before the

@@ -13,7 +13,6 @@ namespace pg::ui
 namespace
 {
 
-constexpr float contentWidth = 940.0f, contentLeft = 30.0f;
 constexpr int seedMaxLength = 6, keySwitchMaxLength = 3;
 constexpr int maxSeed = 999999;
 constexpr float dimmedAlpha = 0.45f;
@@ -37,8 +36,6 @@ int leadingInteger (const juce::String& text)
     const auto digits = text.trimStart().initialSectionContainingOnly ("0123456789");
     return digits.isEmpty() ? 0 : (int) juce::jmin ((juce::int64) 1000000000, digits.getLargeIntValue());
 }
-
-int columnX (int i, float columnWidth) { return juce::roundToInt (contentLeft + (float) i * columnWidth); }
 
 } // namespace
 

@@ -54,7 +54,7 @@ private:
     std::vector<PlacedKnob> knobs;
     std::array<std::unique_ptr<SectionTab>, numPerformanceSubTabs> performanceTabs;
     std::unique_ptr<DornReadout> strumTimeReadout, strumDynamicsReadout;
-    std::array<juce::TextEditor, 8> keySwitchEditors;
+    std::array<juce::TextEditor, maxStrings> keySwitchEditors;
     juce::ToggleButton seedLockToggle;
     juce::TextEditor seedEditor;
     juce::TextButton newSeedButton;

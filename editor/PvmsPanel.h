@@ -178,7 +178,7 @@ private:
     void disconnectHandlers();
 
     float parameter (param::Index index) const { return currentValue (processor, index); }
-    int stringCount() const { return juce::jlimit (1, 8, (int) parameter (param::stringCount)); }
+    int stringCount() const { return juce::jlimit (1, maxStrings, (int) parameter (param::stringCount)); }
     void layOut() { resized(); }
     bool strumOn() const { return parameter (param::strumMode) >= 0.5f; }
 

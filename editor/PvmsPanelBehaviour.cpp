@@ -154,7 +154,7 @@ void PvmsPanel::refreshFromParameters()
     basicPage->showProfile (range, model);
 
     int woundMask = 0;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < maxStrings; ++i)
         if (parameter ((param::Index) (param::wound0 + i)) >= 0.5f)
             woundMask |= 1 << i;
 

@@ -9,12 +9,9 @@ namespace pg::ui
 
 namespace
 {
-constexpr float contentWidth = 940.0f, contentLeft = 30.0f;
 constexpr int gaugeKnobTop = 333;
 // The wound buttons take columns of at least a quarter of the content width.
 constexpr int minColumns = 4;
-
-int columnX (int i, float columnWidth) { return juce::roundToInt (contentLeft + (float) i * columnWidth); }
 } // namespace
 
 StringPage::StringPage (PageBuilder& builder, PvmsPanel& panel)

@@ -41,9 +41,9 @@ private:
     const Style& style;
     ResponsePlot envelopePlot;
     std::vector<PlacedKnob> knobs;
-    std::array<juce::TextButton, 8> woundToggles;
+    std::array<juce::TextButton, maxStrings> woundToggles;
     DornChoice stringCharacterChoice;
-    std::array<std::unique_ptr<ButtonAttachment>, 8> woundAttachments;
+    std::array<std::unique_ptr<ButtonAttachment>, maxStrings> woundAttachments;
     std::unique_ptr<ComboAttachment> stringCharacterAttachment;
 };
 
