@@ -160,26 +160,32 @@ void PerformancePage::layOut (bool shown, int subTab, int stringCount, int artic
 
 void PerformancePage::paint (juce::Graphics& g, int subTab, int n, bool strum) const
 {
-    const auto ui = [&g, this] (const juce::String& text, juce::Rectangle<float> area, float height, juce::Colour colour,
-                                juce::Justification justification)
-    { drawUiText (g, style, text, area, height, colour, justification); };
-
     if (subTab == playingSubTab)
-    {
-        paintCaptions (g, style, PaintedPage::performance);
-        g.setColour (lineColour);
-        g.fillRect (622, 343, 1, 260);
-        g.fillRect (656, 432, 284, 1);
+        paintPlaying (g, strum);
+    else
+        paintKeys (g, n);
+}
 
-        if ((int) currentValue (processor, param::articulationMode) == ArticulationMode::byKeySplit)
-            ui (noteName (juce::roundToInt (currentValue (processor, param::articulationSplit))),
-                { 824.0f, 540.0f, 116.0f, 20.0f }, smallText, brightColour, juce::Justification::centredRight);
+void PerformancePage::paintPlaying (juce::Graphics& g, bool strum) const
+{
+    paintCaptions (g, style, PaintedPage::performance);
+    g.setColour (lineColour);
+    g.fillRect (622, 343, 1, 260);
+    g.fillRect (656, 432, 284, 1);
 
-        if (! strum)
-            ui ("Slap / Pop", { 668.0f, 586.0f, 272.0f, 20.0f }, smallText, mutedColour,
-                juce::Justification::centredLeft);
-        return;
-    }
+    if ((int) currentValue (processor, param::articulationMode) == ArticulationMode::byKeySplit)
+        drawUiText (g, style, noteName (juce::roundToInt (currentValue (processor, param::articulationSplit))),
+                    { 824.0f, 540.0f, 116.0f, 20.0f }, smallText, brightColour, juce::Justification::centredRight);
+
+    if (! strum)
+        drawUiText (g, style, "Slap / Pop", { 668.0f, 586.0f, 272.0f, 20.0f }, smallText, mutedColour,
+                    juce::Justification::centredLeft);
+}
+
+void PerformancePage::paintKeys (juce::Graphics& g, int n) const
+{
+    const auto ui = [&g, this] (const juce::String& text, juce::Rectangle<float> area, float height, juce::Colour colour)
+    { drawUiText (g, style, text, area, height, colour, juce::Justification::centredLeft); };
 
     paintCaptions (g, style, PaintedPage::keys);
     const float r = contentWidth / (float) n;
@@ -191,9 +197,10 @@ void PerformancePage::paint (juce::Graphics& g, int subTab, int n, bool strum) c
     {
         const float x = contentLeft + (float) i * r;
         const int keyNote = processor.getKeySwitch (i);
-        ui (juce::String (n - i) + " / " + noteName (openStringNote (range, n, i)), { x, 373.0f, r - 10.0f, 20.0f },
-            smallText, mutedColour, juce::Justification::centred);
-        ui (noteName (keyNote), { x, 438.0f, r - 10.0f, 20.0f }, smallText, brightColour, juce::Justification::centred);
+        drawUiText (g, style, juce::String (n - i) + " / " + noteName (openStringNote (range, n, i)),
+                    { x, 373.0f, r - 10.0f, 20.0f }, smallText, mutedColour, juce::Justification::centred);
+        drawUiText (g, style, noteName (keyNote), { x, 438.0f, r - 10.0f, 20.0f }, smallText, brightColour,
+                    juce::Justification::centred);
 
         if (keyswitchMode && keyNote >= firstTechniqueNote && keyNote <= lastTechniqueNote)
             taken[(size_t) (keyNote - firstTechniqueNote)] = true;
@@ -205,10 +212,8 @@ void PerformancePage::paint (juce::Graphics& g, int subTab, int n, bool strum) c
     {
         const float o = contentLeft + 188.0f * (float) (l % 5), t = 515.0f + 45.0f * (float) (l / 5);
         const bool isTaken = taken[(size_t) l];
-        ui (juce::String (l + firstTechniqueNote), { o, t, 26.0f, 30.0f }, largeText, isTaken ? grey : cyanColour,
-            juce::Justification::centredLeft);
-        ui (techniqueNames[(size_t) l], { o + 31.0f, t, 151.0f, 30.0f }, smallText, isTaken ? grey : brightColour,
-            juce::Justification::centredLeft);
+        ui (juce::String (l + firstTechniqueNote), { o, t, 26.0f, 30.0f }, largeText, isTaken ? grey : cyanColour);
+        ui (techniqueNames[(size_t) l], { o + 31.0f, t, 151.0f, 30.0f }, smallText, isTaken ? grey : brightColour);
         g.setColour (lineColour);
         g.fillRect (juce::Rectangle<float> (o, (float) juce::roundToInt (t + 36.0f), 177.0f, 1.0f));
     }

@@ -48,6 +48,8 @@ public:
 
 private:
     void setSeed (int seed);
+    void paintPlaying (juce::Graphics& g, bool strum) const;
+    void paintKeys (juce::Graphics& g, int stringCount) const;
 
     PvmsProcessor& processor;
     const Style& style;
