@@ -35,7 +35,7 @@ BasicPage::BasicPage (PageBuilder& builder, PvmsPanel& panel)
     guitarModelChoice.onChange = [&panel] { panel.onGuitarModelChanged(); };
 
     for (auto* arrow : { &previousModelButton, &nextModelButton })
-        builder.addVisibleChild (*arrow);
+        builder.addVisibleChild (*arrow, Stacking::modelArrows);
     previousModelButton.setName ("Previous guitar model");
     nextModelButton.setName ("Next guitar model");
     previousModelButton.onClick = [&panel] { panel.onPreviousModelClicked(); };
@@ -64,7 +64,7 @@ BasicPage::BasicPage (PageBuilder& builder, PvmsPanel& panel)
     builder.addToggle (fretlessToggle, fretlessToggleIndex, fretlessAttachment, false);
     fretlessToggle.onClick = [&panel] { panel.onStringLayoutChanged(); };
 
-    builder.addVisibleChild (pickupBlendSlider);
+    builder.addVisibleChild (pickupBlendSlider, Stacking::pickupBlend);
     pickupBlendSlider.setName ("Pickup blend");
     pickupBlendSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     pickupBlendSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);

@@ -13,7 +13,7 @@ FxPage::FxPage (PageBuilder& builder, PvmsPanel& panel)
     {
         auto& tab = fxSectionTabs[(size_t) j];
         tab = builder.makeSectionTab (fxSectionTexts[(size_t) j]);
-        builder.addChild (*tab);
+        builder.addChild (*tab, Stacking::fxSections, 2 * j); // each tab below its enable box
         tab->setComponentID ("pg-fx-section-" + juce::String (j));
         tab->onClick = [&panel, j] { panel.onFxSectionClicked (j); };
 
@@ -22,7 +22,7 @@ FxPage::FxPage (PageBuilder& builder, PvmsPanel& panel)
             auto& toggle = fxEnableToggles[(size_t) j];
             const juce::String id (ParameterIds[(size_t) fxEnableParameters[(size_t) j]]);
             const juce::String name = juce::String (fxSectionTexts[(size_t) j]) + " enabled";
-            builder.addChild (toggle);
+            builder.addChild (toggle, Stacking::fxSections, 2 * j + 1);
             toggle.setName (name);
             toggle.setComponentID ("pg-" + id + "-control");
             toggle.setTooltip (name);

@@ -65,7 +65,7 @@ FxSection::FxSection (PageBuilder& builder, PvmsPanel& panel, int s)
         for (auto [button, name] : { std::pair { loadIrButton.get(), "Load IR" },
                                      std::pair { resetIrButton.get(), "Reset IR" } })
         {
-            builder.addChild (*button);
+            builder.addChild (*button, Stacking::irButtons);
             button->setName (name);
             button->setButtonText (name);
         }

@@ -11,6 +11,43 @@ namespace
 {
 constexpr int knobHeight = 129, compactKnobWidth = 162, fullKnobWidth = 86;
 constexpr float editorFontHeight = 18.0f;
+
+Stacking stackingOfChoice (int box)
+{
+    switch (box)
+    {
+        case guitarModelBox: return Stacking::guitarModel;
+        case guitarTypeBox: return Stacking::guitarType;
+        case stringCountBox: return Stacking::stringCount;
+        case allocationBox: return Stacking::allocation;
+        case polyphonyBox: return Stacking::polyphony;
+        case bridgePickupBox:
+        case neckPickupBox: return Stacking::pickups;
+        case stringCharacterBox: return Stacking::stringCharacter;
+        case articulationModeBox: return Stacking::articulationMode;
+        default: return Stacking::effectTypes;
+    }
+}
+
+Stacking stackingOfToggle (int toggle)
+{
+    switch (toggle)
+    {
+        case legatoToggleIndex:
+        case strumToggleIndex: return Stacking::legatoAndStrum;
+        case fretlessToggleIndex: return Stacking::fretless;
+        case seedLockToggleIndex: return Stacking::seedLock;
+        case articulationToggleIndex: return Stacking::articulationToggle;
+        default: return Stacking::articulationReadouts; // the held techniques, after the readouts
+    }
+}
+
+Stacking stackingOfReadout (int readout)
+{
+    return readout == strumTimeIndex || readout == strumDynamicsIndex ? Stacking::strumReadouts
+                                                                       : Stacking::articulationReadouts;
+}
+
 } // namespace
 
 float currentValue (const PvmsProcessor& processor, param::Index parameter)
@@ -64,7 +101,7 @@ PlacedKnob PageBuilder::addKnob (int tableIndex, int centre, int top)
     const auto& k = knobTable[(size_t) tableIndex];
     auto knob = std::make_unique<DornKnob> (processor, &look, ParameterIds[(size_t) k.parameter], tableText (k.caption),
                                             k.unit, juce::Colour (k.accent), tableText (k.tooltip));
-    panel.addChildComponent (*knob);
+    addChild (*knob, Stacking::knobs, tableIndex);
     return { std::move (knob), centre, top };
 }
 
@@ -76,7 +113,7 @@ void PageBuilder::addChoice (DornChoice& box, int tableIndex)
     for (const auto* item : row.items)
         items.add (tableText (item));
 
-    panel.addChildComponent (box);
+    addChild (box, stackingOfChoice (tableIndex));
     box.setName (tableText (row.name));
     box.setColour (juce::ComboBox::textColourId, textColour);
 
@@ -103,7 +140,7 @@ void PageBuilder::addToggle (juce::ToggleButton& toggle, int tableIndex,
 {
     const auto& row = toggleTable[(size_t) tableIndex];
     toggle.setVisible (visible);
-    panel.addChildComponent (toggle);
+    addChild (toggle, stackingOfToggle (tableIndex));
     toggle.setName (tableText (row.name));
     toggle.setButtonText (tableText (row.name));
 
@@ -120,8 +157,30 @@ std::unique_ptr<DornReadout> PageBuilder::addReadout (int tableIndex)
     auto readout = std::make_unique<DornReadout> (processor, &look, ParameterIds[(size_t) row.parameter],
                                                   tableText (row.caption), row.allowOff, row.unit,
                                                   tableText (row.tooltip));
-    panel.addChildComponent (*readout);
+    addChild (*readout, stackingOfReadout (tableIndex));
     return readout;
+}
+
+void PageBuilder::addChild (juce::Component& child, Stacking stacking, int order)
+{
+    children.push_back ({ stacking, order, &child });
+}
+
+void PageBuilder::addVisibleChild (juce::Component& child, Stacking stacking, int order)
+{
+    child.setVisible (true);
+    addChild (child, stacking, order);
+}
+
+void PageBuilder::addChildrenToPanel()
+{
+    std::stable_sort (children.begin(), children.end(), [] (const Child& a, const Child& b)
+                      { return std::pair { a.stacking, a.order } < std::pair { b.stacking, b.order }; });
+
+    for (const auto& child : children)
+        panel.addChildComponent (*child.component);
+
+    children.clear();
 }
 
 std::unique_ptr<SectionTab> PageBuilder::makeSectionTab (const juce::String& text)

@@ -53,8 +53,21 @@ void hideKnobs (std::vector<PlacedKnob>& knobs);
 // The knob of a parameter among a page's knobs, or nullptr.
 DornKnob* findKnobIn (const std::vector<PlacedKnob>& knobs, const juce::String& parameterId);
 
-// Builds a page's controls from the panel's tables, as children of the panel:
-// the page owns them, the panel shows them.
+// The stacking order of the panel's children, back to front: a child added
+// later lies above one added earlier and receives the mouse first. The pages
+// are built one after the other; their controls interleave here.
+enum class Stacking
+{
+    fretboard, envelopePlot, knobs, factoryPresetButton, guitarModel, modelArrows, guitarType, stringCount,
+    allocation, polyphony, performanceTabs, legatoAndStrum, strumReadouts, fretless, stringSlots, pickupBlend,
+    pickups, seedLock, seedEditor, newSeed, articulationToggle, stringCharacter, articulationMode,
+    articulationReadouts, fxSections, effectTypes, irButtons, navigationTabs, aboutButton, audioOutputNotice,
+    presetBrowser, aboutPanel
+};
+
+// Builds the pages' controls from the panel's tables. The pages own them; they
+// all become direct children of the panel, in stacking order, when the panel
+// calls addChildrenToPanel.
 class PageBuilder
 {
 public:
@@ -76,11 +89,22 @@ public:
     std::unique_ptr<SectionTab> makeSectionTab (const juce::String& text);
     void setUpTextEditor (juce::TextEditor& editor, const juce::String& name, int maxLength,
                           const juce::String& tooltip);
-    void addChild (juce::Component& child) { panel.addChildComponent (child); }
-    void addVisibleChild (juce::Component& child) { panel.addAndMakeVisible (child); }
+    // A child at its place in the stacking order (and, within it, by order,
+    // then by the order of the calls), keeping its own visibility.
+    void addChild (juce::Component& child, Stacking stacking, int order = 0);
+    void addVisibleChild (juce::Component& child, Stacking stacking, int order = 0);
+    void addChildrenToPanel();
 
 private:
+    struct Child
+    {
+        Stacking stacking;
+        int order;
+        juce::Component* component;
+    };
+
     juce::Component& panel;
+    std::vector<Child> children;
     PvmsProcessor& processor;
     DornLookAndFeel& look;
     RegisteredChoices& registeredChoices;

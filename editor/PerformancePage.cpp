@@ -51,7 +51,7 @@ PerformancePage::PerformancePage (PageBuilder& builder, PvmsPanel& panel)
         tab = builder.makeSectionTab (performanceTabTexts[(size_t) i]);
         tab->setComponentID ("pg-performance-section-" + juce::String (i));
         tab->onClick = [&panel, i] { panel.onPerformanceSubTabClicked (i); };
-        builder.addChild (*tab);
+        builder.addChild (*tab, Stacking::performanceTabs);
     }
 
     strumTimeReadout = builder.addReadout (strumTimeIndex);
@@ -60,7 +60,7 @@ PerformancePage::PerformancePage (PageBuilder& builder, PvmsPanel& panel)
     for (int i = 0; i < (int) keySwitchEditors.size(); ++i)
     {
         auto& keys = keySwitchEditors[(size_t) i];
-        builder.addChild (keys);
+        builder.addChild (keys, Stacking::stringSlots, 2 * i + 1);
         builder.setUpTextEditor (keys, "String slot " + juce::String (i + 1) + " keyswitch", keySwitchMaxLength,
                                  keySwitchTooltip);
         keys.setComponentID ("pg-keyswitch-" + juce::String (i));
@@ -72,7 +72,7 @@ PerformancePage::PerformancePage (PageBuilder& builder, PvmsPanel& panel)
 
     builder.addToggle (seedLockToggle, seedLockToggleIndex, seedLockAttachment, true);
 
-    builder.addChild (seedEditor);
+    builder.addChild (seedEditor, Stacking::seedEditor);
     builder.setUpTextEditor (seedEditor, "Random seed", seedMaxLength, seedTooltip);
 
     if (auto* seed = processor.parameters.getParameter (ParameterIds[param::seed]))
@@ -85,7 +85,7 @@ PerformancePage::PerformancePage (PageBuilder& builder, PvmsPanel& panel)
     seedEditor.onFocusLost = [&panel] { panel.onSeedCommitted(); };
     seedEditor.onEscapeKey = [&panel] { panel.onSeedEscape(); };
 
-    builder.addChild (newSeedButton);
+    builder.addChild (newSeedButton, Stacking::newSeed);
     newSeedButton.setName ("New seed");
     newSeedButton.setButtonText ("New seed");
     newSeedButton.onClick = [&panel] { panel.onNewSeedClicked(); };

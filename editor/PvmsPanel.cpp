@@ -31,17 +31,17 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
 
-    addAndMakeVisible (fretboard);
-
-    // Each page adds its controls to the panel and wires them to the panel's handlers.
+    // Each page builds its controls and wires them to the panel's handlers;
+    // every child joins the panel at the end, in stacking order.
     PageBuilder builder (*this, processor, lookAndFeel, registeredChoices);
+    builder.addVisibleChild (fretboard, Stacking::fretboard);
     basicPage = std::make_unique<BasicPage> (builder, *this);
     stringPage = std::make_unique<StringPage> (builder, *this);
     performancePage = std::make_unique<PerformancePage> (builder, *this);
     performancePage->sendInitialSeed();
     fxPage = std::make_unique<FxPage> (builder, *this);
 
-    addAndMakeVisible (factoryPresetButton);
+    builder.addVisibleChild (factoryPresetButton, Stacking::factoryPresetButton);
     factoryPresetButton.onClick = [this] { onFactoryPresetClicked(); };
     factoryPresetButton.setTooltip (factoryPresetTooltip);
 
@@ -50,19 +50,19 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
         auto tab = std::make_unique<NavigationButton> (navigationTabTexts[(size_t) k], &lookAndFeel);
         tab->setName (navigationTabTexts[(size_t) k]);
         tab->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        addAndMakeVisible (*tab);
+        builder.addVisibleChild (*tab, Stacking::navigationTabs);
         tab->onClick = [this, k] { onMainTabClicked (k); };
         navigationTabs[(size_t) k] = std::move (tab);
     }
 
-    addAndMakeVisible (aboutButton);
+    builder.addVisibleChild (aboutButton, Stacking::aboutButton);
     aboutButton.setTooltip (aboutTooltip);
     aboutButton.onClick = [this] { onAboutClicked(); };
 
-    addChildComponent (audioOutputNotice);
+    builder.addChild (audioOutputNotice, Stacking::audioOutputNotice);
     audioOutputNotice.setBounds (636, 8, 348, 42);
 
-    addChildComponent (presetBrowser);
+    builder.addChild (presetBrowser, Stacking::presetBrowser);
     presetBrowser.setName ("Preset browser");
     presetBrowser.setCategories (makeFactoryPresetCatalogue());
     presetBrowser.onSelect = [this] (int program) { onBrowserSelect (program); };
@@ -73,7 +73,7 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
     presetBrowser.onSave = [this] { onBrowserSaveClicked(); };
     presetBrowser.onOpen = [this] { onBrowserOpenClicked(); };
 
-    addChildComponent (aboutPanel);
+    builder.addChild (aboutPanel, Stacking::aboutPanel);
     aboutPanel.setName ("About panel");
     aboutPanel.setBuildInfo (version, getBuildTimeText(),
                              makePlatformText (juce::SystemStats::getOperatingSystemType(),
@@ -81,6 +81,7 @@ PvmsPanel::PvmsPanel (PvmsProcessor& p)
     aboutPanel.onClose = [this] { onAboutClosed(); };
     aboutPanel.onLanguageChanged = [this] (UiLanguage language) { onAboutLanguageChanged (language); };
 
+    builder.addChildrenToPanel();
     refreshLanguage();
     refreshFromParameters();
     refreshAudioOutputState();

@@ -17,7 +17,7 @@ constexpr int minColumns = 4;
 StringPage::StringPage (PageBuilder& builder, PvmsPanel& panel)
     : processor (builder.getProcessor()), style (builder.getLook()), envelopePlot (processor, builder.getLook())
 {
-    builder.addChild (envelopePlot);
+    builder.addChild (envelopePlot, Stacking::envelopePlot);
 
     for (const auto& [index, centre] : { std::pair { 12, 737 }, std::pair { 13, 902 } })
         knobs.push_back (builder.addKnob (index, centre, gaugeKnobTop));
@@ -25,7 +25,7 @@ StringPage::StringPage (PageBuilder& builder, PvmsPanel& panel)
     for (int i = 0; i < (int) woundToggles.size(); ++i)
     {
         auto& wound = woundToggles[(size_t) i];
-        builder.addChild (wound);
+        builder.addChild (wound, Stacking::stringSlots, 2 * i); // each wound button below its key-switch editor
         wound.setName ("String slot " + juce::String (i + 1) + " construction");
         wound.setComponentID ("pg-wound" + juce::String (i) + "-control");
         wound.setClickingTogglesState (true);
