@@ -151,11 +151,11 @@ void PageBuilder::addToggle (juce::ToggleButton& toggle, int tableIndex,
     attachment = std::make_unique<ButtonAttachment> (processor.parameters, ParameterIds[(size_t) row.parameter], toggle);
 }
 
-std::unique_ptr<DornReadout> PageBuilder::addReadout (int tableIndex)
+std::unique_ptr<DornReadout> PageBuilder::addReadout (int tableIndex, bool allowOff)
 {
     const auto& row = readoutTable[(size_t) tableIndex];
     auto readout = std::make_unique<DornReadout> (processor, &look, ParameterIds[(size_t) row.parameter],
-                                                  tableText (row.caption), row.allowOff, row.unit,
+                                                  tableText (row.caption), allowOff, row.unit,
                                                   tableText (row.tooltip));
     addChild (*readout, stackingOfReadout (tableIndex));
     return readout;

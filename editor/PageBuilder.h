@@ -84,8 +84,17 @@ public:
     std::unique_ptr<ComboAttachment> attachChoice (DornChoice& box, int tableIndex);
     void addToggle (juce::ToggleButton& toggle, int tableIndex, std::unique_ptr<ButtonAttachment>& attachment,
                     bool visible);
-    // A readout of a row of the readout table, added hidden.
-    std::unique_ptr<DornReadout> addReadout (int tableIndex);
+    // A readout of a row of the readout table, added hidden, Off allowed as its row says.
+    std::unique_ptr<DornReadout> addReadout (int tableIndex)
+    {
+        return addReadout (tableIndex, readoutTable[(size_t) tableIndex].allowOff);
+    }
+    // The strum readouts, with the Off flag of the caller.
+    std::unique_ptr<DornReadout> makeStrumTimeReadout (bool allowOff) { return addReadout (strumTimeIndex, allowOff); }
+    std::unique_ptr<DornReadout> makeStrumDynamicsReadout (bool allowOff)
+    {
+        return addReadout (strumDynamicsIndex, allowOff);
+    }
     std::unique_ptr<SectionTab> makeSectionTab (const juce::String& text);
     void setUpTextEditor (juce::TextEditor& editor, const juce::String& name, int maxLength,
                           const juce::String& tooltip);
@@ -96,6 +105,8 @@ public:
     void addChildrenToPanel();
 
 private:
+    std::unique_ptr<DornReadout> addReadout (int tableIndex, bool allowOff);
+
     struct Child
     {
         Stacking stacking;

@@ -54,8 +54,8 @@ PerformancePage::PerformancePage (PageBuilder& builder, PvmsPanel& panel)
         builder.addChild (*tab, Stacking::performanceTabs);
     }
 
-    strumTimeReadout = builder.addReadout (strumTimeIndex);
-    strumDynamicsReadout = builder.addReadout (strumDynamicsIndex);
+    strumTimeReadout = builder.makeStrumTimeReadout (false);
+    strumDynamicsReadout = builder.makeStrumDynamicsReadout (false);
 
     for (int i = 0; i < (int) keySwitchEditors.size(); ++i)
     {
