@@ -172,3 +172,30 @@ TEST_F (Executor, StopReleasesTheTagsHeldStrumVoicesUnlessSustained)
             EXPECT_TRUE (v.released);
     EXPECT_NE (held (8 | strumTagBit), nullptr) << "another strum's voice is untouched";
 }
+
+// After the engine is reset the executor forgets every editor note: the whole
+// table is free again.
+TEST_F (Executor, ForgettingEditorNotesFreesTheWholeTable)
+{
+    for (std::uint64_t id = 1; id <= EventExecutor::maxPendingUiNotes; ++id)
+        ASSERT_TRUE (run (PerformanceEvent::stringStrike, editor (id), (int) (id % 6), 1.0f));
+    engine->reset();
+    executor->forgetEditorNotes();
+    EXPECT_FALSE (executor->remembersEditorNote (editor (3)));
+    // The table holds 32 editor notes.
+    for (std::uint64_t id = 100; id < 132; ++id)
+        EXPECT_TRUE (run (PerformanceEvent::stringStrike, editor (id), (int) (id % 6), 2.0f)) << id;
+    EXPECT_FALSE (run (PerformanceEvent::stringStrike, editor (132), 0, 2.0f));
+}
+
+// Every tag's stop ends its own strum, the first tag's too; a stop of no tag ends no strum.
+TEST_F (Executor, StopsEndTheirOwnStrumFromTheFirstTagOn)
+{
+    run (PerformanceEvent::strumStrike, 1, 0, 0.0f);
+    run (PerformanceEvent::strumStrike, 2, 2, 2.0f);
+    run (PerformanceEvent::stopTag, 0);
+    EXPECT_NE (held (1 | strumTagBit), nullptr);
+    run (PerformanceEvent::stopTag, 1);
+    EXPECT_EQ (held (1 | strumTagBit), nullptr);
+    EXPECT_NE (held (2 | strumTagBit), nullptr);
+}

@@ -186,12 +186,6 @@ TEST_F (InstrumentStrum, DisplayFollowsTheChannelWhoseChordWasPlayed)
     process (blockSize, first);
     EXPECT_EQ (shownFrets(), cMajorFrets);
 
-    // A technique key or a manual key switch on channel 1 leaves the display alone.
-    process (blockSize, { { noteOn (1, 15, 100), 0 } });
-    EXPECT_EQ (shownFrets(), cMajorFrets);
-    process (blockSize, { { noteOn (1, 2, 100), 0 } });
-    EXPECT_EQ (shownFrets(), cMajorFrets);
-
     // A strum on channel 1 shows channel 1's chord.
     process (blockSize, { { noteOn (1, 91, 100), 0 } });
     EXPECT_EQ (shownFrets(), (Frets { -1, -1, 2, 0, 0, -1, -1, -1 }));
@@ -334,14 +328,6 @@ TEST_F (InstrumentAudition, PhraseTimingOnASixStringGuitar)
             EXPECT_EQ (release->sample, strike.sample + (pass == 0 ? 62400u : 43200u));
         }
     }
-}
-
-TEST_F (InstrumentAudition, PassOneStartsAtTwoPointThreeOneSeconds)
-{
-    EXPECT_EQ (noiseStart (0, 0), 2880u);
-    EXPECT_EQ (noiseStart (0, 5), 41280u);
-    EXPECT_EQ (noiseStart (1, 0), 110880u);
-    EXPECT_EQ (noiseStart (1, 5), 139680u);
 }
 
 TEST_F (InstrumentAudition, FollowsTheStringCount)

@@ -274,7 +274,8 @@ TEST (ModalVoice, PickStartsAClickAndAPulse)
         {
             sawPulse = true;
             EXPECT_EQ (t.length, 1536);
-            EXPECT_TRUE (t.sign == 1.0 || t.sign == -1.0);
+            // The sign is drawn from the pulse's own seed: negative for the lower half.
+            EXPECT_EQ (t.sign, xorshift32 (t.random) < 0x80000000u ? -1.0 : 1.0);
         }
         else
         {

@@ -67,3 +67,15 @@ TEST (StereoDelayLine, DelaysOutsideTheLineAreHeldToItsEnds)
         EXPECT_EQ (line.read (0, c.delay), c.expected) << "delay " << c.delay;
 }
 } // namespace
+
+// A line is never shorter than four samples, so the held delay range 1 .. length - 2 is never empty.
+TEST (StereoDelayLine, LinesHoldAtLeastFourSamples)
+{
+    struct Case { int asked, length; };
+    for (const Case c : { Case { -3, 4 }, Case { 0, 4 }, Case { 1, 4 }, Case { 4, 4 }, Case { 5, 5 }, Case { 96004, 96004 } })
+    {
+        pg::StereoDelayLine line;
+        line.setSize (c.asked);
+        EXPECT_EQ (line.getLength(), c.length) << c.asked;
+    }
+}

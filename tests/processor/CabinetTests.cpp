@@ -131,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadBytes { "HugeSampleWidthAiff", [] { return withSampleWidth (aiff(), "COMM", 6, true, 0xffff); }, &decodeMessage },
         BadBytes { "ThreeChannels", [] { test::WavRecipe s; s.channels = 3; return wav (s); }, &formatMessage },
         BadBytes { "FourKilohertz", [] { test::WavRecipe s; s.sampleRate = 4000; return wav (s); }, &formatMessage },
+        BadBytes { "TwoHundredKilohertz", [] { test::WavRecipe s; s.sampleRate = 200000; return wav (s); }, &formatMessage },
         BadBytes { "OverTwoSeconds", [] { test::WavRecipe s; s.sampleRate = 96000; s.frames = 192001; return wav (s); }, &formatMessage },
         BadBytes { "ShortDataChunk", [] { test::WavRecipe s; s.frames = 100; s.dataBytesCut = 30; return wav (s); }, &incompleteMessage },
         BadBytes { "NaNSample", [] {

@@ -6,6 +6,69 @@ namespace pg::test
 namespace
 {
 
+using Type = PerformanceEvent::Type;
+using Frets = std::array<int, maxStrings>;
+const Frets noChord { -1, -1, -1, -1, -1, -1, -1, -1 };
+const Frets cMajorFrets { -1, 3, 2, 0, 1, 0, -1, -1 };
+
+class StrumPlaying : public PerformanceFixture
+{
+protected:
+    void SetUp() override
+    {
+        PerformanceFixture::SetUp();
+        processor->setParameterValue ("strumMode", 1.0f);
+        process (blockSize); // the mode change resets the performance
+    }
+
+    Frets shownFrets() const
+    {
+        Frets frets;
+        for (int i = 0; i < maxStrings; ++i)
+            frets[(size_t) i] = processor->strumFrets[(size_t) i].load();
+        return frets;
+    }
+
+    static void addChord (juce::MidiBuffer& midi, int channel, std::initializer_list<int> notes, int offset)
+    {
+        for (int n : notes)
+            midi.addEvent (juce::MidiMessage::noteOn (channel, n, (juce::uint8) 90), offset++);
+    }
+};
+
+// On a bass the key-switch notes (0 to 39) overlap the chord notes. In manual
+// allocation a note that selects a string is no chord note, even when the same
+// note is held in the channel's chord; a key switch in a slot beyond the string
+// count is an ordinary note.
+TEST_F (StrumPlaying, KeySwitchNotesLeaveTheDisplayAlone)
+{
+    processor->selectGuitarRange (2); // E A D G
+    processor->setParameterValue ("allocationMode", 1.0f);
+    process (blockSize);
+    juce::MidiBuffer chords;
+    addChord (chords, 1, { 35, 40 }, 0);
+    addChord (chords, 3, { 31, 36, 41 }, 10);
+    chords.addEvent (juce::MidiMessage::noteOn (3, 89, (juce::uint8) 100), 20);
+    process (chords, blockSize);
+    const Frets channelThree = shownFrets();
+    ASSERT_NE (channelThree, noChord);
+
+    // Slot 4 is not used by four strings: its note joins channel 1's chord.
+    processor->keySwitches.setKeySwitch (4, 38);
+    processOne (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 90), 0, blockSize);
+    const Frets channelOne = shownFrets();
+    EXPECT_NE (channelOne, channelThree);
+    EXPECT_NE (channelOne, noChord);
+
+    processOne (juce::MidiMessage::noteOn (3, 89, (juce::uint8) 100), 0, blockSize);
+    ASSERT_EQ (shownFrets(), channelThree);
+
+    // Slot 3 (the last string) now selects a string with a note channel 1 holds.
+    processor->keySwitches.setKeySwitch (3, 35);
+    processOne (juce::MidiMessage::noteOn (1, 35, (juce::uint8) 90), 0, blockSize);
+    EXPECT_EQ (shownFrets(), channelThree);
+}
+
 TEST (StrumAllocation, StrummingThroughTheProcessorAllocatesNothing)
 {
     auto processor = std::make_unique<PvmsProcessor>();

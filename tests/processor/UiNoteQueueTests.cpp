@@ -262,6 +262,82 @@ TEST_F (Audition, ProgressIsPublishedUntilThePhraseEnds)
     EXPECT_EQ (recorder.ofType (Type::stringStrike).size(), 12u);
 }
 
+// At 44.1 kHz (a lead of 882 samples) the phrase keeps its times in seconds:
+// strings 0.16 s apart from 0.06 s, the louder pass from 2.31 s, 0.12 s apart,
+// and the end 4.5 s after the start plus the lead.
+TEST (AuditionAtAnotherRate, PassOneStartsAtTwoPointThreeOneSeconds)
+{
+    PvmsProcessor processor;
+    EventRecorder recorder;
+    processor.prepareToPlay (44100.0, 441);
+    processor.setEventListener (&recorder);
+    juce::AudioBuffer<float> buffer (2, 441);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    processor.startAudition();
+    const std::uint64_t t0 = processor.getScheduler().getCurrentTime();
+    const std::uint64_t end = t0 + 882 + 198450;
+    while (processor.getScheduler().getCurrentTime() < end - 441)
+    {
+        processor.processBlock (buffer, midi);
+        EXPECT_TRUE (processor.auditionActive.load());
+    }
+    processor.processBlock (buffer, midi);
+    EXPECT_FALSE (processor.auditionActive.load());
+    processor.setEventListener (nullptr);
+
+    const auto noises = recorder.ofType (PerformanceEvent::stringPrePickNoise);
+    const auto strikes = recorder.ofType (PerformanceEvent::stringStrike);
+    ASSERT_EQ (noises.size(), 12u);
+    ASSERT_EQ (strikes.size(), 12u);
+    const std::uint64_t noiseAt[12] = { 2646, 9702, 16758, 23814, 30870, 37926,
+                                        101871, 107163, 112455, 117747, 123039, 128331 };
+    for (size_t k = 0; k < 12; ++k)
+    {
+        EXPECT_EQ (noises[k].sample - t0, noiseAt[k]) << k;
+        EXPECT_EQ (strikes[k].sample - t0, noiseAt[k] + 882) << k;
+    }
+}
+
+// The open chord: a string whose open note is a D or an A is stopped at the
+// second fret, an F# at the first, any other plays open.
+TEST_F (Audition, OpenChordFretsFollowTheTuning)
+{
+    const struct
+    {
+        int range, strings;
+        std::vector<float> frets;
+    } rows[] = {
+        { 0, 6, { 0, 2, 2, 0, 0, 0 } },          // E A D G B E
+        { 1, 6, { 0, 0, 2, 2, 1, 0 } },          // B E A D F# B
+        { 0, 8, { 1, 0, 0, 2, 2, 0, 0, 0 } },    // F# B E A D G B E
+        { 2, 4, { 0, 2, 2, 0 } },                // E A D G
+        { 2, 8, { 1, 0, 0, 2, 2, 0, 0, 0 } },    // F# B E A D G C F
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << row.range << ", " << row.strings << " strings");
+        processor->setParameterValue ("guitarRange", (float) row.range);
+        processor->setParameterValue ("stringCount", (float) row.strings);
+        process (512);
+        processor->startAudition();
+        process (512);
+
+        std::vector<float> frets ((size_t) row.strings, -1.0f);
+        const auto& s = processor->getScheduler();
+        for (int i = 0; i < s.getQueueSize(); ++i)
+        {
+            const auto& e = s.eventAt (i);
+            if (e.type == PerformanceEvent::stringStrike && e.string >= 0 && e.string < row.strings)
+                frets[(size_t) e.string] = e.fretPosition;
+        }
+        EXPECT_EQ (frets, row.frets);
+        processor->stopAudition();
+        process (512);
+    }
+}
+
 TEST_F (Audition, StopClearsThePhrase)
 {
     processor->startAudition();

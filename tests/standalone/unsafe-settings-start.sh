@@ -2,16 +2,8 @@
 # Starts the standalone program with a settings file nested 200,000 elements deep
 # in a scratch home. The program must keep running (not crash while reading it),
 # move the file aside with ".bad" appended and say so in its log.
-set -euo pipefail
-app="$1"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no display; run under xvfb-run" >&2
-  exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/scratch-home-program.sh"
 
-home="$(mktemp -d)"
-pid=""
-trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$home"' EXIT
 mkdir -p "$home/.config"
 settings="$home/.config/Palvern Guitar.settings"
 {
@@ -20,9 +12,7 @@ settings="$home/.config/Palvern Guitar.settings"
   printf '</PROPERTIES>\n'
 } > "$settings"
 
-HOME="$home" "$app" > "$home/out.txt" 2> "$home/err.txt" &
-pid=$!
-
+start_program
 # Up to 30 s for the file to be moved aside (a loaded machine starts slowly),
 # then 2 s more in which the program must keep running.
 for _ in $(seq 150); do
@@ -31,16 +21,7 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 sleep 2
-if ! kill -0 "$pid" 2>/dev/null; then
-  status=0
-  wait "$pid" || status=$?
-  echo "the program ended with status $status before it was stopped" >&2
-  cat "$home/err.txt" >&2
-  exit 1
-fi
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=""
+stop_running_program
 [ -f "$settings.bad" ] || { echo "the settings file was not moved aside" >&2; exit 1; }
 grep -q "moved it to \"$settings.bad\"" "$home/out.txt" "$home/err.txt" \
   || { echo "the log does not say the file was moved" >&2; exit 1; }

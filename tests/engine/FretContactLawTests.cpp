@@ -1,0 +1,118 @@
+// The compliant fret contact of a hard-picked string against its law written
+// out here: where the string ends up against the fret, the impulse every mode
+// takes, the contact flag, the count and the clack of a new contact.
+#include "EngineTestSupport.h"
+#include "engine/common/RandomHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pg;
+using namespace pg::test;
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+struct ContactCase
+{
+    const char* name;
+    double free, displaced, compliance; // depths in units of the fret's, and the compliance
+    bool alreadyTouching;
+};
+} // namespace
+
+TEST (FretContactLaw, ContactResolvesByItsLaw)
+{
+    const ContactCase cases[] = {
+        { "no compliance", -3.0, -3.0, 1e-16, false },
+        { "clear of the fret", -0.5, -0.2, 2e-3, false },
+        { "free motion through the fret", -2.5, -0.5, 2e-3, false },
+        { "only the string through", -0.8, -1.6, 2e-3, false },
+        { "deep on both", -4.0, -3.0, 5e-2, true },
+        { "grazing", -1.02, -0.9, 1e-4, false },
+        { "pressed back", -3.0, -1.2, 8e-1, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedFlushDenormals ftz;
+        EngineParameters params;
+        params.ordinaryContactResistance = 0.4f;
+        params.fretNoise = 0.5f;
+        auto e = makeEngine (params);
+        e->noteOn (45, 1.0f, 1, 1, false, normalPick);
+        e->render (nullptr, nullptr, 1); // the contact terms are written while contact is active
+        for (int i = 0; i < StringEngine::numTransients; ++i)
+            while (e->getTransient (i).sounding())
+                e->renderTransient (i);
+        StringVoice* v = firstActiveVoice (*e);
+        ASSERT_NE (v, nullptr);
+        ASSERT_TRUE (v->compliantContact);
+        v->inFretContact = c.alreadyTouching;
+        const auto before = std::make_unique<StringModes> (v->modes);
+        const int events = v->contactEvents;
+        const std::uint32_t random = v->random;
+
+        const double d = -v->contactThreshold;
+        // Depths in units of the fret's: -1 is the fret itself.
+        const double freeDisplacement = c.free * v->contactThreshold, displacement = c.displaced * v->contactThreshold;
+        const double K = c.compliance;
+        e->resolveFretContact (*v, freeDisplacement, displacement, K);
+
+        bool touching = false, moved = false;
+        double impulse = 0.0;
+        const double w = before->frequency[0] * 2.0 * pi / 48000.0;
+        const double ee = d - freeDisplacement;
+        if (K >= 1e-15 && (ee > 0.0 || d - displacement > 0.0))
+        {
+            const double g = v->contactDamping / std::max (w, 1e-8) * K;
+            double h = d - (g * freeDisplacement + displacement) / (g + 1.0);
+            const double G = K / (g + 1.0);
+            if (ee > 0.0 || h > 0.0)
+            {
+                const double Gs = 0.5 * G * v->contactStiffness, l = Gs + 1.0, m = std::max (ee, 0.0);
+                if (ee >= 0.0 && h - m * Gs >= 0.0)
+                    h = (h - m * Gs) / l;
+                else if (ee <= 0.0)
+                    h = (std::sqrt (std::max ((ee + h) * (ee + h) - 4.0 * l * h * ee, 0.0)) + ee + h) / (2.0 * l);
+                else
+                    h = (h + m - std::sqrt (4.0 * Gs * m * m + (m - h) * (m - h))) / 2.0;
+            }
+            impulse = (d - h - displacement) / K;
+            touching = h > 0.0;
+            moved = true;
+        }
+        EXPECT_EQ (v->inFretContact, touching);
+        double largest = 0.0;
+        for (int k = 0; k < v->modeCount; ++k)
+        {
+            const double dax = impulse * before->contactShape[k] * before->contactTermA[k];
+            const double day = -impulse * before->contactShape[k] * before->contactTermB[k];
+            EXPECT_NEAR (v->modes.ax[k], before->ax[k] + dax, 1e-12 * std::max (1e-6, std::abs (dax))) << "mode " << k + 1;
+            EXPECT_NEAR (v->modes.ay[k], before->ay[k] + day, 1e-12 * std::max (1e-6, std::abs (day))) << "mode " << k + 1;
+            largest = std::max (largest, std::abs (dax));
+        }
+        if (moved)
+            EXPECT_GT (largest, 0.0);
+
+        // A new contact counts and clacks.
+        const bool onset = moved && ! c.alreadyTouching;
+        EXPECT_EQ (v->contactEvents, events + (onset ? 1 : 0));
+        int clacks = 0;
+        for (int i = 0; i < StringEngine::numTransients; ++i)
+        {
+            const auto& t = e->getTransient (i);
+            if (! t.sounding())
+                continue;
+            ++clacks;
+            EXPECT_EQ (t.type, NoiseTransient::fretNoise);
+            EXPECT_EQ (t.length, (int) (0.0018 * 48000.0));
+            EXPECT_EQ (t.random, xorshift32 (random));
+            EXPECT_NEAR (t.amplitude, (double) 0.5f * 0.075 * std::min (1.0, std::sqrt (std::abs (impulse * w))), 1e-15);
+            EXPECT_NEAR (t.lowCoefficient, 1.0 - std::exp (-2.0 * pi * (5500.0 * (0.07 * 1 + 0.48) + 2600.0) / 48000.0), 1e-14);
+        }
+        EXPECT_EQ (clacks, onset ? 1 : 0);
+    }
+}

@@ -1,0 +1,31 @@
+# Shared by the standalone start scripts (sourced): runs the program given as
+# the script's first argument in a scratch home under a display, and stops it.
+set -euo pipefail
+app="$1"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display; run under xvfb-run" >&2
+  exit 1
+fi
+
+home="$(mktemp -d)"
+pid=""
+trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$home"' EXIT
+
+start_program() {
+  HOME="$home" "$app" > "$home/out.txt" 2> "$home/err.txt" &
+  pid=$!
+}
+
+# Fails the script when the program has already ended; otherwise stops it.
+stop_running_program() {
+  if ! kill -0 "$pid" 2>/dev/null; then
+    local status=0
+    wait "$pid" || status=$?
+    echo "the program ended with status $status before it was stopped" >&2
+    cat "$home/err.txt" >&2
+    exit 1
+  fi
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
