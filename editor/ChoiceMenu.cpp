@@ -155,7 +155,7 @@ void ChoiceMenu::paint (juce::Graphics& g)
     g.setColour (menuOutline);
     g.drawRoundedRectangle (frame, 4.0f, 1.0f);
 
-    const auto font = style.getFont (2, menuRowFontSize ((float) rowHeight));
+    const auto font = style.getFont (regularFont, menuRowFontSize ((float) rowHeight));
 
     for (int i = 0; i < numRows(); ++i)
     {

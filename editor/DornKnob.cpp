@@ -3,6 +3,7 @@
 #include "editor/EditorPalette.h"
 #include "editor/EditorText.h"
 #include "editor/ValueText.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ juce::String translated (const Style* style, const juce::String& text)
 
 juce::Font uiFont (const Style* style, float height)
 {
-    return style != nullptr ? style->getFont (2, height) : juce::Font (height);
+    return style != nullptr ? style->getFont (regularFont, height) : juce::Font (height);
 }
 
 void setTooltipText (juce::SettableTooltipClient& client, juce::Component& component, const juce::String& english)

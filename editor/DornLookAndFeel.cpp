@@ -79,7 +79,7 @@ void DornLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
     drawField (g, button.getWidth(), button.getHeight(), fill);
 }
 
-juce::Font DornLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return getFont (2, 13.0f); }
+juce::Font DornLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return getFont (regularFont, 13.0f); }
 
 int DornLookAndFeel::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
 {
@@ -92,7 +92,7 @@ void DornLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
 {
     const juce::Rectangle<float> area (5.0f, 5.0f, (float) juce::jmax (0, button.getWidth() - 10),
                                        (float) juce::jmax (0, button.getHeight() - 10));
-    drawLineOfText (g, translate (button.getButtonText()), area, getFont (2, 13.0f),
+    drawLineOfText (g, translate (button.getButtonText()), area, getFont (regularFont, 13.0f),
                     highlighted ? cyanColour : textColour, juce::Justification::centred, true);
 }
 
@@ -110,7 +110,7 @@ void DornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b
 
     if (w > 24)
         drawLineOfText (g, translate (button.getButtonText()), { 28.0f, 0.0f, (float) (w - 28), 22.0f },
-                        getFont (2, 17.0f), textColour, juce::Justification::centredLeft, true);
+                        getFont (regularFont, 17.0f), textColour, juce::Justification::centredLeft, true);
 }
 
 void DornLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
@@ -142,7 +142,7 @@ juce::Font DornLookAndFeel::getComboBoxFont (juce::ComboBox& box)
     if (isGuitarModelBox (box))
         return getFontForRole (2, 1.0f);
 
-    return getFont (2, comboFontSize ((float) box.getHeight()));
+    return getFont (regularFont, comboFontSize ((float) box.getHeight()));
 }
 
 void DornLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -236,7 +236,7 @@ void DornLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
     g.fillEllipse (thumb - 7.5f, cy - 7.5f, 15.0f, 15.0f);
 }
 
-juce::Font DornLookAndFeel::getPopupMenuFont() { return getFont (2, 12.09f); }
+juce::Font DornLookAndFeel::getPopupMenuFont() { return getFont (regularFont, 12.09f); }
 
 void DornLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                          bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
@@ -284,7 +284,7 @@ juce::TextLayout DornLookAndFeel::layOutTooltip (const juce::String& text) const
 {
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::centred);
-    appendTextRuns (attributed, text, getFont (2, tooltipFontSize), findColour (juce::TooltipWindow::textColourId));
+    appendTextRuns (attributed, text, getFont (regularFont, tooltipFontSize), findColour (juce::TooltipWindow::textColourId));
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (attributed, tooltipMaxWidth);
@@ -320,9 +320,9 @@ void DornLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, 
 }
 
 //==============================================================================
-juce::Font DornLookAndFeel::getAlertWindowTitleFont() { return getFont (0, 18.0f); }
-juce::Font DornLookAndFeel::getAlertWindowMessageFont() { return getFont (2, 16.0f); }
-juce::Font DornLookAndFeel::getAlertWindowFont() { return getFont (2, 12.0f); }
+juce::Font DornLookAndFeel::getAlertWindowTitleFont() { return getFont (mediumFont, 18.0f); }
+juce::Font DornLookAndFeel::getAlertWindowMessageFont() { return getFont (regularFont, 16.0f); }
+juce::Font DornLookAndFeel::getAlertWindowFont() { return getFont (regularFont, 12.0f); }
 
 juce::TextLayout DornLookAndFeel::layOutAlertText (juce::AlertWindow& alert)
 {
@@ -409,8 +409,8 @@ void DornLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
 //==============================================================================
 juce::Font DornLookAndFeel::getAnyTextFont (float height) const
 {
-    const auto face = getTypeface (4);
-    return face != nullptr ? juce::Font (face).withHeight (height) : getFont (2, height);
+    const auto face = getTypeface (cjkFont);
+    return face != nullptr ? juce::Font (face).withHeight (height) : getFont (regularFont, height);
 }
 
 juce::AttributedString DornLookAndFeel::createFileChooserHeaderText (const juce::String& title,
@@ -419,8 +419,8 @@ juce::AttributedString DornLookAndFeel::createFileChooserHeaderText (const juce:
     const auto colour = findColour (juce::FileChooserDialogBox::titleTextColourId);
     juce::AttributedString text;
     text.setJustification (juce::Justification::centred);
-    appendTextRuns (text, title + "\n\n", getFont (0, 17.0f), colour);
-    appendTextRuns (text, instructions, getFont (2, 14.0f), colour);
+    appendTextRuns (text, title + "\n\n", getFont (mediumFont, 17.0f), colour);
+    appendTextRuns (text, instructions, getFont (regularFont, 14.0f), colour);
     return text;
 }
 
@@ -446,10 +446,10 @@ void DornLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int heig
         const float sizeX = (float) juce::roundToInt ((float) width * 0.7f);
         const float dateX = (float) juce::roundToInt ((float) width * 0.8f);
 
-        drawFittedLineOfText (g, filename, { nameX, 0.0f, sizeX - nameX, h }, getFont (2, h * 0.7f), colour,
+        drawFittedLineOfText (g, filename, { nameX, 0.0f, sizeX - nameX, h }, getFont (regularFont, h * 0.7f), colour,
                               juce::Justification::centredLeft, minimumScale);
 
-        const auto detailFont = getFont (2, h * 0.5f);
+        const auto detailFont = getFont (regularFont, h * 0.5f);
         drawFittedLineOfText (g, fileSizeDescription, { sizeX, 0.0f, dateX - sizeX - 8.0f, h }, detailFont,
                               juce::Colours::darkgrey, juce::Justification::centredRight, minimumScale);
         drawFittedLineOfText (g, fileTimeDescription, { dateX, 0.0f, (float) width - 8.0f - dateX, h }, detailFont,
@@ -457,7 +457,7 @@ void DornLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int heig
         return;
     }
 
-    drawFittedLineOfText (g, filename, { nameX, 0.0f, (float) width - nameX, h }, getFont (2, h * 0.7f), colour,
+    drawFittedLineOfText (g, filename, { nameX, 0.0f, (float) width - nameX, h }, getFont (regularFont, h * 0.7f), colour,
                           juce::Justification::centredLeft, minimumScale);
 }
 
@@ -472,7 +472,7 @@ void DornLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& br
         return;
 
     // The typed file name may hold any character.
-    if (filenameBox->getFont().getTypefacePtr() != getTypeface (4))
+    if (filenameBox->getFont().getTypefacePtr() != getTypeface (cjkFont))
         filenameBox->applyFontToAllText (getAnyTextFont (filenameBox->getFont().getHeight()));
 
     // The framework sizes the label on the box's left ("file:") by its text in

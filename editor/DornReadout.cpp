@@ -35,7 +35,7 @@ DornReadout::DornReadout (PvmsProcessor& p, const Style* s, const juce::String& 
     valueLabel.setName (caption + " value");
     valueLabel.setComponentID ("pg-" + parameterId + "-value");
     valueLabel.setEditable (false, true, false);
-    valueLabel.setFont (style != nullptr ? style->getFont (2, 18.0f) : juce::Font (18.0f));
+    valueLabel.setFont (style != nullptr ? style->getFont (regularFont, 18.0f) : juce::Font (18.0f));
     valueLabel.setBorderSize (juce::BorderSize<int> (0));
     valueLabel.setJustificationType (juce::Justification::centredLeft);
     valueLabel.setColour (juce::Label::textColourId, textColour);

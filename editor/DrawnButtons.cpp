@@ -138,7 +138,7 @@ void SectionTab::paintButton (juce::Graphics& g, bool highlighted, bool)
 
     if (style != nullptr)
         drawLineOfText (g, style->translate (getName()), { 0.0f, 0.0f, (float) w, (float) juce::jmax (0, h - 6) },
-                        style->getFont (2, 13.0f * s), selected ? textColour : mutedColour,
+                        style->getFont (regularFont, 13.0f * s), selected ? textColour : mutedColour,
                         juce::Justification::centred, true);
 
     const int t = juce::jmax (1, juce::roundToInt (2.0f * s));
@@ -175,7 +175,7 @@ void NavigationButton::paintButton (juce::Graphics& g, bool highlighted, bool do
     // Setting the bold flag would drop the embedded regular face, so the
     // selected caption takes the medium face, the heavier one of the set.
     const float size = navigationFontSize ((float) h);
-    const juce::Font font = selected ? style->getFont (0, size) : style->getFont (2, size);
+    const juce::Font font = selected ? style->getFont (mediumFont, size) : style->getFont (regularFont, size);
 
     drawFittedLineOfText (g, style->translate (getName()),
                           { 5.0f, 3.0f, (float) juce::jmax (0, w - 10), (float) juce::jmax (0, h - 6) }, font,

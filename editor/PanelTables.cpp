@@ -14,35 +14,35 @@ constexpr int left = juce::Justification::centredLeft, right = juce::Justificati
 } // namespace
 
 const std::array<KnobSpec, 29> knobTable { {
-    KnobSpec { parameterId (param::decay), "Decay", "s", cyan, "Natural sustain. Each string partial has its own loss rate." },
-    KnobSpec { parameterId (param::release), "Release", "s", cyan, "Additional damping after note-off. Sustain pedal can hold the strings." },
-    KnobSpec { parameterId (param::brightness), "Brightness", "%", cyan, "High-frequency pick excitation and string damping." },
-    KnobSpec { parameterId (param::stiffness), "Stiffness", "%", cyan, "Adjusts inharmonicity around the gauge-dependent string stiffness." },
-    KnobSpec { parameterId (param::pluckMin), "Pluck min", "%", cyan, "Minimum pick position, measured from the bridge along the speaking string." },
-    KnobSpec { parameterId (param::pluckMax), "Pluck max", "%", cyan, "Maximum pick position. Match the minimum for a fixed pick position." },
-    KnobSpec { parameterId (param::variation), "Variation", "%", gold, "Small variations of pick excitation, tuning and damping." },
-    KnobSpec { parameterId (param::outputDb), "Output", "dB", gold, "Final instrument output level after the optional effects and cabinet." },
-    KnobSpec { parameterId (param::prePickMs), "Pre-pick", "ms", gold, "Pick contact lead-in and reported latency, from 0 to 80 ms. Changing lead stops current notes and clears pending notes." },
-    KnobSpec { parameterId (param::pickNoise), "Pick noise", "%", cyan, "Contact and release noise of the pick." },
-    KnobSpec { parameterId (param::fretNoise), "Fret noise", "%", cyan, "Fret contact during linked notes and hammer-on/pull-off transitions." },
-    KnobSpec { parameterId (param::muteNoise), "Mute noise", "%", cyan, "Finger damping/contact noise when a string is released or replaced." },
-    KnobSpec { parameterId (param::gaugeLow), "Thickest", "in", cyan, "Diameter of the lowest, thickest string in inches. Intermediate gauges follow the endpoint gauges." },
-    KnobSpec { parameterId (param::gaugeHigh), "Thinnest", "in", cyan, "Diameter of the highest, thinnest string in inches. Intermediate gauges follow the endpoint gauges." },
-    KnobSpec { parameterId (param::scaleLength), "Scale length", "in", cyan, "Open string length in inches. Changes string tension and stiffness." },
-    KnobSpec { parameterId (param::driveDb), "Drive", "dB", gold, "Input gain into the selected drive circuit." },
-    KnobSpec { parameterId (param::driveMix), "Mix", "%", gold, "Blend the dry signal with the driven signal." },
-    KnobSpec { parameterId (param::modRate), "Rate", "Hz", cyan, "Modulation speed." },
-    KnobSpec { parameterId (param::modDepth), "Depth", "%", cyan, "Modulation depth." },
-    KnobSpec { parameterId (param::modMix), "Mix", "%", gold, "Blend the dry signal with the modulation effect." },
-    KnobSpec { parameterId (param::delayMs), "Time", "ms", cyan, "Delay time in milliseconds." },
-    KnobSpec { parameterId (param::delayFeedback), "Feedback", "%", cyan, "Amount of delayed signal returned for further repeats." },
-    KnobSpec { parameterId (param::delayMix), "Mix", "%", gold, "Delay level relative to the dry signal." },
-    KnobSpec { parameterId (param::reverbSize), "Size", "%", cyan, "Size and duration of the reverberant space." },
-    KnobSpec { parameterId (param::reverbDamping), "Damping", "%", cyan, "High-frequency damping of the reverb tail." },
-    KnobSpec { parameterId (param::reverbMix), "Mix", "%", gold, "Reverb level relative to the dry signal." },
-    KnobSpec { parameterId (param::cabMix), "Mix", "%", gold, "Blend the dry signal with the cabinet impulse response." },
-    KnobSpec { parameterId (param::cabLowCut), "Low cut", "Hz", cyan, "Low-frequency cutoff after the cabinet response." },
-    KnobSpec { parameterId (param::cabHighCut), "High cut", "Hz", cyan, "High-frequency cutoff after the cabinet response." },
+    KnobSpec { param::decay, "Decay", "s", cyan, "Natural sustain. Each string partial has its own loss rate." },
+    KnobSpec { param::release, "Release", "s", cyan, "Additional damping after note-off. Sustain pedal can hold the strings." },
+    KnobSpec { param::brightness, "Brightness", "%", cyan, "High-frequency pick excitation and string damping." },
+    KnobSpec { param::stiffness, "Stiffness", "%", cyan, "Adjusts inharmonicity around the gauge-dependent string stiffness." },
+    KnobSpec { param::pluckMin, "Pluck min", "%", cyan, "Minimum pick position, measured from the bridge along the speaking string." },
+    KnobSpec { param::pluckMax, "Pluck max", "%", cyan, "Maximum pick position. Match the minimum for a fixed pick position." },
+    KnobSpec { param::variation, "Variation", "%", gold, "Small variations of pick excitation, tuning and damping." },
+    KnobSpec { param::outputDb, "Output", "dB", gold, "Final instrument output level after the optional effects and cabinet." },
+    KnobSpec { param::prePickMs, "Pre-pick", "ms", gold, "Pick contact lead-in and reported latency, from 0 to 80 ms. Changing lead stops current notes and clears pending notes." },
+    KnobSpec { param::pickNoise, "Pick noise", "%", cyan, "Contact and release noise of the pick." },
+    KnobSpec { param::fretNoise, "Fret noise", "%", cyan, "Fret contact during linked notes and hammer-on/pull-off transitions." },
+    KnobSpec { param::muteNoise, "Mute noise", "%", cyan, "Finger damping/contact noise when a string is released or replaced." },
+    KnobSpec { param::gaugeLow, "Thickest", "in", cyan, "Diameter of the lowest, thickest string in inches. Intermediate gauges follow the endpoint gauges." },
+    KnobSpec { param::gaugeHigh, "Thinnest", "in", cyan, "Diameter of the highest, thinnest string in inches. Intermediate gauges follow the endpoint gauges." },
+    KnobSpec { param::scaleLength, "Scale length", "in", cyan, "Open string length in inches. Changes string tension and stiffness." },
+    KnobSpec { param::driveDb, "Drive", "dB", gold, "Input gain into the selected drive circuit." },
+    KnobSpec { param::driveMix, "Mix", "%", gold, "Blend the dry signal with the driven signal." },
+    KnobSpec { param::modRate, "Rate", "Hz", cyan, "Modulation speed." },
+    KnobSpec { param::modDepth, "Depth", "%", cyan, "Modulation depth." },
+    KnobSpec { param::modMix, "Mix", "%", gold, "Blend the dry signal with the modulation effect." },
+    KnobSpec { param::delayMs, "Time", "ms", cyan, "Delay time in milliseconds." },
+    KnobSpec { param::delayFeedback, "Feedback", "%", cyan, "Amount of delayed signal returned for further repeats." },
+    KnobSpec { param::delayMix, "Mix", "%", gold, "Delay level relative to the dry signal." },
+    KnobSpec { param::reverbSize, "Size", "%", cyan, "Size and duration of the reverberant space." },
+    KnobSpec { param::reverbDamping, "Damping", "%", cyan, "High-frequency damping of the reverb tail." },
+    KnobSpec { param::reverbMix, "Mix", "%", gold, "Reverb level relative to the dry signal." },
+    KnobSpec { param::cabMix, "Mix", "%", gold, "Blend the dry signal with the cabinet impulse response." },
+    KnobSpec { param::cabLowCut, "Low cut", "Hz", cyan, "Low-frequency cutoff after the cabinet response." },
+    KnobSpec { param::cabHighCut, "High cut", "Hz", cyan, "High-frequency cutoff after the cabinet response." },
 } };
 
 const char* const doubleClickMarker = " Double-click the value to type.";
@@ -59,64 +59,63 @@ const std::vector<const char*> pickupItems { "S / Single coil", "T / Single coil
 const std::array<ChoiceSpec, numChoiceBoxes> choiceTable { {
     { "Guitar model", { "S-Style", "T-Style", "LP-Style", "P-Bass", "J-Bass", "MM-Bass" }, "pg-guitarModel-control",
       "Load a guitar's scale, string stiffness and pickup defaults into the shared physical model. Each parameter remains editable.",
-      nullptr },
+      noParameter },
     { "Guitar type", { "Standard", "Baritone", "Bass" }, "pg-guitarRange-control",
-      "Choose Standard, Baritone or Bass tuning and its recommended scale, strings and gauges.", nullptr },
+      "Choose Standard, Baritone or Bass tuning and its recommended scale, strings and gauges.", noParameter },
     { "String count", { "1", "2", "3", "4", "5", "6", "7", "8" }, "pg-stringCount-control",
-      "Number of physical strings, from one to eight.", parameterId (param::stringCount) },
+      "Number of physical strings, from one to eight.", param::stringCount },
     { "String allocation", { "Auto / strings", "Keyswitch / next note", "Free / voices" }, nullptr,
       "Auto finds a playable string. Keyswitch chooses the next note's string. Free mode removes physical string limits.",
-      parameterId (param::allocationMode) },
+      param::allocationMode },
     { "Polyphony", { "1", "2", "4", "8", "16", "32", "64", "128" }, "pg-polyphony-control",
       "Maximum sounding notes, including release tails. Physical string modes still allow one held note per string.",
-      parameterId (param::polyphony) },
+      param::polyphony },
     { "Bridge pickup", pickupItems, "pg-pickupTypeBridge-control",
       "Bridge pickup construction and electrical response. Drag its yellow handle to change its physical position.",
-      parameterId (param::pickupTypeBridge) },
+      param::pickupTypeBridge },
     { "Neck pickup", pickupItems, "pg-pickupTypeNeck-control",
       "Neck pickup construction and electrical response. Drag its cyan handle to change its physical position.",
-      parameterId (param::pickupTypeNeck) },
+      param::pickupTypeNeck },
     { "String character", { "Bright strings", "Vintage strings" }, "pg-stringCharacter-control",
       "String material loss for every instrument and technique. Vintage harmonics darken faster; Slap / Pop keeps the same initial attack.",
-      parameterId (param::stringCharacter) },
-    { "Articulation mode", { "Velocity", "Key split" }, "pg-articulationMode-control", nullptr, parameterId (param::articulationMode) },
-    { "Drive type", { "Overdrive", "Distortion", "Fuzz" }, "pg-driveType-control", nullptr, parameterId (param::driveType) },
-    { "Modulation type", { "Chorus", "Flanger", "Phaser", "Tremolo" }, "pg-modType-control", nullptr, parameterId (param::modType) },
+      param::stringCharacter },
+    { "Articulation mode", { "Velocity", "Key split" }, "pg-articulationMode-control", nullptr, param::articulationMode },
+    { "Drive type", { "Overdrive", "Distortion", "Fuzz" }, "pg-driveType-control", nullptr, param::driveType },
+    { "Modulation type", { "Chorus", "Flanger", "Phaser", "Tremolo" }, "pg-modType-control", nullptr, param::modType },
 } };
 
 const std::array<ToggleSpec, numToggles> toggleTable { {
     { "Legato", nullptr,
       "Automatic legato follows a short overlapping handover from one held note to a nearby pitch when the previous note is released. Held arpeggios stay polyphonic. Select a string explicitly for deliberate same-string hammer-ons and pull-offs.",
-      parameterId (param::legato) },
+      param::legato },
     { "Strum", "pg-strumMode-control",
       "Hold note keys to prepare a silent chord. F6 (MIDI 89) strums up; G6 (MIDI 91) strums down. With no held chord, the strings are muted. Note names use C4 = MIDI 60.",
-      parameterId (param::strumMode) },
-    { "Fretless", "pg-fretless-control", "Remove the frets for continuous pitch while dragging a string.", parameterId (param::fretless) },
+      param::strumMode },
+    { "Fretless", "pg-fretless-control", "Remove the frets for continuous pitch while dragging a string.", param::fretless },
     { "Lock seed", nullptr,
-      "Repeat a sequence of pluck positions and excitation for the same seed and note sequence.", parameterId (param::seedLock) },
+      "Repeat a sequence of pluck positions and excitation for the same seed and note sequence.", param::seedLock },
     { "Slap / Pop", "pg-articulationEnabled-control",
-      "Enable velocity thresholds or key zones for slap and pop playing.", parameterId (param::articulationEnabled) },
+      "Enable velocity thresholds or key zones for slap and pop playing.", param::articulationEnabled },
     { "Held techniques", "pg-techniqueEnabled-control",
       "Hold MIDI 8-17 to apply a technique. Release to restore normal playing. Grey entries are used by string assignments in Keyswitch mode.",
-      parameterId (param::techniqueEnabled) },
+      param::techniqueEnabled },
 } };
 
 const std::array<ReadoutSpec, numReadouts> readoutTable { {
-    { parameterId (param::strumTime), "Strum time", false, "ms",
+    { param::strumTime, "Strum time", false, "ms",
       "Time to sweep across the strings. Individual strings have small natural timing and contact variations." },
-    { parameterId (param::strumDynamics), "Velocity speed", false, "%",
+    { param::strumDynamics, "Velocity speed", false, "%",
       "Higher values make strong strums faster and soft strums slower. Zero keeps the chosen time." },
-    { parameterId (param::slapVelocity), "Slap velocity", true, "", "" },
-    { parameterId (param::popVelocity), "Pop velocity", true, "", "" },
-    { parameterId (param::articulationSplit), "Split note", false, "", "" },
+    { param::slapVelocity, "Slap velocity", true, "", "" },
+    { param::popVelocity, "Pop velocity", true, "", "" },
+    { param::articulationSplit, "Split note", false, "", "" },
 } };
 
-const std::array<const char*, 4> navigationTabTexts { "BASIC", "STRING", "PERFORMANCE", "FX & CAB" };
-const std::array<const char*, 2> performanceTabTexts { "Performance", "Keys / Techniques" };
-const std::array<const char*, 6> fxSectionTexts { "Drive", "Mod", "Delay", "Reverb", "Cab", "Output" };
-const std::array<const char*, 5> fxEnableParameterIds { parameterId (param::driveEnabled), parameterId (param::modEnabled),
-                                                        parameterId (param::delayEnabled), parameterId (param::reverbEnabled),
-                                                        parameterId (param::cabEnabled) };
+const std::array<const char*, numMainTabs> navigationTabTexts { "BASIC", "STRING", "PERFORMANCE", "FX & CAB" };
+const std::array<const char*, numPerformanceSubTabs> performanceTabTexts { "Performance", "Keys / Techniques" };
+const std::array<const char*, numFxSections> fxSectionTexts { "Drive", "Mod", "Delay", "Reverb", "Cab", "Output" };
+const std::array<param::Index, 5> fxEnableParameters { param::driveEnabled, param::modEnabled, param::delayEnabled, param::reverbEnabled,
+                                                        param::cabEnabled };
 
 const char* const woundTooltip = "Wound or plain construction for this string.";
 const char* const keySwitchTooltip =
@@ -206,7 +205,7 @@ juce::StringArray panelTextKeys()
     for (const auto* t : navigationTabTexts) add (t);
     for (const auto* t : performanceTabTexts) add (t);
     for (const auto* t : fxSectionTexts) add (t);
-    for (size_t j = 0; j < fxEnableParameterIds.size(); ++j)
+    for (size_t j = 0; j < fxEnableParameters.size(); ++j)
         keys.addIfNotAlreadyThere (juce::String (fxSectionTexts[j]) + " enabled");
 
     for (const auto* t : { woundTooltip, keySwitchTooltip, seedTooltip, pickupBlendTooltip, aboutTooltip,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ParameterIds.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -12,16 +14,19 @@ namespace pg::ui
 // keys of the translation table: the panel builds and paints from these
 // tables, and the translation test reads every key from them.
 
+// A table row's parameter where it has none.
+constexpr param::Index noParameter = param::count;
+
 struct KnobSpec
 {
-    const char* parameterId;
+    param::Index parameter;
     const char* caption;
     const char* unit;
     juce::uint32 accent;
     const char* tooltip;
 };
 
-// The 29 value knobs; the index is the knob's place in PvmsPanel::knobs.
+// The 29 value knobs; the pages place them by their index here.
 extern const std::array<KnobSpec, 29> knobTable;
 
 // The knob tooltip tails: the marker searched in a tooltip and the translated pieces.
@@ -43,7 +48,7 @@ struct ChoiceSpec
     std::vector<const char*> items;
     const char* componentId;  // nullptr: none
     const char* tooltip;      // nullptr: none
-    const char* parameterId;  // the attached parameter; nullptr when the box loads a profile instead
+    param::Index parameter;   // the attached parameter; noParameter when the box loads a profile instead
 };
 
 extern const std::array<ChoiceSpec, numChoiceBoxes> choiceTable;
@@ -60,7 +65,7 @@ struct ToggleSpec
     const char* name;        // also the button text
     const char* componentId; // nullptr: none
     const char* tooltip;
-    const char* parameterId;
+    param::Index parameter;
 };
 
 extern const std::array<ToggleSpec, numToggles> toggleTable;
@@ -68,7 +73,7 @@ extern const std::array<ToggleSpec, numToggles> toggleTable;
 // The five readouts, in creation order: strum time, velocity speed, slap, pop, split.
 struct ReadoutSpec
 {
-    const char* parameterId;
+    param::Index parameter;
     const char* caption;
     bool allowOff;
     const char* unit;
@@ -78,11 +83,19 @@ struct ReadoutSpec
 enum ReadoutIndex { strumTimeIndex, strumDynamicsIndex, slapVelocityIndex, popVelocityIndex, splitIndex, numReadouts };
 extern const std::array<ReadoutSpec, numReadouts> readoutTable;
 
+// The main tabs, the PERFORMANCE tab's sub-tabs and the FX & CAB tab's sections, by index.
+enum MainTab : int { basicTab, stringTab, performanceTab, fxCabTab, numMainTabs };
+enum PerformanceSubTab : int { playingSubTab, keysSubTab, numPerformanceSubTabs };
+enum FxSectionIndex : int
+{
+    driveSection, modSection, delaySection, reverbSection, cabSection, outputSection, numFxSections
+};
+
 // Tabs, sections and their enable toggles.
-extern const std::array<const char*, 4> navigationTabTexts;
-extern const std::array<const char*, 2> performanceTabTexts;
-extern const std::array<const char*, 6> fxSectionTexts;
-extern const std::array<const char*, 5> fxEnableParameterIds; // the first five sections
+extern const std::array<const char*, numMainTabs> navigationTabTexts;
+extern const std::array<const char*, numPerformanceSubTabs> performanceTabTexts;
+extern const std::array<const char*, numFxSections> fxSectionTexts;
+extern const std::array<param::Index, 5> fxEnableParameters; // the first five sections
 
 // The eight string slots' editors and wound buttons.
 extern const char* const woundTooltip;

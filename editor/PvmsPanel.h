@@ -1,14 +1,20 @@
 #pragma once
 
 #include "editor/AudioOutputNotice.h"
+#include "editor/BasicPage.h"
 #include "editor/DornChoice.h"
 #include "editor/DornKnob.h"
 #include "editor/DornLookAndFeel.h"
 #include "editor/DornReadout.h"
 #include "editor/DrawnButtons.h"
+#include "editor/FxPage.h"
+#include "editor/PageBuilder.h"
+#include "editor/PanelTables.h"
+#include "editor/PerformancePage.h"
 #include "editor/ResponsePlot.h"
 #include "editor/ScopedDefaultLookAndFeel.h"
 #include "editor/StringArtwork.h"
+#include "editor/StringPage.h"
 #include "processor/PvmsProcessor.h"
 #include "ui/AboutPanel.h"
 #include "ui/PresetBrowserComponent.h"
@@ -33,11 +39,12 @@ juce::String peakText (float peak);
 // The build information line of the About panel: "Mmm dd yyyy  hh:mm:ss".
 juce::String getBuildTimeText();
 
-// The editor's 1000 x 660 main component: every control, display and overlay
-// of the interface, kept in step with the processor by a 33 ms timer. The
-// window scales it as one transform, so all coordinates are design units.
-// Message thread only. Members are public for the layout, the painting and
-// for inspection; only the panel's own operations write them.
+// The editor's 1000 x 660 main component: the header, the main tabs, the
+// fretboard and the overlays, and one page per tab, which owns its controls,
+// lays them out and paints its part of the panel. Every control is a direct
+// child of the panel. A 33 ms timer keeps the panel in step with the
+// processor. The window scales it as one transform, so all coordinates are
+// design units. Message thread only.
 class PvmsPanel : public juce::Component,
                   private juce::Timer
 {
@@ -45,10 +52,6 @@ public:
     static constexpr int designWidth = 1000, designHeight = 660;
     static constexpr int timerIntervalMs = 33;
     static constexpr int tooltipDelayMs = 650;
-
-    using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
     explicit PvmsPanel (PvmsProcessor& processor);
     ~PvmsPanel() override;
@@ -111,62 +114,32 @@ public:
     // Whether a full-size overlay (the preset browser or the About panel) covers the panel.
     bool isOverlayShown() const;
 
-    PvmsProcessor& processor;
-    DornLookAndFeel lookAndFeel;
-    // While the editor is open, windows that belong to no component (the
-    // framework's own file chooser) draw in the editor's look.
-    ScopedDefaultLookAndFeel defaultLook { lookAndFeel };
-    StringArtwork fretboard;
-    ResponsePlot envelopePlot;
-    ModelArrow previousModelButton { 0 };
-    ModelArrow nextModelButton { 1 };
-    std::vector<std::unique_ptr<DornKnob>> knobs;
-    DornChoice guitarModelChoice, guitarTypeChoice, stringCountChoice, allocationChoice, polyphonyChoice,
-        stringCharacterChoice, articulationModeChoice, driveTypeChoice, modTypeChoice, bridgePickupChoice,
-        neckPickupChoice;
-    std::vector<std::pair<DornChoice*, juce::StringArray>> registeredChoices;
-    std::array<std::unique_ptr<NavigationButton>, 4> navigationTabs;
-    std::array<std::unique_ptr<SectionTab>, 2> performanceTabs;
-    std::array<std::unique_ptr<SectionTab>, 6> fxSectionTabs;
-    std::array<juce::ToggleButton, 5> fxEnableToggles;
-    std::array<std::unique_ptr<ButtonAttachment>, 5> fxEnableAttachments;
-    juce::Slider pickupBlendSlider;
-    juce::ToggleButton seedLockToggle, legatoToggle, fretlessToggle, strumToggle;
-    juce::TextEditor seedEditor;
-    juce::ToggleButton articulationToggle, techniquesToggle;
-    std::unique_ptr<DornReadout> slapVelocityReadout, popVelocityReadout, articulationSplitReadout, strumTimeReadout,
-        strumDynamicsReadout;
-    std::array<juce::TextEditor, 8> keySwitchEditors;
-    std::array<juce::TextButton, 8> woundToggles;
-    juce::TextButton newSeedButton, loadIrButton, resetIrButton;
-    juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
-    std::unique_ptr<ComboAttachment> stringCountAttachment, allocationModeAttachment, polyphonyAttachment,
-        stringCharacterAttachment, articulationModeAttachment, driveTypeAttachment, modTypeAttachment,
-        pickupTypeBridgeAttachment, pickupTypeNeckAttachment;
-    std::unique_ptr<SliderAttachment> pickupBlendAttachment;
-    std::unique_ptr<ButtonAttachment> seedLockAttachment, legatoAttachment, fretlessAttachment, strumModeAttachment,
-        articulationEnabledAttachment, techniqueEnabledAttachment;
-    std::array<std::unique_ptr<ButtonAttachment>, 8> woundAttachments;
-    std::unique_ptr<juce::ParameterAttachment> seedAttachment;
-    int currentTab = 0;
-    int perfSubTab = 0;
-    int fxSection = 0;
-    int lastAllocationMode = -1;
-    int lastArticulationMode = -1;
-    int lastStringCount = -1, lastGuitarRange = -1, lastFretless = -1, lastWoundMask = -1, lastGuitarModel = -1;
-    float lastGaugeLow = -1.0f, lastGaugeHigh = -1.0f, lastScaleLength = -1.0f;
-    bool aboutShown = false;
-    bool lastStrumMode = false;
-    AboutButton aboutButton { "About" };
-    AboutButton factoryPresetButton { "Factory preset" };
-    std::unique_ptr<juce::Drawable> wordmark;
-    AudioOutputNotice audioOutputNotice { lookAndFeel };
-    PresetBrowserComponent presetBrowser;
-    AboutPanel aboutPanel;
-    juce::MemoryBlock stateSnapshot;
-    std::unique_ptr<juce::FileChooser> presetChooser, irChooser;
-    // The warning boxes the panel opened and that are still open; they close with the panel.
-    std::vector<juce::Component::SafePointer<juce::AlertWindow>> openAlerts;
+    // For the window and for inspection.
+    DornLookAndFeel& getEditorLook() noexcept { return lookAndFeel; }
+    StringArtwork& getFretboard() noexcept { return fretboard; }
+    PresetBrowserComponent& getPresetBrowser() noexcept { return presetBrowser; }
+    AboutPanel& getAboutPanel() noexcept { return aboutPanel; }
+    AudioOutputNotice& getAudioOutputNotice() noexcept { return audioOutputNotice; }
+    const juce::TooltipWindow& getTooltipWindow() const noexcept { return tooltipWindow; }
+    const RegisteredChoices& getRegisteredChoices() const noexcept { return registeredChoices; }
+    // The processor state taken when the preset browser opened; empty when none is pending.
+    const juce::MemoryBlock& getStateSnapshot() const noexcept { return stateSnapshot; }
+    const juce::FileChooser* getPresetChooser() const noexcept { return presetChooser.get(); }
+    const juce::FileChooser* getIrChooser() const noexcept { return irChooser.get(); }
+    int getCurrentTab() const noexcept { return currentTab; }
+
+    // The knob of a parameter on any page, or nullptr.
+    DornKnob* findKnob (const juce::String& parameterId) const;
+
+    // Visits the knobs of every page.
+    template <typename Visit>
+    void forEachKnob (Visit&& visit)
+    {
+        basicPage->forEachKnob (visit);
+        stringPage->forEachKnob (visit);
+        performancePage->forEachKnob (visit);
+        fxPage->forEachKnob (visit);
+    }
 
 private:
     // Everything the panel's own paint shows that can change without a layout
@@ -201,30 +174,48 @@ private:
     // nothing it shows has changed.
     juce::RectangleList<int> findAreasCoveredByWindows() const;
     void repaintUncoveredAreas();
-    juce::RectangleList<int> coveredByWindows;
 
-    void addKnob (const juce::String& parameterId, const juce::String& caption, const juce::String& unit,
-                  juce::Colour accent, const juce::String& tooltip);
-    void addChoice (DornChoice& box, const juce::String& name, const juce::StringArray& items);
-    void addRegisteredChoice (DornChoice& box, int tableIndex);
-    std::unique_ptr<ComboAttachment> attachChoice (DornChoice& box, int tableIndex);
-    void addToggle (juce::ToggleButton& toggle, int tableIndex, std::unique_ptr<ButtonAttachment>& attachment,
-                    bool visible);
-    std::unique_ptr<DornReadout> makeReadout (int tableIndex, bool allowOff);
-    std::unique_ptr<DornReadout> makeStrumTimeReadout (bool allowOff);
-    std::unique_ptr<DornReadout> makeStrumDynamicsReadout (bool allowOff);
-    std::unique_ptr<SectionTab> makeSectionTab (const juce::String& text);
-    void setUpTextEditor (juce::TextEditor& editor, const juce::String& name, int maxLength, const juce::String& tooltip);
     void disconnectHandlers();
 
-    // A parameter's current value in its own units, 0 for an unknown ID. Read
-    // from the parameter itself: an attachment calls its handler before the
-    // processor's raw value follows, so the raw value would still be the old one.
-    float parameter (const char* id) const;
-    int stringCount() const { return juce::jlimit (1, 8, (int) parameter ("stringCount")); }
+    float parameter (param::Index index) const { return currentValue (processor, index); }
+    int stringCount() const { return juce::jlimit (1, maxStrings, (int) parameter (param::stringCount)); }
     void layOut() { resized(); }
-    bool strumOn() const { return parameter ("strumMode") >= 0.5f; }
+    bool strumOn() const { return parameter (param::strumMode) >= 0.5f; }
 
+    PvmsProcessor& processor;
+    DornLookAndFeel lookAndFeel;
+    // While the editor is open, windows that belong to no component (the
+    // framework's own file chooser) draw in the editor's look.
+    ScopedDefaultLookAndFeel defaultLook { lookAndFeel };
+    StringArtwork fretboard;
+    RegisteredChoices registeredChoices;
+    // Built in the constructor, in this order, after the fretboard.
+    std::unique_ptr<BasicPage> basicPage;
+    std::unique_ptr<StringPage> stringPage;
+    std::unique_ptr<PerformancePage> performancePage;
+    std::unique_ptr<FxPage> fxPage;
+    std::array<std::unique_ptr<NavigationButton>, numMainTabs> navigationTabs;
+    juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
+    int currentTab = basicTab;
+    int perfSubTab = playingSubTab;
+    int fxSection = driveSection;
+    int lastAllocationMode = -1;
+    int lastArticulationMode = -1;
+    int lastStringCount = -1, lastGuitarRange = -1, lastFretless = -1, lastWoundMask = -1, lastGuitarModel = -1;
+    float lastGaugeLow = -1.0f, lastGaugeHigh = -1.0f, lastScaleLength = -1.0f;
+    bool aboutShown = false;
+    bool lastStrumMode = false;
+    AboutButton aboutButton { "About" };
+    AboutButton factoryPresetButton { "Factory preset" };
+    std::unique_ptr<juce::Drawable> wordmark;
+    AudioOutputNotice audioOutputNotice { lookAndFeel };
+    PresetBrowserComponent presetBrowser;
+    AboutPanel aboutPanel;
+    juce::MemoryBlock stateSnapshot;
+    std::unique_ptr<juce::FileChooser> presetChooser, irChooser;
+    // The warning boxes the panel opened and that are still open; they close with the panel.
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> openAlerts;
+    juce::RectangleList<int> coveredByWindows;
     PaintedValues lastPainted;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PvmsPanel)

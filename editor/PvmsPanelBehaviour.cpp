@@ -10,23 +10,8 @@ namespace
 
 const juce::Identifier tooltipProperty ("pgTooltipEnglish");
 constexpr int modelCount = 6;
-constexpr int maxSeed = 999999;
-constexpr float dimmedAlpha = 0.45f;
-
-// The leading decimal integer of a text, 0 when it has none.
-int leadingInteger (const juce::String& text)
-{
-    const auto digits = text.trimStart().initialSectionContainingOnly ("0123456789");
-    return digits.isEmpty() ? 0 : (int) juce::jmin ((juce::int64) 1000000000, digits.getLargeIntValue());
-}
 
 } // namespace
-
-float PvmsPanel::parameter (const char* id) const
-{
-    auto* p = processor.parameters.getParameter (id);
-    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
-}
 
 bool PvmsPanel::isOverlayShown() const { return presetBrowser.isVisible() || aboutPanel.isVisible(); }
 
@@ -36,15 +21,17 @@ void PvmsPanel::timerCallback()
     presetBrowser.setModified (processor.isPresetModified());
     presetBrowser.setPreviewState (processor.auditionActive.load(), processor.auditionProgress.load());
 
-    for (auto& knob : knobs)
-        if (knob->isVisible())
-            knob->refreshText();
+    forEachKnob ([] (DornKnob& knob)
+    {
+        if (knob.isVisible())
+            knob.refreshText();
+    });
 
     refreshKeySwitchTexts (false);
     refreshFromParameters();
     refreshWoundCaptions();
 
-    const int allocation = (int) parameter ("allocationMode");
+    const int allocation = (int) parameter (param::allocationMode);
 
     if (allocation != lastAllocationMode)
     {
@@ -52,27 +39,16 @@ void PvmsPanel::timerCallback()
         layOut();
     }
 
-    if ((int) parameter ("articulationMode") != lastArticulationMode)
+    if ((int) parameter (param::articulationMode) != lastArticulationMode)
         layOut();
 
     if (strumOn() != lastStrumMode)
         layOut();
 
-    if (strumTimeReadout->isVisible())
-        strumTimeReadout->refreshValueText();
-    strumDynamicsReadout->refreshValueText();
-
-    const float alpha = parameter ("articulationEnabled") >= 0.5f ? 1.0f : dimmedAlpha;
-
-    for (auto* c : std::initializer_list<juce::Component*> { &articulationModeChoice, slapVelocityReadout.get(),
-                                                             popVelocityReadout.get(), articulationSplitReadout.get() })
-        c->setAlpha (alpha);
-
-    for (auto* readout : { slapVelocityReadout.get(), popVelocityReadout.get(), articulationSplitReadout.get() })
-        readout->refreshValueText();
+    performancePage->refreshReadouts (parameter (param::articulationEnabled) >= 0.5f);
 
     fretboard.cancelGestureIfReleased();
-    envelopePlot.refreshCaption();
+    stringPage->getEnvelopePlot().refreshCaption();
     repaintUncoveredAreas();
 
     // A full-size overlay covers the page: repainting the page would repaint
@@ -81,7 +57,7 @@ void PvmsPanel::timerCallback()
         return;
 
     fretboard.repaint();
-    envelopePlot.repaint();
+    stringPage->getEnvelopePlot().repaint();
 
     // The rest of the page is repainted when something it paints has changed;
     // controls repaint themselves.
@@ -146,18 +122,18 @@ PvmsPanel::PaintedValues PvmsPanel::readPaintedValues() const
     v.modified = processor.isPresetModified();
     v.presetName = processor.getCurrentPresetName();
     v.cabinetName = processor.getCabinetName();
-    v.blend = parameter ("pickupBlend");
-    v.split = parameter ("articulationSplit");
+    v.blend = parameter (param::pickupBlend);
+    v.split = parameter (param::articulationSplit);
     v.strum = strumOn();
     v.keySwitchWord = processor.keySwitches.getWord();
-    v.allocation = (int) parameter ("allocationMode");
-    v.range = (int) parameter ("guitarRange");
-    v.articulation = (int) parameter ("articulationMode");
-    v.polyphony = (int) parameter ("polyphony");
+    v.allocation = (int) parameter (param::allocationMode);
+    v.range = (int) parameter (param::guitarRange);
+    v.articulation = (int) parameter (param::articulationMode);
+    v.polyphony = (int) parameter (param::polyphony);
     v.language = lookAndFeel.getLanguage();
 
     // The meters are painted on the Output section only.
-    if (currentTab == 3 && fxSection == 5)
+    if (currentTab == fxCabTab && fxSection == outputSection)
     {
         v.peak = peakText (processor.peakLevel.load());
         v.voices = processor.liveVoiceCount.load();
@@ -169,18 +145,17 @@ PvmsPanel::PaintedValues PvmsPanel::readPaintedValues() const
 void PvmsPanel::refreshFromParameters()
 {
     const int n = stringCount();
-    const int range = (int) parameter ("guitarRange");
-    const int fretless = (int) parameter ("fretless");
-    const float gaugeLow = parameter ("gaugeLow"), gaugeHigh = parameter ("gaugeHigh");
-    const float scaleLength = parameter ("scaleLength");
-    const int model = (int) parameter ("guitarModel");
+    const int range = (int) parameter (param::guitarRange);
+    const int fretless = (int) parameter (param::fretless);
+    const float gaugeLow = parameter (param::gaugeLow), gaugeHigh = parameter (param::gaugeHigh);
+    const float scaleLength = parameter (param::scaleLength);
+    const int model = (int) parameter (param::guitarModel);
 
-    guitarTypeChoice.setSelectedId (range + 1, juce::dontSendNotification);
-    guitarModelChoice.setSelectedId (model + 1, juce::dontSendNotification);
+    basicPage->showProfile (range, model);
 
     int woundMask = 0;
-    for (int i = 0; i < 8; ++i)
-        if (parameter (("wound" + juce::String (i)).toRawUTF8()) >= 0.5f)
+    for (int i = 0; i < maxStrings; ++i)
+        if (parameter ((param::Index) (param::wound0 + i)) >= 0.5f)
             woundMask |= 1 << i;
 
     if (n == lastStringCount && range == lastGuitarRange && fretless == lastFretless && woundMask == lastWoundMask
@@ -207,30 +182,9 @@ void PvmsPanel::refreshFromParameters()
     repaint();
 }
 
-void PvmsPanel::refreshWoundCaptions()
-{
-    const int n = stringCount();
+void PvmsPanel::refreshWoundCaptions() { stringPage->refreshWoundCaptions (stringCount()); }
 
-    for (int i = 0; i < 8; ++i)
-    {
-        auto& wound = woundToggles[(size_t) i];
-        wound.setButtonText (juce::String (n - i) + " / "
-                             + lookAndFeel.translate (wound.getToggleState() ? "Wound" : "Plain"));
-    }
-}
-
-void PvmsPanel::refreshKeySwitchTexts (bool includeFocused)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        auto& editor = keySwitchEditors[(size_t) i];
-
-        if (! includeFocused && editor.hasKeyboardFocus (true))
-            continue;
-
-        editor.setText (juce::String (processor.getKeySwitch (i)), juce::dontSendNotification);
-    }
-}
+void PvmsPanel::refreshKeySwitchTexts (bool includeFocused) { performancePage->refreshKeySwitchTexts (includeFocused); }
 
 void PvmsPanel::refreshLanguage()
 {
@@ -247,16 +201,12 @@ void PvmsPanel::refreshLanguage()
         box->lookAndFeelChanged();
     }
 
-    for (auto& knob : knobs)
-        knob->refreshText();
+    forEachKnob ([] (DornKnob& knob) { knob.refreshText(); });
 
     retranslateTooltips (*this);
     refreshWoundCaptions();
-    envelopePlot.refreshCaption();
-
-    for (auto* readout : { slapVelocityReadout.get(), popVelocityReadout.get(), articulationSplitReadout.get(),
-                           strumTimeReadout.get(), strumDynamicsReadout.get() })
-        readout->refreshValueText();
+    stringPage->getEnvelopePlot().refreshCaption();
+    performancePage->refreshAllReadouts();
 
     aboutPanel.refreshTexts();
     repaint();
@@ -353,73 +303,44 @@ void PvmsPanel::onPickupTypeChanged()
 
 void PvmsPanel::onGuitarModelChanged()
 {
-    if (guitarModelChoice.getSelectedId() > 0)
-        processor.selectGuitarModel (guitarModelChoice.getSelectedId() - 1);
+    if (const int model = basicPage->chosenGuitarModel(); model >= 0)
+        processor.selectGuitarModel (model);
 
     refreshFromParameters();
 }
 
 void PvmsPanel::onGuitarTypeChanged()
 {
-    if (guitarTypeChoice.getSelectedId() > 0)
-        processor.selectGuitarRange (guitarTypeChoice.getSelectedId() - 1);
+    if (const int range = basicPage->chosenGuitarRange(); range >= 0)
+        processor.selectGuitarRange (range);
 
     refreshFromParameters();
 }
 
 void PvmsPanel::onNextModelClicked()
 {
-    const int model = (int) parameter ("guitarModel");
+    const int model = (int) parameter (param::guitarModel);
     processor.selectGuitarModel ((model + 1) % modelCount);
     refreshFromParameters();
 }
 
 void PvmsPanel::onPreviousModelClicked()
 {
-    const int model = (int) parameter ("guitarModel");
+    const int model = (int) parameter (param::guitarModel);
     processor.selectGuitarModel ((model + modelCount - 1) % modelCount);
     refreshFromParameters();
 }
 
 //==============================================================================
-void PvmsPanel::onNewSeedClicked()
-{
-    const int seed = juce::Random::getSystemRandom().nextInt (maxSeed) + 1;
+void PvmsPanel::onNewSeedClicked() { performancePage->drawNewSeed(); }
 
-    if (seedAttachment != nullptr)
-        seedAttachment->setValueAsCompleteGesture ((float) seed);
+void PvmsPanel::onSeedCommitted() { performancePage->commitSeed(); }
 
-    seedEditor.setText (juce::String (seed), juce::dontSendNotification);
-}
+void PvmsPanel::onSeedEscape() { performancePage->showSeed ((int) parameter (param::seed), true); }
 
-void PvmsPanel::onSeedCommitted()
-{
-    const int seed = juce::jlimit (1, maxSeed, leadingInteger (seedEditor.getText()));
+void PvmsPanel::onSeedParameterChanged (float value) { performancePage->showSeed ((int) value, false); }
 
-    if (seedAttachment != nullptr)
-        seedAttachment->setValueAsCompleteGesture ((float) seed);
-
-    seedEditor.setText (juce::String (seed), juce::dontSendNotification);
-}
-
-void PvmsPanel::onSeedEscape()
-{
-    seedEditor.setText (juce::String ((int) parameter ("seed")), juce::dontSendNotification);
-}
-
-void PvmsPanel::onSeedParameterChanged (float value)
-{
-    if (! seedEditor.hasKeyboardFocus (true))
-        seedEditor.setText (juce::String ((int) value), juce::dontSendNotification);
-}
-
-void PvmsPanel::onKeySwitchCommitted (int slot)
-{
-    const int note = juce::jlimit (0, KeySwitchSet::maxNote, leadingInteger (keySwitchEditors[(size_t) slot].getText()));
-    processor.setKeySwitch (slot, note);
-    keySwitchEditors[(size_t) slot].setText (juce::String (processor.getKeySwitch (slot)), juce::dontSendNotification);
-    refreshKeySwitchTexts (false);
-}
+void PvmsPanel::onKeySwitchCommitted (int slot) { performancePage->commitKeySwitch (slot); }
 
 void PvmsPanel::onKeySwitchEscape() { refreshKeySwitchTexts (true); }
 

@@ -2,6 +2,7 @@
 
 #include "editor/EditorPalette.h"
 #include "editor/ValueText.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ ResponsePlot::ResponsePlot (PvmsProcessor& processorToUse, Style& styleToUse)
     captionLabel.setInterceptsMouseClicks (false, false);
     captionLabel.setJustificationType (juce::Justification::centredLeft);
     captionLabel.setBorderSize ({});
-    captionLabel.setFont (style->getFont (2, 10.0f));
+    captionLabel.setFont (style->getFont (regularFont, 10.0f));
     captionLabel.setColour (juce::Label::textColourId, mutedColour);
     addAndMakeVisible (captionLabel);
 

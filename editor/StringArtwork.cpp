@@ -1,6 +1,7 @@
 #include "editor/StringArtwork.h"
 
 #include "editor/EditorPalette.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -98,7 +98,7 @@ AboutPanelContent::AboutPanelContent (AboutPanel& owner, Style& s, const juce::S
 
 AboutTextStyle AboutPanelContent::getTextStyle() const
 {
-    return { style->getLanguage(), style->getTypeface (2), &style->getTextFaces(),
+    return { style->getLanguage(), style->getTypeface (regularFont), &style->getTextFaces(),
              [] (const juce::String& key, UiLanguage language) { return translate (key, language); } };
 }
 

@@ -65,7 +65,7 @@ void LanguageSelector::Choice::paintButton (juce::Graphics& g, bool highlighted,
     g.fillRoundedRectangle (s, s, juce::jmax (0.0f, w - 2.0f * s), juce::jmax (0.0f, h - 2.0f * s), 3.0f * s);
 
     g.setColour (juce::Colour (on ? 0xff64d8df : 0xffbdc4ca));
-    drawCentredLine (g, getButtonText(), { 0.0f, 0.0f, w, h }, style->getFont (4, 13.0f * s));
+    drawCentredLine (g, getButtonText(), { 0.0f, 0.0f, w, h }, style->getFont (cjkFont, 13.0f * s));
 }
 
 void drawCentredLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font)

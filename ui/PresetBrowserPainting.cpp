@@ -110,7 +110,7 @@ void PresetBrowserComponent::paint (juce::Graphics& g)
 void PresetBrowserComponent::paintCategoryList (juce::Graphics& g)
 {
     const auto language = style.getLanguage();
-    const auto font = style.getFont (2, 15.0f);
+    const auto font = style.getFont (regularFont, 15.0f);
 
     for (int i = 0; i < (int) categories.size(); ++i)
     {
@@ -146,8 +146,8 @@ void PresetBrowserComponent::paintPresetList (juce::Graphics& g)
     g.reduceClipRegion (277, 99, 246, 408);
 
     const auto language = style.getLanguage();
-    const auto headerFont = style.getFont (2, 13.0f);
-    const auto entryFont = style.getFont (2, 14.0f);
+    const auto headerFont = style.getFont (regularFont, 13.0f);
+    const auto entryFont = style.getFont (regularFont, 14.0f);
     const auto* selected = getSelectedEntry();
     const int rowCount = (int) rows.size();
 
@@ -224,7 +224,7 @@ void PresetBrowserComponent::paintInfoPane (juce::Graphics& g)
     g.setColour (colours::rule);
     g.fillRect (535.0f, 88.0f, 1.0f, 460.0f);
 
-    drawFittedText (g, style.translate ("Preset info"), { 558.0f, 108.0f, 314.0f, 16.0f }, style.getFont (2, 10.0f),
+    drawFittedText (g, style.translate ("Preset info"), { 558.0f, 108.0f, 314.0f, 16.0f }, style.getFont (regularFont, 10.0f),
                     colours::quietText, juce::Justification::centredLeft);
 
     static const juce::Path saveIcon = makeSaveIcon();
@@ -256,7 +256,7 @@ void PresetBrowserComponent::paintInfoPane (juce::Graphics& g)
     if (const auto* entry = getSelectedEntry())
     {
         const auto name = textForLanguage (entry->name, entry->nameZh, entry->nameJa, language);
-        const auto nameFont = fitFontToWidth (style.getFont (2, 20.0f), name, 294.0f);
+        const auto nameFont = fitFontToWidth (style.getFont (regularFont, 20.0f), name, 294.0f);
         drawFittedText (g, name, { 558.0f, 139.0f, 294.0f, 27.0f }, nameFont, colours::brightText,
                         juce::Justification::centredLeft);
 
@@ -315,7 +315,7 @@ void PresetBrowserComponent::paintInfoPane (juce::Graphics& g)
         g.fillPath (play);
     }
 
-    const auto buttonFont = style.getFont (2, 11.5f);
+    const auto buttonFont = style.getFont (regularFont, 11.5f);
 
     // Cancel button.
     const bool cancelHovered = hover.kind == HitKind::cancel;
@@ -351,7 +351,7 @@ void PresetBrowserComponent::updateDescriptionLayout (const FactoryPresetEntry& 
 
     for (float size = 13.0f;; size -= 0.5f)
     {
-        const auto font = style.getFont (2, size);
+        const auto font = style.getFont (regularFont, size);
 
         // A blank line takes one line of space between paragraphs.
         layOutParagraphs (descriptionLayout, paragraphs, descriptionWidth, font.getHeight(), paragraphGap,

@@ -12,11 +12,11 @@ std::pair<int, float> fontSpecForRole (int role)
 {
     switch (role)
     {
-        case 0: return { 1, 11.0f };
-        case 1: return { 0, 16.0f };
-        case 2: return { 0, 19.0f };
-        case 4: return { 1, 12.0f };
-        default: return { 2, 15.0f };
+        case 0: return { lightFont, 11.0f };
+        case 1: return { mediumFont, 16.0f };
+        case 2: return { mediumFont, 19.0f };
+        case 4: return { lightFont, 12.0f };
+        default: return { regularFont, 15.0f };
     }
 }
 
@@ -86,10 +86,10 @@ juce::Typeface::Ptr Style::getTypeface (int kind) const
 {
     switch (kind)
     {
-        case 1: return lightTypeface;
-        case 2: return regularTypeface;
-        case 3: return {};
-        case 4: return cjkTypeface;
+        case lightFont: return lightTypeface;
+        case regularFont: return regularTypeface;
+        case frameworkFont: return {};
+        case cjkFont: return cjkTypeface;
         default: return mediumTypeface;
     }
 }
@@ -98,11 +98,11 @@ juce::Font Style::getFont (int kind, float height) const
 {
     juce::Font font (height, juce::Font::plain);
 
-    if (kind != 3)
+    if (kind != frameworkFont)
     {
-        // Kind 4 is drawn in the regular face; its Chinese and Japanese
+        // The CJK kind is drawn in the regular face; its Chinese and Japanese
         // characters reach the CJK face through the text runs.
-        juce::Typeface::Ptr face = kind == 4 ? regularTypeface : getTypeface (kind);
+        juce::Typeface::Ptr face = kind == cjkFont ? regularTypeface : getTypeface (kind);
 
         if (face == nullptr)
             face = mediumTypeface;

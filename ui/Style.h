@@ -13,6 +13,17 @@
 namespace pg::ui
 {
 
+// The font kinds of Style::getFont and Style::getTypeface. The CJK kind's
+// font is drawn in the regular face; its typeface is the Chinese/Japanese face.
+enum FontKind : int
+{
+    mediumFont = 0,
+    lightFont = 1,
+    regularFont = 2,
+    frameworkFont = 3, // the framework's default font
+    cjkFont = 4
+};
+
 // The font kind and base size in pixels of a text role; roles outside 0..4
 // take the control-label row.
 std::pair<int, float> fontSpecForRole (int role);
@@ -21,9 +32,7 @@ std::pair<int, float> fontSpecForRole (int role);
 // role, the interface language and text drawing. Every interface component
 // gets its fonts and texts through one instance of it.
 //
-// Font kinds: 0 medium, 1 light, 2 regular, 3 the framework's default font,
-// 4 regular (its typeface, getTypeface (4), is the Chinese/Japanese face),
-// anything else medium. Characters a font's face lacks are drawn in the
+// Font kinds: see FontKind; any other kind is medium. Characters a font's face lacks are drawn in the
 // regular face, then the Chinese/Japanese face, when those have them.
 class Style : public juce::LookAndFeel_V4
 {
@@ -41,7 +50,7 @@ public:
     juce::String translate (const juce::String& text) const { return pg::ui::translate (text, language); }
 
     juce::Font getFont (int kind, float height) const;
-    juce::Font getRegularFont (float height) const { return getFont (2, height); }
+    juce::Font getRegularFont (float height) const { return getFont (regularFont, height); }
     juce::Typeface::Ptr getTypeface (int kind) const;
     juce::Font getFontForRole (int role, float scale) const;
 

@@ -77,7 +77,7 @@ int main (int argc, char** argv)
         for (const auto& language : languages)
             for (const auto& view : views)
             {
-                panel.lookAndFeel.setLanguage (language.language);
+                panel.getEditorLook().setLanguage (language.language);
                 panel.refreshLanguage();
                 panel.onMainTabClicked (view.tab);
                 panel.onPerformanceSubTabClicked (view.subTab);
@@ -93,7 +93,7 @@ int main (int argc, char** argv)
                 if (view.overlay == Overlay::presetBrowser)
                     panel.onBrowserClosed();
                 else if (view.overlay == Overlay::about)
-                    panel.aboutPanel.hide();
+                    panel.getAboutPanel().hide();
 
                 const auto file = out.getChildFile (juce::String ("editor-") + view.name + "-" + language.suffix + ".png");
                 file.deleteFile();

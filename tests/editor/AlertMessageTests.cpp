@@ -29,7 +29,7 @@ protected:
 TEST_F (AlertMessages, MessagesAreTranslatedWhereTheTableKnowsThem)
 {
     const auto japanese = pg::ui::UiLanguage::japanese;
-    panel().lookAndFeel.setLanguage (japanese);
+    panel().getEditorLook().setLanguage (japanese);
     panel().onAboutLanguageChanged (japanese);
 
     const juce::String known ("IR must be a WAV or AIFF file under 8 MiB."), unknown ("The disk is on fire.");

@@ -30,7 +30,7 @@ protected:
 
     void switchLanguage (UiLanguage language)
     {
-        panel().lookAndFeel.setLanguage (language);
+        panel().getEditorLook().setLanguage (language);
         panel().onAboutLanguageChanged (language);
     }
 };

@@ -124,7 +124,7 @@ protected:
             if (draw)
                 draw (g);
             else if (expected.text.isNotEmpty()) // one line in the regular face, cut without an ellipsis
-                pg::ui::drawLineOfText (g, expected.text, expected.area, panel().lookAndFeel.getFont (2, expected.height),
+                pg::ui::drawLineOfText (g, expected.text, expected.area, panel().getEditorLook().getFont (2, expected.height),
                                         expected.colour, expected.justification, false);
         });
 
@@ -170,7 +170,7 @@ TEST_F (PaintedStateText, CabinetNameAndBlendValue)
     show (basicPage);
     const PaintedText blend { "28.0 %", { 460, 388, 80, 16 }, 0, brightColour, centre };
     EXPECT_TRUE (shows (painted(), blend, [&] (juce::Graphics& g) {
-        panel().lookAndFeel.drawText (g, blend.text, blend.area, 4, brightColour, centre, false, false);
+        panel().getEditorLook().drawText (g, blend.text, blend.area, 4, brightColour, centre, false, false);
     }));
 }
 

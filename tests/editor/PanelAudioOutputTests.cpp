@@ -38,7 +38,7 @@ protected:
 // in every language with every glyph.
 TEST_F (StandaloneWithoutOutput, TheHeaderSaysThatNoOutputIsOpen)
 {
-    auto& notice = panel().audioOutputNotice;
+    auto& notice = panel().getAudioOutputNotice();
     EXPECT_TRUE (notice.isVisible());
     EXPECT_TRUE (panel().getLocalBounds().contains (notice.getBounds()));
 
@@ -46,20 +46,20 @@ TEST_F (StandaloneWithoutOutput, TheHeaderSaysThatNoOutputIsOpen)
                                  pg::ui::UiLanguage::japanese })
     {
         SCOPED_TRACE ((int) language);
-        panel().lookAndFeel.setLanguage (language);
+        panel().getEditorLook().setLanguage (language);
         panel().onAboutLanguageChanged (language);
         const auto image = pg::test::snapshot (notice);
         EXPECT_TRUE (pg::test::hasInk (image, image.getBounds()));
 
         // Both lines are translated, fit the notice's width, and every
         // character has its glyph in the face that draws it.
-        const auto& faces = panel().lookAndFeel.getTextFaces();
+        const auto& faces = panel().getEditorLook().getTextFaces();
         using Notice = pg::ui::AudioOutputNotice;
         for (const auto& [line, height] : { std::pair (Notice::firstLine, Notice::firstLineHeight),
                                             std::pair (Notice::secondLine, Notice::secondLineHeight) })
         {
-            const auto text = panel().lookAndFeel.translate (line);
-            const auto font = panel().lookAndFeel.getRegularFont (height);
+            const auto text = panel().getEditorLook().translate (line);
+            const auto font = panel().getEditorLook().getRegularFont (height);
             EXPECT_EQ (language == pg::ui::UiLanguage::english, text == line) << line;
             juce::GlyphArrangement glyphs;
             pg::ui::addLineOfRuns (glyphs, font, text, 0.0f, 0.0f, 1.0e10f, &faces);
@@ -90,7 +90,7 @@ TEST_F (StandaloneWithoutOutput, APreviewThatCannotPlayEnds)
     EXPECT_TRUE (processor->auditionActive.load());
     panel().timerCallback();
     EXPECT_FALSE (processor->auditionActive.load());
-    EXPECT_FALSE (panel().presetBrowser.previewPlaying);
+    EXPECT_FALSE (panel().getPresetBrowser().previewPlaying);
 
     processor->prepareToPlay (48000.0, 256);
     panel().onBrowserPreview (2);
@@ -99,7 +99,7 @@ TEST_F (StandaloneWithoutOutput, APreviewThatCannotPlayEnds)
     processor->processBlock (buffer, midi);
     panel().timerCallback();
     EXPECT_TRUE (processor->auditionActive.load());
-    EXPECT_TRUE (panel().presetBrowser.previewPlaying);
+    EXPECT_TRUE (panel().getPresetBrowser().previewPlaying);
 }
 
 // In a plug-in host the window says nothing: the host has its own audio settings.
@@ -107,7 +107,7 @@ TEST (PanelAudioOutput, APluginEditorShowsNoNotice)
 {
     pg::PvmsProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    EXPECT_FALSE (dynamic_cast<pg::ui::PvmsEditor&> (*editor).getPanel().audioOutputNotice.isVisible());
+    EXPECT_FALSE (dynamic_cast<pg::ui::PvmsEditor&> (*editor).getPanel().getAudioOutputNotice().isVisible());
     processor.editorBeingDeleted (editor.get());
 }
 

@@ -20,8 +20,8 @@ TEST_F (PanelTest, NewEditorShowsTheCurrentValues)
     processor->capturePresetBaseline();
     openEditor();
 
-    EXPECT_EQ (panel().guitarModelChoice.getSelectedId(), 4);
-    EXPECT_EQ (panel().guitarTypeChoice.getSelectedId(), 3);
+    EXPECT_EQ (choiceBox ("pg-guitarModel-control").getSelectedId(), 4);
+    EXPECT_EQ (choiceBox ("pg-guitarRange-control").getSelectedId(), 3);
     EXPECT_FALSE (processor->isPresetModified());
     EXPECT_EQ (textEditor (control ("Random seed")).getText(), juce::String ((int) processor->getParameterValue ("seed")));
 
@@ -33,7 +33,7 @@ TEST_F (PanelTest, NewEditorShowsTheCurrentValues)
 // The About panel's build lines: the version, the build time and this system with the wrapper.
 TEST_F (PanelTest, AboutPanelShowsTheBuild)
 {
-    const auto& content = panel().aboutPanel.getContent();
+    const auto& content = panel().getAboutPanel().getContent();
     EXPECT_EQ (content.versionText, "0.12.0");
     EXPECT_EQ (content.buildText, pg::ui::getBuildTimeText());
     EXPECT_EQ (content.platformText, "Linux / " + pg::ui::getWrapperName (processor->wrapperType));
@@ -127,11 +127,11 @@ TEST_F (DesktopPanel, TooltipsAppearAfterThePointerRests)
     pointer.move (centre - juce::Point<int> (30, 0));
     pointer.move (centre);
     pg::test::runMessagesFor (350);
-    EXPECT_FALSE (panel().tooltipWindow.isVisible());
+    EXPECT_FALSE (panel().getTooltipWindow().isVisible());
     // It comes after its delay, on the tooltip window's own timer (slower under a sanitizer).
-    for (int i = 0; i < 60 && ! panel().tooltipWindow.isVisible(); ++i)
+    for (int i = 0; i < 60 && ! panel().getTooltipWindow().isVisible(); ++i)
         pg::test::runMessagesFor (50);
-    EXPECT_TRUE (panel().tooltipWindow.isVisible());
+    EXPECT_TRUE (panel().getTooltipWindow().isVisible());
     pointer.move ({ 5, 5 });
 }
 
@@ -167,14 +167,14 @@ TEST_F (PanelTest, ModelArrowsWrapAndTypeLoadsItsRange)
     processor->selectGuitarModel (5);
     panel().onNextModelClicked();
     EXPECT_EQ ((int) processor->getParameterValue ("guitarModel"), 0);
-    EXPECT_EQ (panel().guitarModelChoice.getSelectedId(), 1);
+    EXPECT_EQ (choiceBox ("pg-guitarModel-control").getSelectedId(), 1);
     panel().onPreviousModelClicked();
     EXPECT_EQ ((int) processor->getParameterValue ("guitarModel"), 5);
-    EXPECT_EQ (panel().guitarModelChoice.getSelectedId(), 6);
+    EXPECT_EQ (choiceBox ("pg-guitarModel-control").getSelectedId(), 6);
 
-    panel().guitarTypeChoice.setSelectedId (3, juce::sendNotificationSync);
+    choiceBox ("pg-guitarRange-control").setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ ((int) processor->getParameterValue ("guitarRange"), 2);
-    EXPECT_EQ (panel().guitarTypeChoice.getSelectedId(), 3);
+    EXPECT_EQ (choiceBox ("pg-guitarRange-control").getSelectedId(), 3);
 }
 
 // With Slap / Pop off its controls are dimmed, not disabled.
@@ -211,7 +211,7 @@ TEST_F (PanelTest, PageChangesEndAFretboardNote)
     {
         closeEditor();
         openEditor();
-        auto& fretboard = panel().fretboard;
+        auto& fretboard = panel().getFretboard();
         const juce::Point<float> onString (400.0f, 90.0f);
         fretboard.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onString,
                                                juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f,

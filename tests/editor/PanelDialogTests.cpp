@@ -63,26 +63,26 @@ protected:
 TEST_F (PanelDialogs, SaveAndOpenAPresetFile)
 {
     panel().onFactoryPresetClicked();
-    ASSERT_TRUE (panel().presetBrowser.isVisible());
-    EXPECT_FALSE (panel().stateSnapshot.isEmpty());
+    ASSERT_TRUE (panel().getPresetBrowser().isVisible());
+    EXPECT_FALSE (panel().getStateSnapshot().isEmpty());
 
     setParameter ("decay", 7.5f);
     panel().onBrowserSaveClicked();
     // Only one preset dialog at a time.
-    auto* first = panel().presetChooser.get();
+    auto* first = panel().getPresetChooser();
     panel().launchPresetChooser (false);
-    EXPECT_EQ (panel().presetChooser.get(), first);
+    EXPECT_EQ (panel().getPresetChooser(), first);
     // An IR dialog cannot open over a preset dialog.
     panel().onLoadIrClicked();
-    EXPECT_EQ (panel().irChooser, nullptr);
+    EXPECT_EQ (panel().getIrChooser(), nullptr);
 
     choose (folder.getChildFile ("mine")); // typed without the extension
     EXPECT_TRUE (folder.getChildFile ("mine.pvg").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("mine").exists());
     // Saved: the browser closes and a later cancel has nothing to undo.
-    EXPECT_FALSE (panel().presetBrowser.isVisible());
-    EXPECT_TRUE (panel().stateSnapshot.isEmpty());
-    EXPECT_EQ (panel().presetChooser, nullptr);
+    EXPECT_FALSE (panel().getPresetBrowser().isVisible());
+    EXPECT_TRUE (panel().getStateSnapshot().isEmpty());
+    EXPECT_EQ (panel().getPresetChooser(), nullptr);
     EXPECT_FLOAT_EQ (processor->getParameterValue ("decay"), 7.5f);
 
     setParameter ("decay", 1.0f);
@@ -105,8 +105,8 @@ TEST_F (PanelDialogs, RefusalsShowTheirMessage)
     EXPECT_FALSE (folder.getChildFile ("taken.txt").exists());
     EXPECT_EQ (existing.loadFileAsString(), before);
     // The browser stays open and unchanged.
-    EXPECT_TRUE (panel().presetBrowser.isVisible());
-    EXPECT_FALSE (panel().stateSnapshot.isEmpty());
+    EXPECT_TRUE (panel().getPresetBrowser().isVisible());
+    EXPECT_FALSE (panel().getStateSnapshot().isEmpty());
 
     // Each refusal of a chosen file shows the processor's message under its title.
     struct Refusal
@@ -146,7 +146,7 @@ TEST_F (PanelDialogs, RefusalsShowTheirMessage)
         choose (file);
         EXPECT_EQ (takeAlert(), juce::String (refusal.alert));
         EXPECT_EQ (processor->getCabinetName(), cabinet);
-        EXPECT_TRUE (panel().presetBrowser.isVisible());
+        EXPECT_TRUE (panel().getPresetBrowser().isVisible());
         runMessagesFor (50);
     }
 }
@@ -172,7 +172,7 @@ TEST_F (PanelDialogs, AlertsUseTheEditorLook)
     panel().showFailure ("Cabinet IR", "Cannot read this IR file.");
     auto* alert = findDesktopWindow<juce::AlertWindow>();
     ASSERT_NE (alert, nullptr);
-    EXPECT_EQ (&alert->getLookAndFeel(), &panel().lookAndFeel);
+    EXPECT_EQ (&alert->getLookAndFeel(), &panel().getEditorLook());
     takeAlert();
 }
 
@@ -180,14 +180,14 @@ TEST_F (PanelDialogs, AlertsUseTheEditorLook)
 // buttons and file names show real glyphs.
 TEST_F (PanelDialogs, TheChooserWindowDrawsInTheEditorLook)
 {
-    panel().lookAndFeel.setLanguage (pg::ui::UiLanguage::simplifiedChinese);
+    panel().getEditorLook().setLanguage (pg::ui::UiLanguage::simplifiedChinese);
     panel().onAboutLanguageChanged (pg::ui::UiLanguage::simplifiedChinese);
     folder.getChildFile (juce::String (juce::CharPointer_UTF8 ("\xe5\xbc\xa6.pvg"))).replaceWithText ("x"); // 弦.pvg
 
     panel().launchPresetChooser (false);
     auto* box = findDesktopWindow<juce::FileChooserDialogBox>();
     ASSERT_NE (box, nullptr);
-    EXPECT_EQ (&box->getLookAndFeel(), &panel().lookAndFeel);
+    EXPECT_EQ (&box->getLookAndFeel(), &panel().getEditorLook());
 
     auto* browser = dynamic_cast<juce::FileBrowserComponent*> (
         findComponent (*box, [] (juce::Component& c) { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
@@ -201,17 +201,17 @@ TEST_F (PanelDialogs, TheChooserWindowDrawsInTheEditorLook)
     ASSERT_NE (list, nullptr);
     EXPECT_EQ (list->directoryContentsList.getNumFiles(), 1);
 
-    EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (panel().lookAndFeel.getTextFaces()).joinIntoString ("\n"), "");
+    EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (panel().getEditorLook().getTextFaces()).joinIntoString ("\n"), "");
 }
 
 // The chooser window and the alerts draw every character in Chinese and Japanese too.
 TEST_F (PanelDialogs, DialogTextsHaveTheirGlyphs)
 {
-    const auto& faces = panel().lookAndFeel.getTextFaces();
+    const auto& faces = panel().getEditorLook().getTextFaces();
 
     for (const auto language : { pg::ui::UiLanguage::simplifiedChinese, pg::ui::UiLanguage::japanese })
     {
-        panel().lookAndFeel.setLanguage (language);
+        panel().getEditorLook().setLanguage (language);
         panel().onAboutLanguageChanged (language);
 
         panel().onLoadIrClicked();

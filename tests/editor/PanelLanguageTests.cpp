@@ -25,7 +25,7 @@ class PanelLanguage : public PanelTest
 protected:
     void switchLanguage (UiLanguage language)
     {
-        panel().lookAndFeel.setLanguage (language);
+        panel().getEditorLook().setLanguage (language);
         panel().onAboutLanguageChanged (language);
     }
 
@@ -94,7 +94,7 @@ TEST_F (PanelLanguage, EveryVisibleTextIsTranslated)
 // the overlays open, has a glyph in the face that draws it, in all three languages.
 TEST_F (PanelLanguage, EveryVisibleTextHasItsGlyphs)
 {
-    const auto& faces = panel().lookAndFeel.getTextFaces();
+    const auto& faces = panel().getEditorLook().getTextFaces();
 
     for (const auto language : { UiLanguage::english, UiLanguage::simplifiedChinese, UiLanguage::japanese })
     {
@@ -112,7 +112,7 @@ TEST_F (PanelLanguage, EveryVisibleTextHasItsGlyphs)
         panel().onBrowserClosed();
         panel().onAboutClicked();
         EXPECT_EQ (pg::test::findTextsWithoutGlyphs (panel(), faces).joinIntoString ("\n"), "") << (int) language;
-        panel().aboutPanel.hide();
+        panel().getAboutPanel().hide();
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F (PanelLanguage, EveryVisibleTextHasItsGlyphs)
 // check sees each text as the drawing helpers place it.
 TEST_F (PanelLanguage, EveryTextFitsItsRoom)
 {
-    auto& look = panel().lookAndFeel;
+    auto& look = panel().getEditorLook();
 
     for (const auto language : { UiLanguage::english, UiLanguage::simplifiedChinese, UiLanguage::japanese })
     {
@@ -138,7 +138,7 @@ TEST_F (PanelLanguage, EveryTextFitsItsRoom)
             EXPECT_GT (check.getNumTextsSeen(), 10);
             EXPECT_EQ (check.takeFindings(), "");
 
-            for (auto& [box, items] : panel().registeredChoices)
+            for (auto& [box, items] : panel().getRegisteredChoices())
             {
                 auto* choice = dynamic_cast<pg::ui::DornChoice*> (box);
                 if (choice == nullptr || ! choice->isShowing())
@@ -175,7 +175,7 @@ TEST_F (PanelLanguage, EveryTextFitsItsRoom)
         panel().onAboutClicked();
         pg::test::snapshot (panel());
         EXPECT_EQ (check.takeFindings(), "") << (int) language << " About";
-        panel().aboutPanel.hide();
+        panel().getAboutPanel().hide();
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F (PanelLanguage, TooltipsTranslateAndComeBackExactly)
         // A box makes its label anew on every language switch; the box itself is
         // checked. The About panel translates its own texts and has its own tests.
         if (dynamic_cast<juce::ComboBox*> (c.getParentComponent()) != nullptr
-            || panel().aboutPanel.isParentOf (&c))
+            || panel().getAboutPanel().isParentOf (&c))
             return;
 
         if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&c); client != nullptr && client->getTooltip().isNotEmpty())
@@ -220,7 +220,7 @@ TEST_F (PanelLanguage, TooltipsTranslateAndComeBackExactly)
         EXPECT_EQ (tip (component), english) << component->getName();
 
     // The boxes' labels carry their box's tooltip (the label takes the pointer first).
-    for (auto& [box, items] : panel().registeredChoices)
+    for (auto& [box, items] : panel().getRegisteredChoices())
     {
         for (auto* child : box->getChildren())
         {
@@ -248,7 +248,7 @@ TEST_F (PanelLanguage, SwitchingKeepsEveryBoxSelection)
     panel().refreshFromParameters();
 
     std::vector<int> selected;
-    for (auto& [box, items] : panel().registeredChoices)
+    for (auto& [box, items] : panel().getRegisteredChoices())
     {
         EXPECT_EQ (box->getNumItems(), items.size()) << box->getName();
         selected.push_back (box->getSelectedId());
@@ -261,9 +261,9 @@ TEST_F (PanelLanguage, SwitchingKeepsEveryBoxSelection)
         switchLanguage (language);
         for (size_t i = 0; i < selected.size(); ++i)
         {
-            auto* box = panel().registeredChoices[i].first;
+            auto* box = panel().getRegisteredChoices()[i].first;
             EXPECT_EQ (box->getSelectedId(), selected[i]) << box->getName();
-            EXPECT_EQ (box->getNumItems(), panel().registeredChoices[i].second.size()) << box->getName();
+            EXPECT_EQ (box->getNumItems(), panel().getRegisteredChoices()[i].second.size()) << box->getName();
         }
 
         juce::MemoryBlock after;
@@ -271,7 +271,7 @@ TEST_F (PanelLanguage, SwitchingKeepsEveryBoxSelection)
         EXPECT_EQ (after, before);
     }
 
-    EXPECT_EQ (panel().guitarModelChoice.getText(), "J-Bass");
+    EXPECT_EQ (choiceBox ("pg-guitarModel-control").getText(), "J-Bass");
 }
 
 } // namespace

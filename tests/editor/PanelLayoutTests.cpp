@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "editor/PanelTables.h"
 
 #include <algorithm>
 #include <set>
@@ -91,9 +92,11 @@ protected:
     std::set<juce::String> visibleKnobs()
     {
         std::set<juce::String> ids;
-        for (auto& knob : panel().knobs)
-            if (knob->isVisible())
-                ids.insert (knob->getComponentID());
+        panel().forEachKnob ([&ids] (juce::Component& knob)
+        {
+            if (knob.isVisible())
+                ids.insert (knob.getComponentID());
+        });
         return ids;
     }
 
@@ -240,6 +243,27 @@ TEST_F (PanelLayout, ReadoutsFollowArticulationAndStrumModes)
     EXPECT_EQ (control ("pg-strumDynamics-control").getBounds(), juce::Rectangle<int> (818, 577, 122, 47));
 }
 
+// Each knob of the table sits on exactly one page and is found by its
+// parameter, as a direct child of the panel named after that parameter.
+TEST_F (PanelLayout, EveryKnobBelongsToOnePage)
+{
+    std::set<juce::Component*> knobs;
+    panel().forEachKnob ([&knobs] (juce::Component& knob) { EXPECT_TRUE (knobs.insert (&knob).second); });
+    EXPECT_EQ (knobs.size(), pg::ui::knobTable.size());
+
+    for (const auto& row : pg::ui::knobTable)
+    {
+        const juce::String id (pg::ParameterIds[(size_t) row.parameter]);
+        auto* knob = panel().findKnob (id);
+        ASSERT_NE (knob, nullptr) << id;
+        EXPECT_EQ (knob->getComponentID(), "pg-" + id + "-control");
+        EXPECT_EQ (knob->getParentComponent(), &panel()) << id;
+        EXPECT_EQ (knobs.count (knob), 1u) << id;
+    }
+
+    EXPECT_EQ (panel().findKnob ("noSuchParameter"), nullptr);
+}
+
 // A new editor starts on BASIC with only the BASIC controls, the header and the tabs showing.
 TEST_F (PanelLayout, NewEditorShowsTheBasicPage)
 {
@@ -271,11 +295,11 @@ TEST_F (PanelLayout, AboutHidesEveryPageControl)
     panel().onAboutClicked();
 
     for (auto* child : panel().getChildren())
-        if (child != &panel().aboutPanel)
+        if (child != &panel().getAboutPanel())
             EXPECT_FALSE (child->isVisible()) << child->getName();
 
-    EXPECT_TRUE (panel().aboutPanel.isVisible());
-    panel().aboutPanel.hide();
+    EXPECT_TRUE (panel().getAboutPanel().isVisible());
+    panel().getAboutPanel().hide();
     EXPECT_TRUE (control ("pg-guitarModel-control").isVisible());
     EXPECT_EQ (control ("pg-guitarModel-control").getBounds(), juce::Rectangle<int> (400, 87, 200, 45));
 }

@@ -18,7 +18,7 @@ TEST_F (PanelTest, ClosingTheEditorWhileBrowsingRestoresTheState)
     processor->getStateInformation (before);
 
     panel().onFactoryPresetClicked();
-    ASSERT_TRUE (panel().presetBrowser.isVisible());
+    ASSERT_TRUE (panel().getPresetBrowser().isVisible());
     for (int program : { 3, 7, 11 })
     {
         panel().onBrowserSelect (program);
@@ -39,7 +39,7 @@ TEST_F (PanelTest, ConfirmKeepsTheSelectionAndCancelRestores)
     panel().onFactoryPresetClicked();
     panel().onBrowserSelect (5);
     panel().onBrowserLoad (5);
-    EXPECT_FALSE (panel().presetBrowser.isVisible());
+    EXPECT_FALSE (panel().getPresetBrowser().isVisible());
     EXPECT_EQ (processor->currentPresetIndex.load(), 5);
     closeEditor();
     EXPECT_EQ (processor->currentPresetIndex.load(), 5);
@@ -51,7 +51,7 @@ TEST_F (PanelTest, ConfirmKeepsTheSelectionAndCancelRestores)
     panel().onBrowserSelect (9);
     panel().onBrowserPreview (9);
     EXPECT_TRUE (processor->auditionActive.load() || processor->getCurrentProgram() == 9);
-    panel().presetBrowser.cancel();
+    panel().getPresetBrowser().cancel();
     juce::MemoryBlock after;
     processor->getStateInformation (after);
     EXPECT_EQ (after, confirmed);
@@ -139,7 +139,7 @@ TEST_F (PanelTest, OpenAndCloseWhileRendering)
         openEditor();
         panel().timerCallback();
         // A fretboard note held as the window closes (the timer would end it, as no real button is down).
-        auto& fretboard = panel().fretboard;
+        auto& fretboard = panel().getFretboard();
         fretboard.setBounds (30, 150, 940, 180);
         const juce::Point<float> onString (400.0f, 90.0f);
         fretboard.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onString, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,

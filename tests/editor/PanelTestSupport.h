@@ -115,6 +115,8 @@ protected:
         return c != nullptr ? *c : none;
     }
 
+    juce::ComboBox& choiceBox (const juce::String& id) { return dynamic_cast<juce::ComboBox&> (control (id)); }
+
     // The tab, sub-tab and section chosen through their own handlers.
     void showPage (int tab, int subTab = 0, int section = 0)
     {

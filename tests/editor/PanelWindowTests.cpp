@@ -99,7 +99,7 @@ TEST_F (PanelWindows, TheAreaADismissedAlertCoveredIsRepainted)
 // editor's look, its Chinese text would turn to boxes).
 TEST_F (PanelWindows, AnOpenAlertClosesWithTheEditor)
 {
-    panel().lookAndFeel.setLanguage (pg::ui::UiLanguage::simplifiedChinese);
+    panel().getEditorLook().setLanguage (pg::ui::UiLanguage::simplifiedChinese);
     panel().onAboutLanguageChanged (pg::ui::UiLanguage::simplifiedChinese);
     ASSERT_NE (openAlert(), nullptr);
     ASSERT_NE (openAlert(), nullptr); // a second one over the first

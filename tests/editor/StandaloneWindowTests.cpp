@@ -112,9 +112,9 @@ TEST_F (StandaloneProgram, EndingWhileBrowsingKeepsTheStateFromBefore)
         processor->getStateInformation (before);
 
         panel().onFactoryPresetClicked();
-        ASSERT_TRUE (panel().presetBrowser.isVisible());
+        ASSERT_TRUE (panel().getPresetBrowser().isVisible());
         for (int i = 0; i < 2; ++i)
-            panel().presetBrowser.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+            panel().getPresetBrowser().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         ASSERT_NE (processor->currentPresetIndex.load(), 0);
 
         way.take();
