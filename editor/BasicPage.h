@@ -11,7 +11,7 @@ class PvmsPanel;
 
 // The BASIC tab: the guitar model and type, the string layout and playing
 // modes, the pickups and their blend, and the six main knobs on their cards.
-class BasicPage
+class BasicPage : public PageKnobs
 {
 public:
     BasicPage (PageBuilder& builder, PvmsPanel& panel);
@@ -27,20 +27,10 @@ public:
     int chosenGuitarModel() const { return guitarModelChoice.getSelectedId() - 1; }
     int chosenGuitarRange() const { return guitarTypeChoice.getSelectedId() - 1; }
 
-    template <typename Visit>
-    void forEachKnob (Visit&& visit)
-    {
-        for (auto& place : knobs)
-            visit (*place.knob);
-    }
-
-    DornKnob* findKnob (const juce::String& parameterId) const { return findKnobIn (knobs, parameterId); }
-
 private:
     const Style& style;
     DornLookAndFeel& look;
     PvmsProcessor& processor;
-    std::vector<PlacedKnob> knobs;
     DornChoice guitarModelChoice;
     ModelArrow previousModelButton { 0 };
     ModelArrow nextModelButton { 1 };

@@ -13,7 +13,7 @@ class PvmsPanel;
 // One section of the FX & CAB tab, shown under its section tab: its knobs,
 // its own controls (the drive or modulation type, the cabinet's file buttons)
 // and what it paints (its captions, the cabinet's name, the output meters).
-class FxSection
+class FxSection : public PageKnobs
 {
 public:
     FxSection (PageBuilder& builder, PvmsPanel& panel, int section);
@@ -23,20 +23,10 @@ public:
     void detach();
     void disconnectHandlers();
 
-    template <typename Visit>
-    void forEachKnob (Visit&& visit)
-    {
-        for (auto& place : knobs)
-            visit (*place.knob);
-    }
-
-    DornKnob* findKnob (const juce::String& parameterId) const { return findKnobIn (knobs, parameterId); }
-
 private:
     const int section;
     PvmsProcessor& processor;
     const Style& style;
-    std::vector<PlacedKnob> knobs;
     // The drive and modulation sections' type box.
     std::unique_ptr<DornChoice> typeChoice;
     std::unique_ptr<ComboAttachment> typeAttachment;

@@ -53,6 +53,23 @@ void hideKnobs (std::vector<PlacedKnob>& knobs);
 // The knob of a parameter among a page's knobs, or nullptr.
 DornKnob* findKnobIn (const std::vector<PlacedKnob>& knobs, const juce::String& parameterId);
 
+// The knobs a page or an effect section owns: visited in order, or found by parameter.
+class PageKnobs
+{
+public:
+    template <typename Visit>
+    void forEachKnob (Visit&& visit)
+    {
+        for (auto& place : knobs)
+            visit (*place.knob);
+    }
+
+    DornKnob* findKnob (const juce::String& parameterId) const { return findKnobIn (knobs, parameterId); }
+
+protected:
+    std::vector<PlacedKnob> knobs;
+};
+
 // The stacking order of the panel's children, back to front: a child added
 // later lies above one added earlier and receives the mouse first. The pages
 // are built one after the other; their controls interleave here.

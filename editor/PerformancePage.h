@@ -13,7 +13,7 @@ class PvmsPanel;
 // The PERFORMANCE tab: its two sub-tabs, the playing sub-page (noise and pluck
 // knobs, the seed, slap and pop, the strum readouts) and the keys sub-page
 // (each string slot's key-switch note and the held techniques).
-class PerformancePage
+class PerformancePage : public PageKnobs
 {
 public:
     PerformancePage (PageBuilder& builder, PvmsPanel& panel);
@@ -37,15 +37,6 @@ public:
     // The seed editor shows a seed; while it has the keyboard focus only when overwriteTyped is set.
     void showSeed (int seed, bool overwriteTyped);
 
-    template <typename Visit>
-    void forEachKnob (Visit&& visit)
-    {
-        for (auto& place : knobs)
-            visit (*place.knob);
-    }
-
-    DornKnob* findKnob (const juce::String& parameterId) const { return findKnobIn (knobs, parameterId); }
-
 private:
     void setSeed (int seed);
     void paintPlaying (juce::Graphics& g, bool strum) const;
@@ -53,7 +44,6 @@ private:
 
     PvmsProcessor& processor;
     const Style& style;
-    std::vector<PlacedKnob> knobs;
     std::array<std::unique_ptr<SectionTab>, numPerformanceSubTabs> performanceTabs;
     std::unique_ptr<DornReadout> strumTimeReadout, strumDynamicsReadout;
     std::array<juce::TextEditor, maxStrings> keySwitchEditors;

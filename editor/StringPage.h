@@ -13,7 +13,7 @@ class PvmsPanel;
 
 // The STRING tab: the envelope plot, the string character, the gauge knobs
 // and each string slot's construction with its gauge.
-class StringPage
+class StringPage : public PageKnobs
 {
 public:
     StringPage (PageBuilder& builder, PvmsPanel& panel);
@@ -27,20 +27,10 @@ public:
     void refreshWoundCaptions (int stringCount);
     ResponsePlot& getEnvelopePlot() noexcept { return envelopePlot; }
 
-    template <typename Visit>
-    void forEachKnob (Visit&& visit)
-    {
-        for (auto& place : knobs)
-            visit (*place.knob);
-    }
-
-    DornKnob* findKnob (const juce::String& parameterId) const { return findKnobIn (knobs, parameterId); }
-
 private:
     PvmsProcessor& processor;
     const Style& style;
     ResponsePlot envelopePlot;
-    std::vector<PlacedKnob> knobs;
     std::array<juce::TextButton, maxStrings> woundToggles;
     DornChoice stringCharacterChoice;
     std::array<std::unique_ptr<ButtonAttachment>, maxStrings> woundAttachments;

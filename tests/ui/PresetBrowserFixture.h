@@ -94,4 +94,24 @@ protected:
     std::vector<Call> calls;
 };
 
+// The browser at the editor's full 1000 x 660 size, painted into an image.
+class FullSizePresetBrowserFixture : public PresetBrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        width = 1000;
+        height = 660;
+        PresetBrowserFixture::SetUp();
+    }
+
+    juce::Image render()
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        browser->paint (g);
+        return image;
+    }
+};
+
 } // namespace pg::test

@@ -7,24 +7,9 @@
 namespace
 {
 
-class PresetBrowserPaintingTest : public pg::test::PresetBrowserFixture
+class PresetBrowserPaintingTest : public pg::test::FullSizePresetBrowserFixture
 {
 protected:
-    void SetUp() override
-    {
-        width = 1000;
-        height = 660;
-        PresetBrowserFixture::SetUp();
-    }
-
-    juce::Image render()
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        browser->paint (g);
-        return image;
-    }
-
     static juce::uint32 argb (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
 
     // Whether two colours match within a small rounding tolerance per channel.

@@ -3,23 +3,9 @@
 namespace
 {
 
-class PresetBrowserSelectedRow : public pg::test::PresetBrowserFixture
+class PresetBrowserSelectedRow : public pg::test::FullSizePresetBrowserFixture
 {
 protected:
-    void SetUp() override
-    {
-        width = 1000;
-        height = 660;
-        PresetBrowserFixture::SetUp();
-    }
-
-    juce::Image render()
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        browser->paint (g);
-        return image;
-    }
 
     // The top of a list row as drawn at the current scroll position.
     int rowTop (int row) const { return (int) std::lround (99.0f + 51.0f * ((float) row - browser->scrollPosition)); }

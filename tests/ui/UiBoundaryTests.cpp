@@ -74,24 +74,7 @@ TEST (VectorArtworkInk, FillsInOffWhite)
     EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xfff3f1ecu);
 }
 
-class PresetBrowserEdges : public pg::test::PresetBrowserFixture
-{
-protected:
-    void SetUp() override
-    {
-        width = 1000;
-        height = 660;
-        PresetBrowserFixture::SetUp();
-    }
-
-    juce::Image render()
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        browser->paint (g);
-        return image;
-    }
-};
+using PresetBrowserEdges = pg::test::FullSizePresetBrowserFixture;
 
 // Opening the browser on any program selects that program's entry.
 TEST_F (PresetBrowserEdges, ShowSelectsEveryProgram)
