@@ -5,24 +5,9 @@
 namespace
 {
 
-using pg::test::findDesktopWindow;
-using pg::test::runMessagesFor;
+using pg::test::takeAlert;
 
-class AlertMessages : public pg::test::DesktopPanelTest
-{
-protected:
-    // The text of the alert now showing (title, ". ", message), which is then dismissed.
-    juce::String takeAlert()
-    {
-        auto* alert = findDesktopWindow<juce::AlertWindow>();
-        if (alert == nullptr)
-            return {};
-        const auto text = alert->getDescription();
-        alert->exitModalState (0);
-        runMessagesFor (50);
-        return text;
-    }
-};
+using AlertMessages = pg::test::DesktopPanelTest;
 
 // A refusal's title and message reach the user in the interface language; a
 // message the translations do not know is shown as the processor wrote it.

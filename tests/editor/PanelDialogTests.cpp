@@ -10,6 +10,7 @@ namespace
 using pg::test::findComponent;
 using pg::test::findDesktopWindow;
 using pg::test::runMessagesFor;
+using pg::test::takeAlert;
 
 // The preset and impulse-response dialogs, driven through JUCE's own chooser
 // window (no desktop dialog helper is installed here), and the alerts their
@@ -44,18 +45,6 @@ protected:
         runMessagesFor (150);
     }
 
-    // The text of the alert now showing (title, ". ", message), which is then dismissed.
-    juce::String takeAlert()
-    {
-        auto* alert = findDesktopWindow<juce::AlertWindow>();
-        if (alert == nullptr)
-            return {};
-
-        const auto text = alert->getDescription();
-        alert->exitModalState (0);
-        runMessagesFor (50);
-        return text;
-    }
 
     const juce::File folder = base.getChildFile ("files");
 };

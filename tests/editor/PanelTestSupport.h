@@ -43,6 +43,20 @@ WindowType* findDesktopWindow()
     return nullptr;
 }
 
+// The text of the alert now showing (title, ". ", message), which is then
+// dismissed; empty when no alert shows within a second.
+inline juce::String takeAlert()
+{
+    auto* alert = findDesktopWindow<juce::AlertWindow>();
+    if (alert == nullptr)
+        return {};
+
+    const auto text = alert->getDescription();
+    alert->exitModalState (0);
+    runMessagesFor (50);
+    return text;
+}
+
 // The first component under root (depth first, root included) that passes the test.
 inline juce::Component* findComponent (juce::Component& root, const std::function<bool (juce::Component&)>& test)
 {
