@@ -79,7 +79,9 @@ TEST_F (PanelWindows, TheAreaADismissedAlertCoveredIsRepainted)
         probe.painted = {};
 
         pressOk (*alert);
-        runMessagesFor (150);
+        // A few timer ticks; a slow (instrumented) build may need more of them.
+        for (int wait = 0; wait < 100 && ! probe.painted.contains (covered); ++wait)
+            runMessagesFor (20);
         EXPECT_TRUE (probe.painted.contains (covered)) << probe.painted.toString() << " / " << covered.toString();
         EXPECT_EQ (findDesktopWindow<juce::AlertWindow>(), nullptr);
     }
