@@ -231,11 +231,38 @@ inline std::uint64_t readField (const juce::MemoryBlock& bytes, const SizeField&
     return x;
 }
 
+// The fields of a "fmt " body, each as any 16 or 32 bits.
+struct WaveFormatFields
+{
+    std::uint16_t format = 1, channels = 1;
+    std::uint32_t rate = 48000, byteRate = 48000 * 3;
+    std::uint16_t blockAlign = 3, bits = 24;
+};
+
+inline Body waveFormat (const WaveFormatFields& f)
+{
+    return Body().le (f.format, 2).le (f.channels, 2).le (f.rate, 4).le (f.byteRate, 4).le (f.blockAlign, 2).le (f.bits, 2);
+}
+
+// WAVE_FORMAT_EXTENSIBLE (its format code replaces f's): the same fields, the
+// extension's size (22), the valid bits, the channel mask and the PCM sub-format.
+inline Body extensibleFormat (WaveFormatFields f, std::uint32_t channelMask)
+{
+    f.format = 0xfffe;
+    auto b = waveFormat (f);
+    b.le (22, 2).le (f.bits, 2).le (channelMask, 4);
+    b.le (1, 4).le (0, 2).le (0x10, 2).be (0x800000aa00389b71ull, 8);
+    return b;
+}
+
 // A mono 24-bit 48 kHz "fmt " body and its sound: a decaying alternating ramp.
 inline Body pcmFormat (int channels = 1)
 {
-    return Body().le (1, 2).le ((std::uint64_t) channels, 2).le (48000, 4).le (48000u * 3u * (unsigned) channels, 4)
-                 .le (3u * (unsigned) channels, 2).le (24, 2);
+    WaveFormatFields f;
+    f.channels = (std::uint16_t) channels;
+    f.byteRate = 48000u * 3u * (unsigned) channels;
+    f.blockAlign = (std::uint16_t) (3 * channels);
+    return waveFormat (f);
 }
 
 inline Body pcmSound (int frames, int channels = 1, bool bigEndian = false, int bytesPerSample = 3)
