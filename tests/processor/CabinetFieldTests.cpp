@@ -3,6 +3,7 @@
 #include "WatchedChild.h"
 #include "WavBytes.h"
 
+#include "engine/fx/AudioChunkWalker.h"
 #include "processor/ParameterTreeMigration.h"
 #include "processor/PvmsProcessor.h"
 
@@ -118,6 +119,54 @@ TEST (CabinetFields, FieldsTheReadersCannotComputeWithAreRefused)
         const auto report = test::runWatched ([&] (const test::ReportStep& step) { step (test::decodeOutcome (c.make())); });
         EXPECT_TRUE (report.finished && report.bytes.size() == 1 && report.bytes[0] == c.expected)
             << c.name << ": " << describe (report) << ", expected " << test::outcomeName (c.expected);
+    }
+}
+
+// Each field the readers compute with, at the edges of what it may hold, as
+// the walk judges it before any reader sees the file.
+TEST (CabinetFields, EachFieldIsCheckedAtItsEdges)
+{
+    using Fault = AudioChunkWalker::Fault;
+    constexpr auto ok = Fault::none, outside = Fault::outsideLimits, unreadable = Fault::unreadable;
+    struct Case
+    {
+        const char* seed;
+        const char* field;
+        std::uint64_t value;
+        Fault expected;
+    };
+    const Case cases[] = {
+        { "PCM", "channels", 2, ok }, { "PCM", "channels", 3, outside }, { "PCM", "channels", 0, outside },
+        { "PCM", "channels", 0xffff, outside },
+        { "PCM", "rate", 8000, ok }, { "PCM", "rate", 7999, outside }, { "PCM", "rate", 192000, ok },
+        { "PCM", "rate", 192001, outside }, { "PCM", "rate", 0, outside }, { "PCM", "rate", 0xffffffff, outside },
+        { "width from the byte rate", "rate", 0xffffffff, outside },
+        { "extensible", "channel mask", 0x80000000, unreadable }, { "extensible", "channel mask", 0x80000001, ok },
+        { "extensible", "channel mask", 0x7fffffff, ok }, { "extensible", "channel mask", 0, ok },
+        { "RF64", "RF64 data size", 1ull << 62, ok }, { "RF64", "RF64 data size", (1ull << 62) + 1, unreadable },
+        { "RF64", "RF64 data size", 1ull << 63, unreadable }, { "RF64", "RF64 data size", 0, ok },
+        { "AIFF", "COMM channels", 2, ok }, { "AIFF", "COMM channels", 3, outside }, { "AIFF", "COMM channels", 0xffff, outside },
+        { "AIFF", "COMM frames", 1, ok }, { "AIFF", "COMM frames", 0, outside }, { "AIFF", "COMM frames", 0x80000000, outside },
+        { "AIFF", "COMM frames", 0x7fffffff, ok },
+        { "AIFF", "COMM bits", 8, ok }, { "AIFF", "COMM bits", 32, ok }, { "AIFF", "COMM bits", 0, unreadable },
+        { "AIFF", "COMM bits", 12, unreadable }, { "AIFF", "COMM bits", 40, unreadable }, { "AIFF", "COMM bits", 0xfff8, unreadable },
+        // The seed's exponent shifts the mantissa's top 32 bits right by 16.
+        { "AIFF", "rate mantissa", 8000u << 16, ok }, { "AIFF", "rate mantissa", (8000u << 16) - 1, outside },
+        { "AIFF", "rate exponent", 0x4010, ok }, { "AIFF", "rate exponent", 0x4011, outside }, // 192 and 384 kHz
+        { "AIFF", "sound offset", 48, ok }, { "AIFF", "sound offset", 49, unreadable }, { "AIFF", "sound offset", 0xfffffff8, unreadable },
+        { "AIFF", "SSND size", 7, unreadable },
+    };
+    const AudioChunkWalker::FieldLimits limits { ImpulseResponseLimits::maxChannels, ImpulseResponseLimits::minSampleRate,
+                                                 ImpulseResponseLimits::maxSampleRate };
+    for (const auto& c : cases)
+    {
+        const auto seed = test::seedNamed (c.seed);
+        const auto* field = test::fieldOf (seed, c.field);
+        ASSERT_NE (field, nullptr) << c.seed << ", " << c.field;
+        auto bytes = seed.bytes;
+        test::setField (bytes, field->at, c.value);
+        EXPECT_EQ (AudioChunkWalker (bytes.getData(), bytes.getSize(), limits).getFault(), c.expected)
+            << c.seed << ", " << c.field << " = " << c.value;
     }
 }
 

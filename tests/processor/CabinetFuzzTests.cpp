@@ -312,82 +312,6 @@ INSTANTIATE_TEST_SUITE_P (Kinds, ChunkFuzz, ::testing::Range (0, (int) test::met
 //==============================================================================
 namespace
 {
-// A numeric field of a chunk the readers compute with: the chunk, its name,
-// where it is in the body (-4: the chunk's size) and its width.
-struct FieldSpec
-{
-    const char* chunk;
-    const char* name;
-    int offset;
-    int width;
-};
-
-const FieldSpec fieldSpecs[] = {
-    { "fmt ", "fmt size", -4, 4 }, { "fmt ", "format", 0, 2 }, { "fmt ", "channels", 2, 2 }, { "fmt ", "rate", 4, 4 },
-    { "fmt ", "byte rate", 8, 4 }, { "fmt ", "block align", 12, 2 }, { "fmt ", "bits", 14, 2 },
-    { "fmt ", "extension size", 16, 2 }, { "fmt ", "valid bits", 18, 2 }, { "fmt ", "channel mask", 20, 4 },
-    { "fmt ", "sub-format", 24, 4 },
-    { "data", "data size", -4, 4 },
-    { "ds64", "ds64 size", -4, 4 }, { "ds64", "RF64 size", 0, 8 }, { "ds64", "RF64 data size", 8, 8 },
-    { "ds64", "RF64 sample count", 16, 8 }, { "ds64", "RF64 table length", 24, 4 },
-    { "COMM", "COMM size", -4, 4 }, { "COMM", "COMM channels", 0, 2 }, { "COMM", "COMM frames", 2, 4 },
-    { "COMM", "COMM bits", 6, 2 }, { "COMM", "rate exponent", 8, 2 }, { "COMM", "rate mantissa", 10, 4 },
-    { "COMM", "rate mantissa low", 14, 4 },
-    { "SSND", "SSND size", -4, 4 }, { "SSND", "sound offset", 0, 4 }, { "SSND", "block size", 4, 4 },
-};
-
-struct SeedField
-{
-    const char* chunk;
-    const char* name;
-    test::SizeField at;
-};
-
-struct FieldSeed
-{
-    const char* name;
-    juce::MemoryBlock bytes;
-    std::vector<SeedField> fields; // every field of fieldSpecs the file holds
-};
-
-FieldSeed fieldSeed (const char* name, test::Container container, const std::vector<test::Chunk>& chunks)
-{
-    FieldSeed seed { name, test::makeChunkFile (container, chunks).bytes, {} };
-    const bool big = test::isAiff (container);
-    const auto* b = static_cast<const char*> (seed.bytes.getData());
-    for (const auto& spec : fieldSpecs)
-        for (std::size_t at = 12; at + 8 <= seed.bytes.getSize(); at += 2)
-            if (std::memcmp (b + at, spec.chunk, 4) == 0)
-            {
-                const test::SizeField size { at + 4, 4, big };
-                if (spec.offset + spec.width <= (int) test::readField (seed.bytes, size))
-                    seed.fields.push_back ({ spec.chunk, spec.name, { (std::size_t) ((std::int64_t) at + 8 + spec.offset), spec.width, big } });
-                break;
-            }
-    return seed;
-}
-
-// Files for each layout whose fields the readers compute with: PCM, a width
-// over 64 bits (taken from the byte rate), the extensible format, RF64, AIFF
-// and AIFF-C.
-std::vector<FieldSeed> fieldSeeds()
-{
-    using test::Body;
-    using test::Container;
-    constexpr int frames = 24;
-    test::WaveFormatFields derived;
-    derived.bits = 65;
-    return {
-        fieldSeed ("PCM", Container::riff, { { "fmt ", test::pcmFormat() }, { "data", test::pcmSound (frames), true } }),
-        fieldSeed ("width from the byte rate", Container::riff, { { "fmt ", test::waveFormat (derived) }, { "data", test::pcmSound (frames), true } }),
-        fieldSeed ("extensible", Container::riff, { { "fmt ", test::extensibleFormat ({}, 4) }, { "data", test::pcmSound (frames), true } }),
-        fieldSeed ("RF64", Container::rf64, { { "fmt ", test::pcmFormat() }, { "data", test::pcmSound (frames), true } }),
-        fieldSeed ("AIFF", Container::aiff, { { "COMM", test::aiffFormat (frames, false) }, { "SSND", test::aiffSound (frames), true } }),
-        fieldSeed ("AIFF-C", Container::aifc, { { "FVER", Body().be (0xa2805140u, 4) }, { "COMM", test::aiffFormat (frames, true) },
-                                                { "SSND", test::aiffSound (frames), true } }),
-    };
-}
-
 // 0, 1, 2, the largest positive, the smallest negative and all ones of the
 // field's width, and their neighbours; 64-bit fields also take the 32-bit ones.
 std::vector<std::uint64_t> fieldValues (int width)
@@ -418,7 +342,7 @@ struct FieldChange
 
 // Every choice of `size` fields from `first` on, each at each of its values
 // (other than the seed's); three at a time only within one chunk.
-void addChanges (const FieldSeed& seed, const std::vector<std::vector<std::uint64_t>>& values, const FieldChange& c, int first,
+void addChanges (const test::FieldSeed& seed, const std::vector<std::vector<std::uint64_t>>& values, const FieldChange& c, int first,
                  int size, std::vector<FieldChange>& out)
 {
     if (c.count == size)
@@ -441,7 +365,7 @@ void addChanges (const FieldSeed& seed, const std::vector<std::vector<std::uint6
     }
 }
 
-std::vector<FieldChange> fieldChanges (const FieldSeed& seed)
+std::vector<FieldChange> fieldChanges (const test::FieldSeed& seed)
 {
     std::vector<std::vector<std::uint64_t>> values;
     for (const auto& f : seed.fields)
@@ -456,7 +380,7 @@ std::vector<FieldChange> fieldChanges (const FieldSeed& seed)
     return changes;
 }
 
-juce::MemoryBlock changed (const FieldSeed& seed, const FieldChange& c)
+juce::MemoryBlock changed (const test::FieldSeed& seed, const FieldChange& c)
 {
     auto bytes = seed.bytes;
     for (int i = 0; i < c.count; ++i)
@@ -481,7 +405,7 @@ constexpr std::uint8_t crashed = test::numOutcomes, hung = test::numOutcomes + 1
 // Runs the changes in children, each reporting one outcome per change: one
 // that traps or stops reporting is noted (crashed, hung) and the next child
 // goes on after it.
-std::vector<std::uint8_t> runInChildren (const FieldSeed& seed, const std::vector<FieldChange>& changes)
+std::vector<std::uint8_t> runInChildren (const test::FieldSeed& seed, const std::vector<FieldChange>& changes)
 {
     std::vector<std::uint8_t> outcomes;
     while (outcomes.size() < changes.size())
@@ -508,7 +432,7 @@ class FieldFuzz : public ::testing::TestWithParam<int> {};
 // one of the messages, or loads with the samples the framework reads.
 TEST_P (FieldFuzz, EveryFieldAtEveryEdgeGetsAResult)
 {
-    const auto seed = fieldSeeds()[(size_t) GetParam()];
+    const auto seed = test::fieldSeeds()[(size_t) GetParam()];
     ASSERT_EQ (test::decodeOutcome (seed.bytes, test::readDirectly (seed.bytes).get()), test::acceptedAsExpected) << seed.name;
     const auto changes = fieldChanges (seed);
     const auto outcomes = runInChildren (seed, changes);
@@ -557,9 +481,9 @@ TEST_P (FieldFuzz, EveryFieldAtEveryEdgeGetsAResult)
     EXPECT_EQ (wrong.size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P (Seeds, FieldFuzz, ::testing::Range (0, (int) fieldSeeds().size()),
+INSTANTIATE_TEST_SUITE_P (Seeds, FieldFuzz, ::testing::Range (0, (int) test::fieldSeeds().size()),
                           [] (const auto& seedInfo) {
-                              auto name = std::string (fieldSeeds()[(size_t) seedInfo.param].name);
+                              auto name = std::string (test::fieldSeeds()[(size_t) seedInfo.param].name);
                               std::replace_if (name.begin(), name.end(), [] (char ch) { return ! std::isalnum ((unsigned char) ch); }, '_');
                               return name;
                           });

@@ -461,4 +461,99 @@ private:
     std::vector<Case> caseList;
 };
 
+//==============================================================================
+// The numeric fields of the chunks the readers compute with, by name, in small
+// valid files of each layout, for tests that set them.
+
+// A numeric field of a chunk the readers compute with: the chunk, its name,
+// where it is in the body (-4: the chunk's size) and its width.
+struct FieldSpec
+{
+    const char* chunk;
+    const char* name;
+    int offset;
+    int width;
+};
+
+inline const FieldSpec fieldSpecs[] = {
+    { "fmt ", "fmt size", -4, 4 }, { "fmt ", "format", 0, 2 }, { "fmt ", "channels", 2, 2 }, { "fmt ", "rate", 4, 4 },
+    { "fmt ", "byte rate", 8, 4 }, { "fmt ", "block align", 12, 2 }, { "fmt ", "bits", 14, 2 },
+    { "fmt ", "extension size", 16, 2 }, { "fmt ", "valid bits", 18, 2 }, { "fmt ", "channel mask", 20, 4 },
+    { "fmt ", "sub-format", 24, 4 },
+    { "data", "data size", -4, 4 },
+    { "ds64", "ds64 size", -4, 4 }, { "ds64", "RF64 size", 0, 8 }, { "ds64", "RF64 data size", 8, 8 },
+    { "ds64", "RF64 sample count", 16, 8 }, { "ds64", "RF64 table length", 24, 4 },
+    { "COMM", "COMM size", -4, 4 }, { "COMM", "COMM channels", 0, 2 }, { "COMM", "COMM frames", 2, 4 },
+    { "COMM", "COMM bits", 6, 2 }, { "COMM", "rate exponent", 8, 2 }, { "COMM", "rate mantissa", 10, 4 },
+    { "COMM", "rate mantissa low", 14, 4 },
+    { "SSND", "SSND size", -4, 4 }, { "SSND", "sound offset", 0, 4 }, { "SSND", "block size", 4, 4 },
+};
+
+struct SeedField
+{
+    const char* chunk;
+    const char* name;
+    SizeField at;
+};
+
+struct FieldSeed
+{
+    const char* name;
+    juce::MemoryBlock bytes;
+    std::vector<SeedField> fields; // every field of fieldSpecs the file holds
+};
+
+inline FieldSeed fieldSeed (const char* name, Container container, const std::vector<Chunk>& chunks)
+{
+    FieldSeed seed { name, makeChunkFile (container, chunks).bytes, {} };
+    const bool big = isAiff (container);
+    const auto* b = static_cast<const char*> (seed.bytes.getData());
+    for (const auto& spec : fieldSpecs)
+        for (std::size_t at = 12; at + 8 <= seed.bytes.getSize(); at += 2)
+            if (std::memcmp (b + at, spec.chunk, 4) == 0)
+            {
+                const SizeField size { at + 4, 4, big };
+                if (spec.offset + spec.width <= (int) readField (seed.bytes, size))
+                    seed.fields.push_back ({ spec.chunk, spec.name, { (std::size_t) ((std::int64_t) at + 8 + spec.offset), spec.width, big } });
+                break;
+            }
+    return seed;
+}
+
+// Files for each layout whose fields the readers compute with: PCM, a width
+// over 64 bits (taken from the byte rate), the extensible format, RF64, AIFF
+// and AIFF-C.
+inline std::vector<FieldSeed> fieldSeeds()
+{
+    constexpr int frames = 24;
+    WaveFormatFields derived;
+    derived.bits = 65;
+    return {
+        fieldSeed ("PCM", Container::riff, { { "fmt ", pcmFormat() }, { "data", pcmSound (frames), true } }),
+        fieldSeed ("width from the byte rate", Container::riff, { { "fmt ", waveFormat (derived) }, { "data", pcmSound (frames), true } }),
+        fieldSeed ("extensible", Container::riff, { { "fmt ", extensibleFormat ({}, 4) }, { "data", pcmSound (frames), true } }),
+        fieldSeed ("RF64", Container::rf64, { { "fmt ", pcmFormat() }, { "data", pcmSound (frames), true } }),
+        fieldSeed ("AIFF", Container::aiff, { { "COMM", aiffFormat (frames, false) }, { "SSND", aiffSound (frames), true } }),
+        fieldSeed ("AIFF-C", Container::aifc, { { "FVER", Body().be (0xa2805140u, 4) }, { "COMM", aiffFormat (frames, true) },
+                                                { "SSND", aiffSound (frames), true } }),
+    };
+}
+
+// nullptr when the seed holds no such field.
+inline const SeedField* fieldOf (const FieldSeed& seed, const char* name)
+{
+    for (const auto& f : seed.fields)
+        if (std::string (f.name) == name)
+            return &f;
+    return nullptr;
+}
+
+inline FieldSeed seedNamed (const char* name)
+{
+    for (auto& seed : fieldSeeds())
+        if (std::string (seed.name) == name)
+            return seed;
+    return {};
+}
+
 } // namespace pg::test
