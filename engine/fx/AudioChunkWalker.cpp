@@ -206,12 +206,13 @@ Range rateRange (const Limits& l, std::int64_t)
 // plus an RF64 data size and its pad byte stays within its 64-bit position.
 constexpr std::int64_t largestRf64DataSize = std::int64_t { 1 } << 62;
 
-// The fields JUCE's WAV and AIFF readers compute with (the fields not listed
-// they skip or only compare). Each is refused outside the values the reader
-// computes with safely:
+// The fields JUCE's WAV and AIFF readers compute with (the others they skip,
+// only compare, or compute with safely once these hold). Each is refused
+// outside the values the reader computes with safely:
 // - WAV channels: multiplied by the sample width as unsigned int (16 bits
 //   sign-extended, so 0x8000 and up are near 2^32) to the frame size, the
-//   divisor of the sample reads, and divided into 8 times the frame size.
+//   divisor of the sample reads; over 64 bits, the divisor of 8 times the
+//   frame size; the count of channels the channel layout is filled up to.
 // - WAV rate: over 64 bits per sample the byte rate is divided by it as int
 //   (0 skips that, -1 with a byte rate of 0x80000000 traps). With a rate of
 //   8000 or more that frame size stays small; the byte rate, block align and
