@@ -7,16 +7,14 @@
 source "$(dirname "${BASH_SOURCE[0]}")/scratch-home-program.sh"
 
 settings="$home/.config/Palvern Guitar.settings"
-start_program
-# The first run saves its state when it is asked to end.
-for _ in $(seq 10); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-stop_running_program
-for _ in $(seq 150); do
+# The first run saves its state when it is asked to end (once it has ended).
+# One asked before it has set up its signal handling ends without saving: it
+# is asked again, later.
+for polls in 10 25 50; do
+  start_program
+  wait_while_running "$polls"
+  stop_running_program
   grep -q 'name="filterState"' "$settings" 2>/dev/null && break
-  sleep 0.2
 done
 grep -q 'name="filterState"' "$settings" || { echo "the first run saved no state" >&2; exit 1; }
 
@@ -60,9 +58,6 @@ PY
 
 start_program
 # 6 s to start (and, before the decoder checked these fields, to trap).
-for _ in $(seq 30); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
+wait_while_running 30
 stop_running_program
 echo "started on a saved state holding the trapping response"
