@@ -35,8 +35,8 @@ public:
     // What the fields of an acceptable file may say (the caller's own limits).
     struct FieldLimits
     {
-        int maxChannels = 2;
-        double minSampleRate = 8000.0, maxSampleRate = 192000.0;
+        int maxChannels;
+        double minSampleRate, maxSampleRate;
     };
 
     enum class Fault

@@ -1,7 +1,5 @@
 #include "engine/fx/ImpulseResponseNode.h"
 
-#include "engine/fx/AudioChunkWalker.h"
-
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -69,7 +67,7 @@ juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseR
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
 
-    const AudioChunkWalker chunks (data, size, { maxChannels, minSampleRate, maxSampleRate });
+    const AudioChunkWalker chunks (data, size, fieldLimits);
     if (chunks.getFault() == AudioChunkWalker::Fault::outsideLimits)
         return fail (outsideLimits);
     if (! chunks.canBeRead())

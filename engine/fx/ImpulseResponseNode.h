@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/fx/AudioChunkWalker.h"
 #include "engine/fx/PartitionedConvolver.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -34,6 +35,7 @@ namespace ImpulseResponseLimits
     constexpr std::size_t maxFileBytes = 8u * 1024u * 1024u;
     constexpr int maxChannels = 2;
     constexpr double minSampleRate = 8000.0, maxSampleRate = 192000.0, maxSeconds = 2.0;
+    constexpr AudioChunkWalker::FieldLimits fieldLimits { maxChannels, minSampleRate, maxSampleRate };
 }
 
 // Decodes WAV or AIFF bytes (not copied) into a node and checks them: size,

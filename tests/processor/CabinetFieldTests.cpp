@@ -156,8 +156,6 @@ TEST (CabinetFields, EachFieldIsCheckedAtItsEdges)
         { "AIFF", "sound offset", 48, ok }, { "AIFF", "sound offset", 49, unreadable }, { "AIFF", "sound offset", 0xfffffff8, unreadable },
         { "AIFF", "SSND size", 7, unreadable },
     };
-    const AudioChunkWalker::FieldLimits limits { ImpulseResponseLimits::maxChannels, ImpulseResponseLimits::minSampleRate,
-                                                 ImpulseResponseLimits::maxSampleRate };
     for (const auto& c : cases)
     {
         const auto seed = test::seedNamed (c.seed);
@@ -165,7 +163,7 @@ TEST (CabinetFields, EachFieldIsCheckedAtItsEdges)
         ASSERT_NE (field, nullptr) << c.seed << ", " << c.field;
         auto bytes = seed.bytes;
         test::setField (bytes, field->at, c.value);
-        EXPECT_EQ (AudioChunkWalker (bytes.getData(), bytes.getSize(), limits).getFault(), c.expected)
+        EXPECT_EQ (AudioChunkWalker (bytes.getData(), bytes.getSize(), ImpulseResponseLimits::fieldLimits).getFault(), c.expected)
             << c.seed << ", " << c.field << " = " << c.value;
     }
 }

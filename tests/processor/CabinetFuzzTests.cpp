@@ -394,7 +394,7 @@ std::uint8_t fieldOutcome (const juce::MemoryBlock& bytes)
 {
     ImpulseResponseNodePtr node;
     auto o = test::outcomeOf (decodeImpulseResponse (bytes.getData(), bytes.getSize(), node));
-    if (o == test::acceptedAsExpected && AudioChunkWalker (bytes.getData(), bytes.getSize(), {}).getPatches().empty()
+    if (o == test::acceptedAsExpected && AudioChunkWalker (bytes.getData(), bytes.getSize(), ImpulseResponseLimits::fieldLimits).getPatches().empty()
         && ! test::sameResponse (*node, *test::readDirectly (bytes)))
         o = test::acceptedDifferently;
     return o;
