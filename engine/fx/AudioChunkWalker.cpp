@@ -1,8 +1,10 @@
 #include "engine/fx/AudioChunkWalker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace pg
 {
@@ -50,6 +52,24 @@ public:
     std::uint64_t little (int bytes) noexcept { return number (bytes, false); }
     std::uint64_t big (int bytes) noexcept { return number (bytes, true); }
 
+    // The number at p, read as a reader reading on from before p reads it: 0
+    // when it runs past the end of the bytes.
+    std::uint64_t numberAt (std::int64_t p, int bytes, bool bigEndian) const noexcept
+    {
+        if (p < 0 || size - p < bytes)
+            return 0;
+        std::uint64_t x = 0;
+        for (int i = 0; i < bytes; ++i)
+            x |= (std::uint64_t) data[p + (bigEndian ? bytes - 1 - i : i)] << (8 * i);
+        return x;
+    }
+
+    // The n bytes at p, or nullptr when they run past the end.
+    const std::uint8_t* bytesAt (std::int64_t p, int n) const noexcept
+    {
+        return p >= 0 && size - p >= n ? data + p : nullptr;
+    }
+
     // Copies what is there of the next n bytes; returns how many.
     int copy (std::uint8_t* out, int n) noexcept
     {
@@ -67,9 +87,7 @@ private:
             pos = size;
             return 0;
         }
-        std::uint64_t x = 0;
-        for (int i = 0; i < bytes; ++i)
-            x |= (std::uint64_t) data[pos + (bigEndian ? bytes - 1 - i : i)] << (8 * i);
+        const auto x = numberAt (pos, bytes, bigEndian);
         pos += bytes;
         return x;
     }
@@ -137,8 +155,136 @@ private:
     std::int64_t start = 0, end = 0, formatReadEnd = 0;
 };
 
-// The WAV reader's header loop. False when the bytes cannot be read safely.
-bool walkWave (ChunkCursor& in, Runs& runs)
+using Fault = AudioChunkWalker::Fault;
+using Limits = AudioChunkWalker::FieldLimits;
+
+// The AIFF reader stops at a rate whose exponent it does not accept; for the
+// others it shifts the mantissa's top 32 bits right by 2 to 30 places.
+bool isAcceptedAiffRate (const std::uint8_t* rate) noexcept
+{
+    return (rate[0] & 0x80) == 0 && rate[0] > 0x3f && rate[0] <= 0x40 && ! (rate[0] == 0x40 && rate[1] > 0x1c);
+}
+
+// The chunks whose fields the readers compute with.
+enum class FieldChunk
+{
+    waveFormat,     // "fmt "
+    waveExtensible, // "fmt " of WAVE_FORMAT_EXTENSIBLE, 40 bytes or more
+    rf64Sizes,      // "ds64"
+    aiffFormat,     // "COMM"
+    aiffSound       // "SSND"
+};
+
+// How the reader reads a field: every one as a signed number of its width,
+// the AIFF rate as the whole number it makes of the 80-bit float.
+enum class Number { le16, le32, le64, be16, be32, aiffRate };
+
+struct Range
+{
+    std::int64_t low, high, step = 1;
+    bool holds (std::int64_t x) const noexcept { return x >= low && x <= high && (x - low) % step == 0; }
+};
+
+// One field the reader computes with, at offset in its chunk's body, and the
+// values it can compute with safely. chunkSize is the size the chunk claims.
+struct FieldCheck
+{
+    FieldChunk chunk;
+    int offset;
+    Number number;
+    Range (*accepted) (const Limits&, std::int64_t chunkSize);
+    Fault fault;
+};
+
+Range channelRange (const Limits& l, std::int64_t) { return { 1, l.maxChannels }; }
+Range rateRange (const Limits& l, std::int64_t)
+{
+    return { (std::int64_t) std::ceil (l.minSampleRate), (std::int64_t) std::floor (l.maxSampleRate) };
+}
+
+// Positions in the walked bytes are far below this, so the reader's position
+// plus an RF64 data size and its pad byte stays within its 64-bit position.
+constexpr std::int64_t largestRf64DataSize = std::int64_t { 1 } << 62;
+
+// The fields JUCE's WAV and AIFF readers compute with (the others they skip,
+// only compare, or compute with safely once these hold). Each is refused
+// outside the values the reader computes with safely:
+// - WAV channels: multiplied by the sample width as unsigned int (16 bits
+//   sign-extended, so 0x8000 and up are near 2^32) to the frame size, the
+//   divisor of the sample reads; over 64 bits, the divisor of 8 times the
+//   frame size; the count of channels the channel layout is filled up to.
+// - WAV rate: over 64 bits per sample the byte rate is divided by it as int
+//   (0 skips that, -1 with a byte rate of 0x80000000 traps). With a rate of
+//   8000 or more that frame size stays small; the byte rate, block align and
+//   width need no check of their own (the decoder checks the width the reader
+//   derives before it reads a sample).
+// - The extensible format's channel mask: made a BigInteger through std::abs,
+//   which overflows at INT_MIN.
+// - The RF64 data size: added with its pad byte to the reader's 64-bit position.
+// - AIFF channels and width: their product shifted right by 3 is the frame
+//   size the reader divides its buffer by without checking it is not 0.
+// - AIFF frames: the length the reader reads; 0 or less holds no response.
+// - AIFF rate: the mantissa shifted by the exponent, once the reader accepts it.
+// - The sound offset: where the reader takes the samples from; outside its
+//   chunk it would take other chunks' bytes.
+const FieldCheck fieldChecks[] = {
+    { FieldChunk::waveFormat, 2, Number::le16, channelRange, Fault::outsideLimits },
+    { FieldChunk::waveFormat, 4, Number::le32, rateRange, Fault::outsideLimits },
+    { FieldChunk::waveExtensible, 20, Number::le32,
+      [] (const Limits&, std::int64_t) { return Range { std::numeric_limits<std::int32_t>::min() + 1, std::numeric_limits<std::int32_t>::max() }; },
+      Fault::unreadable },
+    { FieldChunk::rf64Sizes, 8, Number::le64, [] (const Limits&, std::int64_t) { return Range { 0, largestRf64DataSize }; },
+      Fault::unreadable },
+    { FieldChunk::aiffFormat, 0, Number::be16, channelRange, Fault::outsideLimits },
+    { FieldChunk::aiffFormat, 2, Number::be32,
+      [] (const Limits&, std::int64_t) { return Range { 1, std::numeric_limits<std::int32_t>::max() }; }, Fault::outsideLimits },
+    { FieldChunk::aiffFormat, 6, Number::be16, [] (const Limits&, std::int64_t) { return Range { 8, 32, 8 }; }, Fault::unreadable },
+    { FieldChunk::aiffFormat, 8, Number::aiffRate, rateRange, Fault::outsideLimits },
+    { FieldChunk::aiffSound, 0, Number::be32, [] (const Limits&, std::int64_t size) { return Range { 0, size - 8 }; },
+      Fault::unreadable },
+};
+
+// The field as the reader reads it; nothing for a rate it does not compute.
+std::optional<std::int64_t> readField (const ChunkCursor& in, std::int64_t at, Number number) noexcept
+{
+    const auto signedNumber = [&in, at] (int bytes, bool bigEndian) {
+        const auto x = (std::int64_t) in.numberAt (at, bytes, bigEndian); // 8 bytes: two's complement already
+        const auto half = bytes == 8 ? std::int64_t { 0 } : std::int64_t { 1 } << (8 * bytes - 1);
+        return bytes == 8 || x < half ? x : x - 2 * half;
+    };
+    switch (number)
+    {
+        case Number::le16: return signedNumber (2, false);
+        case Number::le32: return signedNumber (4, false);
+        case Number::le64: return signedNumber (8, false);
+        case Number::be16: return signedNumber (2, true);
+        case Number::be32: return signedNumber (4, true);
+        case Number::aiffRate:
+        {
+            const auto* rate = in.bytesAt (at, 10);
+            if (rate == nullptr || ! isAcceptedAiffRate (rate))
+                return std::nullopt;
+            const auto exponent = (int) ((unsigned) rate[0] << 8 | rate[1]);
+            const auto mantissa = (std::uint32_t) in.numberAt (at + 2, 4, true);
+            return (std::int64_t) (mantissa >> (16414 - exponent));
+        }
+    }
+    return std::nullopt;
+}
+
+// The fault of the first field of the chunk at body outside its range.
+Fault checkFields (FieldChunk chunk, const ChunkCursor& in, std::int64_t body, std::int64_t chunkSize, const Limits& limits) noexcept
+{
+    for (const auto& check : fieldChecks)
+        if (check.chunk == chunk)
+            if (const auto value = readField (in, body + check.offset, check.number))
+                if (! check.accepted (limits, chunkSize).holds (*value))
+                    return check.fault;
+    return Fault::none;
+}
+
+// The WAV reader's header loop.
+Fault walkWave (ChunkCursor& in, Runs& runs, const Limits& limits)
 {
     const auto first = in.little (4);
     const bool rf64 = first == tag ("RF64");
@@ -148,19 +294,22 @@ bool walkWave (ChunkCursor& in, Runs& runs)
     else if (first == tag ("RIFF"))
         end = in.little (4) + (std::uint64_t) in.position();
     else
-        return true; // not a WAVE file: the reader stops here
+        return Fault::none; // not a WAVE file: the reader stops here
 
     const auto startOfRiff = in.position();
     if (in.little (4) != tag ("WAVE"))
-        return true;
+        return Fault::none;
 
     std::int64_t rf64DataSize = 0;
     if (rf64 && in.little (4) == tag ("ds64"))
     {
         const auto size = in.little (4);
         if (size < 28)
-            return true;
-        const auto next = in.position() + (std::int64_t) (size + (size & 1));
+            return Fault::none;
+        const auto body = in.position();
+        if (const auto fault = checkFields (FieldChunk::rf64Sizes, in, body, (std::int64_t) size, limits); fault != Fault::none)
+            return fault;
+        const auto next = body + (std::int64_t) (size + (size & 1));
         end = in.little (8) + (std::uint64_t) startOfRiff;
         rf64DataSize = (std::int64_t) in.little (8);
         in.seek (next);
@@ -177,24 +326,23 @@ bool walkWave (ChunkCursor& in, Runs& runs)
         if (type == tag ("fmt "))
         {
             if (! runs.close())
-                return false;
+                return Fault::unreadable;
             const auto format = in.little (2);
-            runs.formatReadUpTo (body + (format == 0xfffe && size >= 40 ? 40 : 16));
+            const bool extensible = format == 0xfffe && size >= 40;
+            runs.formatReadUpTo (body + (extensible ? 40 : 16));
+            for (const auto chunk : { FieldChunk::waveFormat, FieldChunk::waveExtensible })
+                if (chunk == FieldChunk::waveFormat || extensible)
+                    if (const auto fault = checkFields (chunk, in, body, (std::int64_t) size, limits); fault != Fault::none)
+                        return fault;
         }
         else if (type == tag ("data"))
         {
             if (! runs.close())
-                return false;
+                return Fault::unreadable;
+            // The reader adds this size to its position in 64 bits; the field
+            // check keeps the sum from wrapping round to the start of the file.
             if (rf64 && rf64DataSize > 0)
-            {
-                // The reader adds this size to its position in 64 bits: past
-                // the largest position it wraps round to the start of the
-                // file, and the reader walks the same chunks again for ever.
-                const auto far = (std::uint64_t) body + (std::uint64_t) rf64DataSize + (std::uint64_t) (rf64DataSize & 1);
-                if (far > (std::uint64_t) std::numeric_limits<std::int64_t>::max())
-                    return false;
-                next = (std::int64_t) far;
-            }
+                next = body + rf64DataSize + (rf64DataSize & 1);
         }
         else if (isOneOf (type, waveMetadata))
         {
@@ -210,19 +358,19 @@ bool walkWave (ChunkCursor& in, Runs& runs)
         }
         in.seek (next);
     }
-    return runs.close();
+    return runs.close() ? Fault::none : Fault::unreadable;
 }
 
-// The AIFF reader's header loop. False when the bytes cannot be read safely.
-bool walkAiff (ChunkCursor& in, Runs& runs)
+// The AIFF reader's header loop.
+Fault walkAiff (ChunkCursor& in, Runs& runs, const Limits& limits)
 {
     if (in.little (4) != tag ("FORM"))
-        return true;
+        return Fault::none;
     const auto formSize = (std::int32_t) (std::uint32_t) in.big (4);
     const auto end = in.position() + formSize;
     const auto form = in.little (4);
     if (form != tag ("AIFF") && form != tag ("AIFC"))
-        return true;
+        return Fault::none;
 
     bool gotVersion = false, gotData = false, gotFormat = false;
     while (in.position() < end)
@@ -237,7 +385,7 @@ bool walkAiff (ChunkCursor& in, Runs& runs)
         if (type == tag ("FVER"))
         {
             if (! runs.close())
-                return false;
+                return Fault::unreadable;
             gotVersion = true;
             const auto version = in.big (4);
             runs.formatReadUpTo (body + 4);
@@ -247,15 +395,17 @@ bool walkAiff (ChunkCursor& in, Runs& runs)
         else if (type == tag ("COMM"))
         {
             if (! runs.close())
-                return false;
+                return Fault::unreadable;
             gotFormat = true;
             runs.formatReadUpTo (body + (size > 18 ? 22 : 18));
+            if (const auto fault = checkFields (FieldChunk::aiffFormat, in, body, size, limits); fault != Fault::none)
+                return fault;
             in.skip (8); // channels, frames, bits
             std::uint8_t rate[10];
             if (in.copy (rate, 10) == 10)
             {
                 // The reader stops at a rate exponent it does not accept ...
-                if ((rate[0] & 0x80) != 0 || rate[0] <= 0x3f || rate[0] > 0x40 || (rate[0] == 0x40 && rate[1] > 0x1c))
+                if (! isAcceptedAiffRate (rate))
                     break;
                 // ... and at a compression it does not know.
                 if (size > 18)
@@ -268,14 +418,16 @@ bool walkAiff (ChunkCursor& in, Runs& runs)
             }
             else
             {
-                return false; // a rate cut short is read from memory the reader never set
+                return Fault::unreadable; // a rate cut short is read from memory the reader never set
             }
         }
         else if (type == tag ("SSND"))
         {
             if (! runs.close())
-                return false;
+                return Fault::unreadable;
             gotData = true;
+            if (const auto fault = checkFields (FieldChunk::aiffSound, in, body, size, limits); fault != Fault::none)
+                return fault;
             in.big (4);
             runs.formatReadUpTo (body + 4);
         }
@@ -294,11 +446,11 @@ bool walkAiff (ChunkCursor& in, Runs& runs)
         in.seek (next);
     }
     // Without a sound chunk the reader reads samples from a position it never set.
-    return runs.close() && (gotData || ! gotFormat);
+    return runs.close() && (gotData || ! gotFormat) ? Fault::none : Fault::unreadable;
 }
 } // namespace
 
-AudioChunkWalker::AudioChunkWalker (const void* data, std::size_t size)
+AudioChunkWalker::AudioChunkWalker (const void* data, std::size_t size, const FieldLimits& limits)
 {
     const auto* bytes = static_cast<const std::uint8_t*> (data);
     if (bytes == nullptr)
@@ -308,8 +460,8 @@ AudioChunkWalker::AudioChunkWalker (const void* data, std::size_t size)
     const bool aiff = size >= 4 && std::memcmp (bytes, "FORM", 4) == 0;
     ChunkCursor cursor (bytes, length);
     Runs runs (length, aiff, aiff ? aiffReplacement : waveReplacement, patches);
-    readable = aiff ? walkAiff (cursor, runs) : walkWave (cursor, runs);
-    if (! readable)
+    fault = aiff ? walkAiff (cursor, runs, limits) : walkWave (cursor, runs, limits);
+    if (fault != Fault::none)
         patches.clear();
 }
 

@@ -22,9 +22,30 @@ namespace pg
 // time and that ends where the run ends: they reach the same format and data
 // chunks at the same places and read the same fields from them, while the
 // samples are read from the original bytes.
+//
+// The readers also compute with the numbers in the format and sound chunks
+// before anyone can look at them: the WAV reader divides the byte rate by the
+// rate as an int, multiplies channels by sample width, and the AIFF reader
+// divides its read buffer by a frame size it never checks. So every such field
+// of every format, RF64 size and sound chunk the readers parse is checked
+// against one table, as the reader reads it, before they are shown the bytes.
 class AudioChunkWalker
 {
 public:
+    // What the fields of an acceptable file may say (the caller's own limits).
+    struct FieldLimits
+    {
+        int maxChannels;
+        double minSampleRate, maxSampleRate;
+    };
+
+    enum class Fault
+    {
+        none,
+        unreadable,   // the readers cannot be given these bytes safely
+        outsideLimits // a channel count, rate or length outside the limits
+    };
+
     // Eight bytes (chunk type and size) that replace the bytes at offset.
     struct HeaderPatch
     {
@@ -32,15 +53,17 @@ public:
         std::array<std::uint8_t, 8> bytes {};
     };
 
-    AudioChunkWalker (const void* data, std::size_t size);
+    AudioChunkWalker (const void* data, std::size_t size, const FieldLimits& limits);
 
-    // False when the readers would not return on these bytes (an RF64 data size
-    // that wraps their position round to the start), would read them from
-    // memory they never set (an AIFF file without a sound chunk, or cut inside
-    // its rate), or when a metadata run cannot be replaced without changing
-    // fields they read for the format (a format chunk shorter than its fields,
-    // running into the run).
-    bool canBeRead() const noexcept { return readable; }
+    // Unreadable when the readers would compute with a field they cannot
+    // (a rate they divide by, an RF64 data size that wraps their position round
+    // to the start, a sound offset outside its chunk), would read from memory
+    // they never set (an AIFF file without a sound chunk, or cut inside its
+    // rate), or when a metadata run cannot be replaced without changing fields
+    // they read for the format (a format chunk shorter than its fields, running
+    // into the run). Outside the limits when a format field says so.
+    Fault getFault() const noexcept { return fault; }
+    bool canBeRead() const noexcept { return fault == Fault::none; }
 
     // In file order; empty when nothing needs hiding.
     const std::vector<HeaderPatch>& getPatches() const noexcept { return patches; }
@@ -50,7 +73,7 @@ public:
 
 private:
     std::vector<HeaderPatch> patches;
-    bool readable = true;
+    Fault fault = Fault::none;
 };
 
 } // namespace pg

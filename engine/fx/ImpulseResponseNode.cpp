@@ -1,7 +1,5 @@
 #include "engine/fx/ImpulseResponseNode.h"
 
-#include "engine/fx/AudioChunkWalker.h"
-
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -52,6 +50,9 @@ private:
 };
 
 juce::Result fail (const char* utf8) { return juce::Result::fail (juce::String::fromUTF8 (utf8)); }
+
+constexpr const char* cannotDecode = "Cannot decode the WAV or AIFF impulse response.";
+constexpr const char* outsideLimits = "IR must contain 1 or 2 channels, 8\xe2\x80\x93" "192 kHz, and no more than 2 seconds.";
 } // namespace
 
 juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseResponseNodePtr& node)
@@ -66,9 +67,11 @@ juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseR
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
 
-    const AudioChunkWalker chunks (data, size);
+    const AudioChunkWalker chunks (data, size, fieldLimits);
+    if (chunks.getFault() == AudioChunkWalker::Fault::outsideLimits)
+        return fail (outsideLimits);
     if (! chunks.canBeRead())
-        return fail ("Cannot decode the WAV or AIFF impulse response.");
+        return fail (cannotDecode);
     juce::MemoryBlock header; // outlives the reader
     if (! chunks.getPatches().empty())
     {
@@ -83,15 +86,15 @@ juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseR
     // frame wider than their read buffer: anything else is not decodable.
     const auto bits = reader == nullptr ? 0u : reader->bitsPerSample;
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return fail ("Cannot decode the WAV or AIFF impulse response.");
+        return fail (cannotDecode);
     streamView->readSamplesFromNowOn();
 
     const double rate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
     const auto channels = (int) reader->numChannels;
-    if (! std::isfinite (rate) || rate < minSampleRate || rate > maxSampleRate || channels < 1 || channels > 2
+    if (! std::isfinite (rate) || rate < minSampleRate || rate > maxSampleRate || channels < 1 || channels > maxChannels
         || length < 1 || (double) length > maxSeconds * rate)
-        return fail ("IR must contain 1 or 2 channels, 8\xe2\x80\x93" "192 kHz, and no more than 2 seconds.");
+        return fail (outsideLimits);
 
     auto made = std::make_unique<ImpulseResponseNode>();
     made->buffer.setSize (channels, (int) length);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/fx/AudioChunkWalker.h"
 #include "engine/fx/PartitionedConvolver.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -32,13 +33,16 @@ using ImpulseResponseNodePtr = std::unique_ptr<ImpulseResponseNode>;
 namespace ImpulseResponseLimits
 {
     constexpr std::size_t maxFileBytes = 8u * 1024u * 1024u;
+    constexpr int maxChannels = 2;
     constexpr double minSampleRate = 8000.0, maxSampleRate = 192000.0, maxSeconds = 2.0;
+    constexpr AudioChunkWalker::FieldLimits fieldLimits { maxChannels, minSampleRate, maxSampleRate };
 }
 
 // Decodes WAV or AIFF bytes (not copied) into a node and checks them: size,
 // format, channels, rate, length, a complete read and finite samples. The
-// readers never parse the file's metadata chunks (see AudioChunkWalker). On
-// failure the result carries the message for the user and node stays empty.
+// readers never parse the file's metadata chunks, and see no header whose
+// fields they cannot compute with (see AudioChunkWalker). On failure the
+// result carries the message for the user and node stays empty.
 juce::Result decodeImpulseResponse (const void* data, std::size_t size, ImpulseResponseNodePtr& node);
 
 // Scales the samples, in double precision, so the largest magnitude is 1 (an

@@ -241,22 +241,6 @@ TEST (CabinetChunks, EveryRouteLoadsAFileWithACutLabelList)
 
 namespace pg
 {
-namespace
-{
-// The framework's own reader on the bytes as they are (for files it reads safely).
-ImpulseResponseNodePtr readDirectly (const juce::MemoryBlock& bytes)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (bytes, false)));
-    auto node = std::make_unique<ImpulseResponseNode>();
-    node->sampleRate = reader->sampleRate;
-    node->buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&node->buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return node;
-}
-} // namespace
-
 // Where the reader's samples run on past the sound into a chunk whose header is
 // hidden from it (a later format with wider frames, a sound offset), they are
 // the file's own bytes.
@@ -271,7 +255,7 @@ TEST (CabinetChunks, SamplesComeFromTheFileAsItIs)
 
     for (const auto* bytes : { &wave.bytes, &aiff.bytes })
     {
-        const auto expected = readDirectly (*bytes);
+        const auto expected = test::readDirectly (*bytes);
         ImpulseResponseNodePtr node;
         ASSERT_TRUE (decodeImpulseResponse (bytes->getData(), bytes->getSize(), node).wasOk());
         EXPECT_TRUE (test::sameResponse (*node, *expected));

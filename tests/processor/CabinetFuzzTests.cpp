@@ -1,6 +1,7 @@
 #include "DecodeOutcome.h"
 #include "WatchedChild.h"
 #include "WavBytes.h"
+#include "engine/fx/AudioChunkWalker.h"
 #include "engine/fx/EffectsRack.h"
 #include "processor/PvmsProcessor.h"
 
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <cmath>
@@ -303,5 +306,184 @@ INSTANTIATE_TEST_SUITE_P (Kinds, ChunkFuzz, ::testing::Range (0, (int) test::met
                           [] (const auto& kindInfo) {
                               auto name = std::string (test::metadataKinds()[(size_t) kindInfo.param].name);
                               std::replace (name.begin(), name.end(), '-', '_');
+                              return name;
+                          });
+
+//==============================================================================
+namespace
+{
+// 0, 1, 2, the largest positive, the smallest negative and all ones of the
+// field's width, and their neighbours; 64-bit fields also take the 32-bit ones.
+std::vector<std::uint64_t> fieldValues (int width)
+{
+    std::vector<std::uint64_t> values;
+    for (const int bits : { 8 * width, width == 8 ? 32 : 8 * width })
+    {
+        const auto top = bits == 64 ? ~0ull : (1ull << bits) - 1;
+        const auto half = 1ull << (bits - 1);
+        for (const auto x : { 0ull, 1ull, 2ull, 3ull, half - 2, half - 1, half, half + 1, top - 1, top })
+            values.push_back (x);
+        if (bits == 32 && width == 8)
+            values.push_back (top + 1);
+    }
+    std::sort (values.begin(), values.end());
+    values.erase (std::unique (values.begin(), values.end()), values.end());
+    return values;
+}
+
+// Up to three fields changed.
+constexpr int maxChangedFields = 3;
+struct FieldChange
+{
+    int count = 0;
+    std::array<int, maxChangedFields> field {};
+    std::array<std::uint64_t, maxChangedFields> value {};
+};
+
+// Every choice of `size` fields from `first` on, each at each of its values
+// (other than the seed's); three at a time only within one chunk.
+void addChanges (const test::FieldSeed& seed, const std::vector<std::vector<std::uint64_t>>& values, const FieldChange& c, int first,
+                 int size, std::vector<FieldChange>& out)
+{
+    if (c.count == size)
+    {
+        out.push_back (c);
+        return;
+    }
+    for (int f = first; f < (int) seed.fields.size(); ++f)
+    {
+        if (size == maxChangedFields && c.count > 0 && std::strcmp (seed.fields[(size_t) f].chunk, seed.fields[(size_t) c.field[0]].chunk) != 0)
+            continue;
+        for (const auto x : values[(size_t) f])
+        {
+            auto d = c;
+            d.field[(size_t) d.count] = f;
+            d.value[(size_t) d.count] = x;
+            ++d.count;
+            addChanges (seed, values, d, f + 1, size, out);
+        }
+    }
+}
+
+std::vector<FieldChange> fieldChanges (const test::FieldSeed& seed)
+{
+    std::vector<std::vector<std::uint64_t>> values;
+    for (const auto& f : seed.fields)
+    {
+        values.push_back (fieldValues (f.at.width));
+        auto& v = values.back();
+        v.erase (std::remove (v.begin(), v.end(), test::readField (seed.bytes, f.at)), v.end());
+    }
+    std::vector<FieldChange> changes;
+    for (int size = 1; size <= maxChangedFields; ++size)
+        addChanges (seed, values, {}, 0, size, changes);
+    return changes;
+}
+
+juce::MemoryBlock changed (const test::FieldSeed& seed, const FieldChange& c)
+{
+    auto bytes = seed.bytes;
+    for (int i = 0; i < c.count; ++i)
+        test::setField (bytes, seed.fields[(size_t) c.field[(size_t) i]].at, c.value[(size_t) i]);
+    return bytes;
+}
+
+// The decoder's result; an accepted file without metadata to hide must hold
+// the samples the framework's own reader reads from it.
+std::uint8_t fieldOutcome (const juce::MemoryBlock& bytes)
+{
+    ImpulseResponseNodePtr node;
+    auto o = test::outcomeOf (decodeImpulseResponse (bytes.getData(), bytes.getSize(), node));
+    if (o == test::acceptedAsExpected && AudioChunkWalker (bytes.getData(), bytes.getSize(), ImpulseResponseLimits::fieldLimits).getPatches().empty()
+        && ! test::sameResponse (*node, *test::readDirectly (bytes)))
+        o = test::acceptedDifferently;
+    return o;
+}
+
+constexpr std::uint8_t crashed = test::numOutcomes, hung = test::numOutcomes + 1;
+
+// Runs the changes in children, each reporting one outcome per change: one
+// that traps or stops reporting is noted (crashed, hung) and the next child
+// goes on after it.
+std::vector<std::uint8_t> runInChildren (const test::FieldSeed& seed, const std::vector<FieldChange>& changes)
+{
+    std::vector<std::uint8_t> outcomes;
+    while (outcomes.size() < changes.size())
+    {
+        const auto from = outcomes.size();
+        const auto report = test::runWatched ([&] (const test::ReportStep& step) {
+            for (auto i = from; i < changes.size(); ++i)
+                step (fieldOutcome (changed (seed, changes[i])));
+        }, std::chrono::seconds (20));
+        outcomes.insert (outcomes.end(), report.bytes.begin(), report.bytes.end());
+        if (! report.finished && outcomes.size() < changes.size())
+            outcomes.push_back (report.killed ? hung : crashed);
+    }
+    return outcomes;
+}
+
+class FieldFuzz : public ::testing::TestWithParam<int> {};
+} // namespace
+
+// One seed file per shard: each numeric field of its format, RF64 size and
+// sound chunks set to each edge value, alone, with every other field at each
+// edge value, and with every two other fields of its chunk at each edge value,
+// decoded in child processes. None traps or hangs; each gets
+// one of the messages, or loads with the samples the framework reads.
+TEST_P (FieldFuzz, EveryFieldAtEveryEdgeGetsAResult)
+{
+    const auto seed = test::fieldSeeds()[(size_t) GetParam()];
+    ASSERT_EQ (test::decodeOutcome (seed.bytes, test::readDirectly (seed.bytes).get()), test::acceptedAsExpected) << seed.name;
+    const auto changes = fieldChanges (seed);
+    const auto outcomes = runInChildren (seed, changes);
+    ASSERT_EQ (outcomes.size(), changes.size());
+
+    struct Figures { int run = 0, refused = 0, loaded = 0, crashes = 0, hangs = 0; };
+    std::vector<Figures> perField (seed.fields.size());
+    std::array<int, maxChangedFields> perCount {};
+    std::vector<std::string> wrong;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+    {
+        const auto o = outcomes[i];
+        const auto& c = changes[i];
+        ++perCount[(size_t) c.count - 1];
+        for (int k = 0; k < c.count; ++k)
+        {
+            auto& n = perField[(size_t) c.field[(size_t) k]];
+            ++n.run;
+            n.loaded += o == test::acceptedAsExpected ? 1 : 0;
+            n.refused += o >= test::refusedSize && o < test::refusedOtherwise ? 1 : 0;
+            n.crashes += o == crashed ? 1 : 0;
+            n.hangs += o == hung ? 1 : 0;
+        }
+        if (o == crashed || o == hung || o == test::acceptedDifferently || o == test::refusedOtherwise)
+        {
+            std::string s;
+            for (int k = 0; k < c.count; ++k)
+                s += std::string (k > 0 ? ", " : "") + seed.fields[(size_t) c.field[(size_t) k]].name + " = "
+                   + std::to_string (c.value[(size_t) k]);
+            wrong.push_back (s + ": " + (o == crashed ? "crashed" : o == hung ? "hung" : test::outcomeName (o)));
+        }
+    }
+
+    std::cout << seed.name << ": " << changes.size() << " files (" << perCount[0] << " with one field changed, " << perCount[1]
+              << " with two, " << perCount[2] << " with three of one chunk); each field:\n";
+    for (std::size_t f = 0; f < perField.size(); ++f)
+    {
+        const auto& n = perField[f];
+        std::cout << "  " << seed.fields[f].name << ": " << n.run << " run, " << n.refused << " refused, " << n.loaded << " loaded, "
+                  << n.crashes << " crashes, " << n.hangs << " hangs\n";
+    }
+    std::cout << std::flush;
+
+    for (std::size_t i = 0; i < std::min<std::size_t> (wrong.size(), 10); ++i)
+        ADD_FAILURE() << seed.name << ", " << wrong[i];
+    EXPECT_EQ (wrong.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Seeds, FieldFuzz, ::testing::Range (0, (int) test::fieldSeeds().size()),
+                          [] (const auto& seedInfo) {
+                              auto name = std::string (test::fieldSeeds()[(size_t) seedInfo.param].name);
+                              std::replace_if (name.begin(), name.end(), [] (char ch) { return ! std::isalnum ((unsigned char) ch); }, '_');
                               return name;
                           });

@@ -2,6 +2,8 @@
 
 #include "engine/fx/ImpulseResponseNode.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cstdint>
 #include <string>
 
@@ -58,6 +60,20 @@ inline bool sameResponse (const ImpulseResponseNode& a, const ImpulseResponseNod
             if (a.buffer.getSample (c, i) != b.buffer.getSample (c, i))
                 return false;
     return true;
+}
+
+// The framework's own reader on the bytes as they are (only for files it
+// reads safely: ones without metadata that the decoder accepts).
+inline ImpulseResponseNodePtr readDirectly (const juce::MemoryBlock& bytes)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (bytes, false)));
+    auto node = std::make_unique<ImpulseResponseNode>();
+    node->sampleRate = reader->sampleRate;
+    node->buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&node->buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return node;
 }
 
 // Decodes bytes; an accepted response is compared with expected (when given).

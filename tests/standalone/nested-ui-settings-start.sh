@@ -10,9 +10,6 @@ head -c 65536 /dev/zero | tr '\0' '[' > "$folder/ui-settings.json"
 
 start_program
 # The editor is built within the first seconds; 6 s leaves room for a loaded machine.
-for _ in $(seq 30); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
+wait_while_running 30
 stop_running_program
 echo "started with the nested interface settings file"

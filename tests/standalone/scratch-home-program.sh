@@ -16,6 +16,14 @@ start_program() {
   pid=$!
 }
 
+# Waits while the program runs, up to $1 polls of 0.2 s.
+wait_while_running() {
+  for _ in $(seq "$1"); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+}
+
 # Fails the script when the program has already ended; otherwise stops it.
 stop_running_program() {
   if ! kill -0 "$pid" 2>/dev/null; then

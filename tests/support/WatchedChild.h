@@ -24,6 +24,7 @@ struct ChildReport
     std::vector<std::uint8_t> bytes; // one per step that returned, in order
     bool finished = false;           // the child returned from work and exited
     bool killed = false;             // it stopped reporting and was killed
+    int signal = 0;                  // the signal that ended it when it was not killed (a crash)
 };
 
 using ReportStep = std::function<void (std::uint8_t)>;
@@ -79,6 +80,8 @@ inline ChildReport runWatched (const std::function<void (const ReportStep&)>& wo
     int status = 0;
     while (waitpid (child, &status, 0) < 0 && errno == EINTR) {}
     report.finished = ! report.killed && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    if (! report.killed && WIFSIGNALED (status))
+        report.signal = WTERMSIG (status);
     return report;
 }
 

@@ -231,11 +231,38 @@ inline std::uint64_t readField (const juce::MemoryBlock& bytes, const SizeField&
     return x;
 }
 
+// The fields of a "fmt " body, each as any 16 or 32 bits.
+struct WaveFormatFields
+{
+    std::uint16_t format = 1, channels = 1;
+    std::uint32_t rate = 48000, byteRate = 48000 * 3;
+    std::uint16_t blockAlign = 3, bits = 24;
+};
+
+inline Body waveFormat (const WaveFormatFields& f)
+{
+    return Body().le (f.format, 2).le (f.channels, 2).le (f.rate, 4).le (f.byteRate, 4).le (f.blockAlign, 2).le (f.bits, 2);
+}
+
+// WAVE_FORMAT_EXTENSIBLE (its format code replaces f's): the same fields, the
+// extension's size (22), the valid bits, the channel mask and the PCM sub-format.
+inline Body extensibleFormat (WaveFormatFields f, std::uint32_t channelMask)
+{
+    f.format = 0xfffe;
+    auto b = waveFormat (f);
+    b.le (22, 2).le (f.bits, 2).le (channelMask, 4);
+    b.le (1, 4).le (0, 2).le (0x10, 2).be (0x800000aa00389b71ull, 8);
+    return b;
+}
+
 // A mono 24-bit 48 kHz "fmt " body and its sound: a decaying alternating ramp.
 inline Body pcmFormat (int channels = 1)
 {
-    return Body().le (1, 2).le ((std::uint64_t) channels, 2).le (48000, 4).le (48000u * 3u * (unsigned) channels, 4)
-                 .le (3u * (unsigned) channels, 2).le (24, 2);
+    WaveFormatFields f;
+    f.channels = (std::uint16_t) channels;
+    f.byteRate = 48000u * 3u * (unsigned) channels;
+    f.blockAlign = (std::uint16_t) (3 * channels);
+    return waveFormat (f);
 }
 
 inline Body pcmSound (int frames, int channels = 1, bool bigEndian = false, int bytesPerSample = 3)
@@ -433,5 +460,100 @@ private:
     std::vector<File> fileList;
     std::vector<Case> caseList;
 };
+
+//==============================================================================
+// The numeric fields of the chunks the readers compute with, by name, in small
+// valid files of each layout, for tests that set them.
+
+// A numeric field of a chunk the readers compute with: the chunk, its name,
+// where it is in the body (-4: the chunk's size) and its width.
+struct FieldSpec
+{
+    const char* chunk;
+    const char* name;
+    int offset;
+    int width;
+};
+
+inline const FieldSpec fieldSpecs[] = {
+    { "fmt ", "fmt size", -4, 4 }, { "fmt ", "format", 0, 2 }, { "fmt ", "channels", 2, 2 }, { "fmt ", "rate", 4, 4 },
+    { "fmt ", "byte rate", 8, 4 }, { "fmt ", "block align", 12, 2 }, { "fmt ", "bits", 14, 2 },
+    { "fmt ", "extension size", 16, 2 }, { "fmt ", "valid bits", 18, 2 }, { "fmt ", "channel mask", 20, 4 },
+    { "fmt ", "sub-format", 24, 4 },
+    { "data", "data size", -4, 4 },
+    { "ds64", "ds64 size", -4, 4 }, { "ds64", "RF64 size", 0, 8 }, { "ds64", "RF64 data size", 8, 8 },
+    { "ds64", "RF64 sample count", 16, 8 }, { "ds64", "RF64 table length", 24, 4 },
+    { "COMM", "COMM size", -4, 4 }, { "COMM", "COMM channels", 0, 2 }, { "COMM", "COMM frames", 2, 4 },
+    { "COMM", "COMM bits", 6, 2 }, { "COMM", "rate exponent", 8, 2 }, { "COMM", "rate mantissa", 10, 4 },
+    { "COMM", "rate mantissa low", 14, 4 },
+    { "SSND", "SSND size", -4, 4 }, { "SSND", "sound offset", 0, 4 }, { "SSND", "block size", 4, 4 },
+};
+
+struct SeedField
+{
+    const char* chunk;
+    const char* name;
+    SizeField at;
+};
+
+struct FieldSeed
+{
+    const char* name;
+    juce::MemoryBlock bytes;
+    std::vector<SeedField> fields; // every field of fieldSpecs the file holds
+};
+
+inline FieldSeed fieldSeed (const char* name, Container container, const std::vector<Chunk>& chunks)
+{
+    FieldSeed seed { name, makeChunkFile (container, chunks).bytes, {} };
+    const bool big = isAiff (container);
+    const auto* b = static_cast<const char*> (seed.bytes.getData());
+    for (const auto& spec : fieldSpecs)
+        for (std::size_t at = 12; at + 8 <= seed.bytes.getSize(); at += 2)
+            if (std::memcmp (b + at, spec.chunk, 4) == 0)
+            {
+                const SizeField size { at + 4, 4, big };
+                if (spec.offset + spec.width <= (int) readField (seed.bytes, size))
+                    seed.fields.push_back ({ spec.chunk, spec.name, { (std::size_t) ((std::int64_t) at + 8 + spec.offset), spec.width, big } });
+                break;
+            }
+    return seed;
+}
+
+// Files for each layout whose fields the readers compute with: PCM, a width
+// over 64 bits (taken from the byte rate), the extensible format, RF64, AIFF
+// and AIFF-C.
+inline std::vector<FieldSeed> fieldSeeds()
+{
+    constexpr int frames = 24;
+    WaveFormatFields derived;
+    derived.bits = 65;
+    return {
+        fieldSeed ("PCM", Container::riff, { { "fmt ", pcmFormat() }, { "data", pcmSound (frames), true } }),
+        fieldSeed ("width from the byte rate", Container::riff, { { "fmt ", waveFormat (derived) }, { "data", pcmSound (frames), true } }),
+        fieldSeed ("extensible", Container::riff, { { "fmt ", extensibleFormat ({}, 4) }, { "data", pcmSound (frames), true } }),
+        fieldSeed ("RF64", Container::rf64, { { "fmt ", pcmFormat() }, { "data", pcmSound (frames), true } }),
+        fieldSeed ("AIFF", Container::aiff, { { "COMM", aiffFormat (frames, false) }, { "SSND", aiffSound (frames), true } }),
+        fieldSeed ("AIFF-C", Container::aifc, { { "FVER", Body().be (0xa2805140u, 4) }, { "COMM", aiffFormat (frames, true) },
+                                                { "SSND", aiffSound (frames), true } }),
+    };
+}
+
+// nullptr when the seed holds no such field.
+inline const SeedField* fieldOf (const FieldSeed& seed, const char* name)
+{
+    for (const auto& f : seed.fields)
+        if (std::string (f.name) == name)
+            return &f;
+    return nullptr;
+}
+
+inline FieldSeed seedNamed (const char* name)
+{
+    for (auto& seed : fieldSeeds())
+        if (std::string (seed.name) == name)
+            return seed;
+    return {};
+}
 
 } // namespace pg::test
