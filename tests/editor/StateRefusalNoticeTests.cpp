@@ -22,14 +22,7 @@ protected:
     void tick() { panel().timerCallback(); }
 
     // Whether a warning box shows now.
-    static bool alertShows()
-    {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                if (alert->isVisible())
-                    return true;
-        return false;
-    }
+    static bool alertShows() { return pg::test::findVisibleDesktopWindow<juce::AlertWindow>() != nullptr; }
 
     // A closed box goes with the message loop: true once none shows (within 10 s).
     static bool alertGone()

@@ -44,12 +44,7 @@ XML
 cp "$settings" "$home/original.settings"
 
 start_program
-# Up to 30 s for the file to be moved aside (a loaded machine starts slowly).
-for _ in $(seq 150); do
-  [ -f "$settings.refused" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
+wait_for_file "$settings.refused"
 stop_running_program
 [ -f "$settings.refused" ] || { echo "the settings file holding the refused state was not moved aside" >&2; exit 1; }
 cmp -s "$settings.refused" "$home/original.settings" || { echo "the moved-aside copy differs from the file" >&2; exit 1; }
