@@ -173,14 +173,16 @@ TEST_F (StandaloneProgram, ARefusedSavedStateIsKeptAsideAndToldOnce)
 
     panel().timerCallback(); // as the timer would, once the event loop runs
     const auto text = pg::test::takeAlert();
-    for (const juce::String shown : { pg::ui::PvmsPanel::savedStateTitle, pg::ui::PvmsPanel::savedStateRefused,
-                                      "Unsupported state version.", pg::ui::PvmsPanel::refusedCopyKept,
-                                      copy.getFullPathName().toRawUTF8() })
+    for (const auto& shown : juce::StringArray { pg::ui::PvmsPanel::savedStateTitle, pg::ui::PvmsPanel::savedStateRefused,
+                                                 "Unsupported state version.", pg::ui::PvmsPanel::refusedCopyKept,
+                                                 copy.getFullPathName() })
         EXPECT_TRUE (text.contains (shown)) << text;
 
     end();
-    EXPECT_TRUE (kept == original);
+    juce::MemoryBlock keptAfterQuitting;
+    EXPECT_TRUE (copy.loadFileAsData (keptAfterQuitting) && keptAfterQuitting == original);
     const auto saved = savedState();
+    ASSERT_GT (saved.getSize(), 0u);
     pg::PvmsProcessor check;
     check.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_FALSE (check.getStateRefusal().has_value());
