@@ -23,6 +23,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -69,6 +70,17 @@ public:
     // Shows the standalone program's notice while no audio output is open, and
     // ends a preset preview that cannot play then.
     void refreshAudioOutputState();
+    // Tells, in a warning box, that a state given to the processor could not be
+    // restored and why (and, in the standalone program, where its copy is),
+    // while the processor still reports the refusal: until the box is
+    // dismissed, a state is applied or the sound changes. Shown once the panel
+    // is on the screen; a panel opened later shows a refusal not yet dismissed.
+    void refreshStateRefusalNotice();
+    static constexpr const char* hostStateTitle = "Host state";
+    static constexpr const char* hostStateRefused = "The state the host gave could not be restored.";
+    static constexpr const char* savedStateTitle = "Saved state";
+    static constexpr const char* savedStateRefused = "The saved state could not be restored.";
+    static constexpr const char* refusedCopyKept = "A copy of it is kept at:";
 
     void onMainTabClicked (int tab);
     void onPerformanceSubTabClicked (int subTab);
@@ -110,6 +122,10 @@ public:
     void releaseIrChooserLater();
     // A failure shown in a warning box over the editor, in the editor's look.
     void showFailure (const juce::String& englishTitle, const juce::String& englishMessage);
+    // The same box with texts already translated; onClosed (optional) is called
+    // with the box's result when it closes, however it closes.
+    juce::AlertWindow* openAlert (const juce::String& title, const juce::String& message,
+                                  std::function<void (int)> onClosed);
 
     // Whether a full-size overlay (the preset browser or the About panel) covers the panel.
     bool isOverlayShown() const;
@@ -215,6 +231,9 @@ private:
     std::unique_ptr<juce::FileChooser> presetChooser, irChooser;
     // The warning boxes the panel opened and that are still open; they close with the panel.
     std::vector<juce::Component::SafePointer<juce::AlertWindow>> openAlerts;
+    // The box telling of a state refusal, and the refusal it tells of (0: none).
+    juce::Component::SafePointer<juce::AlertWindow> refusalAlert;
+    int shownRefusalSerial = 0;
     juce::RectangleList<int> coveredByWindows;
     PaintedValues lastPainted;
 

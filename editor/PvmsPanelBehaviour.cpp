@@ -18,6 +18,7 @@ bool PvmsPanel::isOverlayShown() const { return presetBrowser.isVisible() || abo
 void PvmsPanel::timerCallback()
 {
     refreshAudioOutputState();
+    refreshStateRefusalNotice();
     presetBrowser.setModified (processor.isPresetModified());
     presetBrowser.setPreviewState (processor.auditionActive.load(), processor.auditionProgress.load());
 
@@ -78,6 +79,40 @@ void PvmsPanel::refreshAudioOutputState()
     // Only processed blocks move a preview on: without them it would show as playing for ever.
     if (stopped && processor.auditionActive.load())
         processor.stopAudition();
+}
+
+void PvmsPanel::refreshStateRefusalNotice()
+{
+    const auto refusal = processor.getStateRefusal();
+    const int serial = refusal.has_value() ? refusal->serial : 0;
+
+    if (serial == shownRefusalSerial)
+        return;
+
+    // The box told of a refusal that no longer stands.
+    delete refusalAlert.getComponent();
+    shownRefusalSerial = 0;
+
+    // A box opened before the panel is on the screen would be placed nowhere near it.
+    if (! refusal.has_value() || ! isShowing())
+        return;
+
+    const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    auto message = lookAndFeel.translate (standalone ? savedStateRefused : hostStateRefused) + "\n"
+                   + lookAndFeel.translate (refusal->reason);
+    if (refusal->keptCopy != juce::File())
+        message << "\n\n" << lookAndFeel.translate (refusedCopyKept) << "\n" << refusal->keptCopy.getFullPathName();
+
+    // However the user closes the box, the refusal has been seen; a box that
+    // goes with the panel (the window was closed) is shown again by the next.
+    juce::Component::SafePointer<PvmsPanel> safe (this);
+    refusalAlert = openAlert (lookAndFeel.translate (standalone ? savedStateTitle : hostStateTitle), message,
+                              [safe, serial] (int)
+                              {
+                                  if (safe != nullptr)
+                                      safe->processor.dismissStateRefusal (serial);
+                              });
+    shownRefusalSerial = serial;
 }
 
 juce::RectangleList<int> PvmsPanel::findAreasCoveredByWindows() const

@@ -150,15 +150,22 @@ void PvmsPanel::releaseIrChooserLater()
 
 void PvmsPanel::showFailure (const juce::String& englishTitle, const juce::String& englishMessage)
 {
+    openAlert (lookAndFeel.translate (englishTitle), lookAndFeel.translate (englishMessage), nullptr);
+}
+
+juce::AlertWindow* PvmsPanel::openAlert (const juce::String& title, const juce::String& message,
+                                         std::function<void (int)> onClosed)
+{
     // Opened as the framework's asynchronous message box opens one, with the
     // panel as its component, so it is drawn in the editor's look.
     std::unique_ptr<juce::AlertWindow> alert (lookAndFeel.createAlertWindow (
-        lookAndFeel.translate (englishTitle), lookAndFeel.translate (englishMessage), TRANS ("OK"), {}, {},
-        juce::MessageBoxIconType::WarningIcon, 1, this));
-    alert->enterModalState (true, nullptr, true);
+        title, message, TRANS ("OK"), {}, {}, juce::MessageBoxIconType::WarningIcon, 1, this));
+    alert->enterModalState (true, onClosed != nullptr ? juce::ModalCallbackFunction::create (std::move (onClosed)) : nullptr,
+                            true);
 
     openAlerts.erase (std::remove (openAlerts.begin(), openAlerts.end(), nullptr), openAlerts.end());
     openAlerts.emplace_back (alert.release());
+    return openAlerts.back().getComponent();
 }
 
 } // namespace pg::ui

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 namespace pg
 {
@@ -75,6 +76,22 @@ public:
     void capturePresetBaseline();
     bool isPresetModified() const;
     juce::String getCurrentPresetName() const;
+
+    // A state given to setStateInformation that could not be applied changes
+    // nothing; the refusal is kept for the editor to report until a state is
+    // applied, the report is dismissed, or the sound changes (a parameter, the
+    // key switches or the cabinet). Message thread or the host's state calls.
+    struct StateRefusal
+    {
+        int serial = 0;      // new for every refusal
+        juce::String reason; // what applyStateTree returned, in English
+        juce::File keptCopy; // where the refused state is kept, when the program kept it
+    };
+    // The refusal still to report, if any (one the sound has moved on from is dropped here).
+    std::optional<StateRefusal> getStateRefusal();
+    void dismissStateRefusal (int serial);
+    // Records where the refused state was kept (the standalone program moves its settings file aside).
+    void setStateRefusalCopy (const juce::File& copy);
 
     // Preset files (".pvg"). Message thread; failures carry a message for the user.
     juce::Result loadPresetFile (const juce::File& file);
@@ -174,6 +191,8 @@ private:
     static float outputGainFor (float outputDb);
     void setReportedLatency (int samples);
     static ParameterBounds makeParameterBounds (juce::AudioProcessorValueTreeState& state);
+    PresetBaseline captureSound() const;
+    void recordStateRefusal (const juce::String& reason);
 
     Instrument instrument;
     EffectsRackHandle effectsRack;
@@ -195,9 +214,12 @@ private:
     std::atomic<int> auditionCommand { 0 };
     std::atomic<bool> preparedToPlay { false };
 
-    juce::CriticalSection presetLock; // message thread only
+    juce::CriticalSection presetLock; // message thread only; also guards the state refusal
     juce::String presetName { "S / Clean Steel" };
     PresetBaseline presetBaseline;
+    std::optional<StateRefusal> stateRefusal;
+    PresetBaseline soundAtRefusal;
+    int lastRefusalSerial = 0;
     const ParameterBounds parameterBounds = makeParameterBounds (parameters);
     juce::MemoryBlock cabinetData;
     juce::String cabinetName, cabinetHash;

@@ -12,6 +12,7 @@ namespace
 constexpr int maxStateBytes = 16 * 1024 * 1024;
 constexpr int maxPresetNameLength = 256;
 const char* const restoredPresetName = "Custom / Restored";
+const char* const unreadableState = "The state could not be read.";
 } // namespace
 
 ParameterBounds PvmsProcessor::makeParameterBounds (juce::AudioProcessorValueTreeState& state)
@@ -63,16 +64,18 @@ void PvmsProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PvmsProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxStateBytes)
+    if (data == nullptr || sizeInBytes < 1)
         return;
 
-    // Parsed only after its nesting and declarations are checked.
-    const auto xml = readStateXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateIds::stateType.toString()))
-        return;
+    // Parsed only after its size, nesting and declarations are checked.
+    const auto xml = sizeInBytes <= maxStateBytes ? readStateXml (data, sizeInBytes) : nullptr;
+    const auto applied = xml != nullptr && xml->getTagName().equalsIgnoreCase (stateIds::stateType.toString())
+                             ? applyStateTree (juce::ValueTree::fromXml (*xml))
+                             : juce::Result::fail (unreadableState);
 
-    // A host state that cannot be applied changes nothing, and there is no one to tell.
-    applyStateTree (juce::ValueTree::fromXml (*xml));
+    // A state that cannot be applied changes nothing; the editor says so.
+    if (applied.failed())
+        recordStateRefusal (applied.getErrorMessage());
 }
 
 juce::Result PvmsProcessor::applyStateTree (const juce::ValueTree& tree)
@@ -128,27 +131,68 @@ juce::Result PvmsProcessor::applyStateTree (const juce::ValueTree& tree)
     if (storedBaseline.isValid())
         presetBaseline.restoreFrom (storedBaseline, version, parameterBounds);
 
+    // An applied state replaces whatever an earlier refusal left.
+    stateRefusal.reset();
     stopAudition();
     resetRequested.exchange (true);
     return juce::Result::ok();
 }
 
+PresetBaseline PvmsProcessor::captureSound() const
+{
+    const juce::ScopedLock lock (presetLock);
+    PresetBaseline sound;
+    for (int i = 0; i < numParameters; ++i)
+        sound.values[(size_t) i] = raw (i);
+    sound.keySwitchNotes = keySwitches.getKeySwitches();
+    sound.cabinetHash = cabinetHash;
+    return sound;
+}
+
 void PvmsProcessor::capturePresetBaseline()
 {
     const juce::ScopedLock lock (presetLock);
-    for (int i = 0; i < numParameters; ++i)
-        presetBaseline.values[(size_t) i] = raw (i);
-    presetBaseline.keySwitchNotes = keySwitches.getKeySwitches();
-    presetBaseline.cabinetHash = cabinetHash;
+    presetBaseline = captureSound();
 }
 
 bool PvmsProcessor::isPresetModified() const
 {
     const juce::ScopedLock lock (presetLock);
-    std::array<float, numParameters> current {};
-    for (int i = 0; i < numParameters; ++i)
-        current[(size_t) i] = raw (i);
-    return presetBaseline.differsFrom (current, keySwitches.getKeySwitches(), cabinetHash);
+    const auto current = captureSound();
+    return presetBaseline.differsFrom (current.values, current.keySwitchNotes, current.cabinetHash);
+}
+
+void PvmsProcessor::recordStateRefusal (const juce::String& reason)
+{
+    const juce::ScopedLock lock (presetLock);
+    stateRefusal = StateRefusal { ++lastRefusalSerial, reason, {} };
+    soundAtRefusal = captureSound();
+}
+
+std::optional<PvmsProcessor::StateRefusal> PvmsProcessor::getStateRefusal()
+{
+    const juce::ScopedLock lock (presetLock);
+    if (stateRefusal.has_value())
+    {
+        const auto current = captureSound();
+        if (soundAtRefusal.differsFrom (current.values, current.keySwitchNotes, current.cabinetHash))
+            stateRefusal.reset();
+    }
+    return stateRefusal;
+}
+
+void PvmsProcessor::dismissStateRefusal (int serial)
+{
+    const juce::ScopedLock lock (presetLock);
+    if (stateRefusal.has_value() && stateRefusal->serial == serial)
+        stateRefusal.reset();
+}
+
+void PvmsProcessor::setStateRefusalCopy (const juce::File& copy)
+{
+    const juce::ScopedLock lock (presetLock);
+    if (stateRefusal.has_value())
+        stateRefusal->keptCopy = copy;
 }
 
 juce::String PvmsProcessor::getCurrentPresetName() const

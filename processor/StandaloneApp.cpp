@@ -1,12 +1,14 @@
 // The standalone program's application class. It behaves as the framework's
 // stock one, except that the settings file is checked before anything reads it
-// (see StandaloneSettingsGuard.h), the state is saved after the editor has
-// closed, on every way out, and the window around the editor is filled with
+// (see StandaloneSettingsGuard.h), a saved state that cannot be restored is
+// kept aside before anything saves over it, the state is saved after the editor
+// has closed, on every way out, and the window around the editor is filled with
 // the editor's own background.
 #include <juce_core/system/juce_TargetPlatform.h>
 
 #if JucePlugin_Build_Standalone && JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
 
+#include "processor/PvmsProcessor.h"
 #include "processor/QuitSignalWatcher.h"
 #include "processor/StandaloneSettingsGuard.h"
 
@@ -72,6 +74,7 @@ public:
         if (auto* editor = mainWindow->getAudioProcessor()->getActiveEditor())
             mainWindow->setBackgroundColour (editor->findColour (juce::ResizableWindow::backgroundColourId));
 
+        keepRefusedSavedState();
         mainWindow->setVisible (true);
     }
 
@@ -111,6 +114,26 @@ public:
     }
 
 private:
+    // The window's processor has restored the saved state by now. One it
+    // refused would be replaced by the default sound at the next save, so the
+    // settings file holding it is moved aside first (the settings themselves
+    // are in memory and are written again), and the editor says where it went.
+    // Nothing has saved the settings yet: that waits for the event loop.
+    void keepRefusedSavedState()
+    {
+        auto* processor = dynamic_cast<PvmsProcessor*> (mainWindow->getAudioProcessor());
+        if (processor == nullptr)
+            return;
+
+        const auto refusal = processor->getStateRefusal();
+        if (! refusal.has_value() || ! settingsFile.existsAsFile())
+            return;
+
+        const auto aside = setAsideRefusedSettingsFile (settingsFile, refusal->reason);
+        juce::Logger::writeToLog (aside.logLine);
+        processor->setStateRefusalCopy (aside.copy);
+    }
+
     juce::File settingsFile;
     juce::ApplicationProperties appProperties;
     juce::PropertySet unsavedSettings;

@@ -55,4 +55,14 @@ juce::String setAsideUnsafeSettingsFile (const juce::File& file)
          + aside.getFullPathName().quoted() + " and started with default settings.";
 }
 
+SetAsideSettings setAsideRefusedSettingsFile (const juce::File& file, const juce::String& reason)
+{
+    const auto aside = juce::File (file.getFullPathName() + ".refused").getNonexistentSibling();
+    const auto refused = "Could not restore the saved state in " + file.getFullPathName().quoted() + ": " + reason;
+    if (! file.moveFileTo (aside))
+        return { {}, refused + " Could not move the file aside; started with the default sound." };
+    return { aside, refused + " Moved the file to " + aside.getFullPathName().quoted()
+                        + " and started with the default sound." };
+}
+
 } // namespace pg

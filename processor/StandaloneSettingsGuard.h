@@ -23,4 +23,17 @@ bool isSettingsFileSafeToRead (const juce::File& file);
 // the move fails the file stays, and isSettingsFileSafeToRead still says false.
 juce::String setAsideUnsafeSettingsFile (const juce::File& file);
 
+// A settings file kept aside, and the line for the log.
+struct SetAsideSettings
+{
+    juce::File copy; // where the file now is; empty when it could not be moved
+    juce::String logLine;
+};
+
+// The settings file holds a saved state the program refused for the given
+// reason; the next save would write the defaults over it. Moves the file aside
+// to the same name with ".refused" appended (numbered when that name is taken:
+// an older copy is never replaced), so that it keeps its bytes for the user.
+SetAsideSettings setAsideRefusedSettingsFile (const juce::File& file, const juce::String& reason);
+
 } // namespace pg

@@ -26,16 +26,26 @@ inline void runMessagesFor (double milliseconds)
             juce::Thread::sleep (1);
 }
 
+// The first visible desktop window of a type now, or nullptr.
+template <typename WindowType>
+WindowType* findVisibleDesktopWindow()
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
+            if (w->isVisible())
+                return w;
+
+    return nullptr;
+}
+
 // The first desktop window of a type, waiting up to a second for it to appear.
 template <typename WindowType>
 WindowType* findDesktopWindow()
 {
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* w = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
-                if (w->isVisible())
-                    return w;
+        if (auto* w = findVisibleDesktopWindow<WindowType>())
+            return w;
 
         runMessagesFor (10);
     }

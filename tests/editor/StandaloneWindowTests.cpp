@@ -1,5 +1,7 @@
 #include "PanelTestSupport.h"
 
+#include "processor/StateTestSupport.h"
+
 #include <csignal>
 #include <cstdlib>
 
@@ -71,6 +73,17 @@ protected:
         return state;
     }
 
+    juce::File settingsFile() const { return home.getChildFile (".config/Palvern Guitar.settings"); }
+
+    // A settings file holding the given state, as an earlier run would leave it.
+    void writeSettingsWithState (const juce::MemoryBlock& state) const
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        juce::PropertiesFile settings (settingsFile(), juce::PropertiesFile::Options());
+        settings.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
     pg::ui::PvmsPanel& panel() { return editor->getPanel(); }
 
     const juce::File home = base.getChildFile ("home");
@@ -121,6 +134,63 @@ TEST_F (StandaloneProgram, EndingWhileBrowsingKeepsTheStateFromBefore)
         end();
         EXPECT_EQ (savedState(), before);
     }
+}
+
+// A saved state the program refuses is kept: the settings file holding it is
+// moved aside before anything saves over it (an older copy stays as it is),
+// the editor tells why and where the copy is, and the log says so too. The
+// defaults saved at the end restore at the next start, which tells nothing.
+TEST_F (StandaloneProgram, ARefusedSavedStateIsKeptAsideAndToldOnce)
+{
+    {
+        pg::PvmsProcessor source;
+        writeSettingsWithState (pg::test::stateWith (source, "version", 12));
+    }
+    juce::MemoryBlock original;
+    ASSERT_TRUE (settingsFile().loadFileAsData (original));
+    const juce::File olderCopy (settingsFile().getFullPathName() + ".refused");
+    ASSERT_TRUE (olderCopy.replaceWithText ("an older copy"));
+
+    juce::StringArray log;
+    struct Lines : juce::Logger
+    {
+        explicit Lines (juce::StringArray& l) : lines (l) {}
+        void logMessage (const juce::String& m) override { lines.add (m); }
+        juce::StringArray& lines;
+    } logger (log);
+    juce::Logger::setCurrentLogger (&logger);
+    start();
+    juce::Logger::setCurrentLogger (nullptr);
+
+    const auto copies = settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.refused");
+    ASSERT_EQ (copies.size(), 2);
+    const auto copy = copies[0] == olderCopy ? copies[1] : copies[0];
+    juce::MemoryBlock kept;
+    EXPECT_TRUE (copy.loadFileAsData (kept) && kept == original);
+    EXPECT_EQ (olderCopy.loadFileAsString(), "an older copy");
+    EXPECT_TRUE (log.joinIntoString ("\n").contains ("Unsupported state version. Moved the file to "
+                                                     + copy.getFullPathName().quoted()));
+
+    panel().timerCallback(); // as the timer would, once the event loop runs
+    const auto text = pg::test::takeAlert();
+    for (const auto& shown : juce::StringArray { pg::ui::PvmsPanel::savedStateTitle, pg::ui::PvmsPanel::savedStateRefused,
+                                                 "Unsupported state version.", pg::ui::PvmsPanel::refusedCopyKept,
+                                                 copy.getFullPathName() })
+        EXPECT_TRUE (text.contains (shown)) << text;
+
+    end();
+    juce::MemoryBlock keptAfterQuitting;
+    EXPECT_TRUE (copy.loadFileAsData (keptAfterQuitting) && keptAfterQuitting == original);
+    const auto saved = savedState();
+    ASSERT_GT (saved.getSize(), 0u);
+    pg::PvmsProcessor check;
+    check.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FALSE (check.getStateRefusal().has_value());
+
+    start();
+    panel().timerCallback();
+    EXPECT_EQ (findDesktopWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_EQ (settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.refused").size(), 2);
 }
 
 // The window fills what the editor does not cover with the editor's own

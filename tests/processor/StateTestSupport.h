@@ -70,6 +70,18 @@ inline juce::ValueTree stateTreeOf (PvmsProcessor& p)
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
+// A state block holding the state of p with one property of its tree replaced,
+// as a host or the standalone program's settings would hand it back.
+inline juce::MemoryBlock stateWith (PvmsProcessor& p, const char* property, const juce::var& value)
+{
+    auto tree = stateTreeOf (p);
+    tree.setProperty (property, value, nullptr);
+    juce::MemoryBlock block;
+    if (auto xml = tree.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
 // A small valid impulse response: a mono 44.1 kHz 24-bit WAV with a decaying click.
 inline juce::MemoryBlock makeImpulseWav (int frames = 256, float scale = 1.0f)
 {

@@ -37,3 +37,13 @@ stop_running_program() {
   wait "$pid" 2>/dev/null || true
   pid=""
 }
+
+# Waits up to 30 s (a loaded machine starts slowly) for the file to appear;
+# returns early when the program has ended.
+wait_for_file() {
+  for _ in $(seq 150); do
+    [ -f "$1" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+}

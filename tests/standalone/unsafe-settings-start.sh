@@ -13,13 +13,8 @@ settings="$home/.config/Palvern Guitar.settings"
 } > "$settings"
 
 start_program
-# Up to 30 s for the file to be moved aside (a loaded machine starts slowly),
-# then 2 s more in which the program must keep running.
-for _ in $(seq 150); do
-  [ -f "$settings.bad" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
+# The file moved aside, then 2 s more in which the program must keep running.
+wait_for_file "$settings.bad"
 sleep 2
 stop_running_program
 [ -f "$settings.bad" ] || { echo "the settings file was not moved aside" >&2; exit 1; }
