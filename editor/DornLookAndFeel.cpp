@@ -2,6 +2,7 @@
 
 #include "editor/EditorPalette.h"
 #include "editor/EditorText.h"
+#include "ui/FileDetailsText.h"
 #include "ui/FittedText.h"
 #include "ui/PlacedTextWatcher.h"
 
@@ -449,10 +450,15 @@ void DornLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int heig
         drawFittedLineOfText (g, filename, { nameX, 0.0f, sizeX - nameX, h }, getFont (regularFont, h * 0.7f), colour,
                               juce::Justification::centredLeft, minimumScale);
 
+        // The size and date in the interface language, from the file the framework described.
         const auto detailFont = getFont (regularFont, h * 0.5f);
-        drawFittedLineOfText (g, fileSizeDescription, { sizeX, 0.0f, dateX - sizeX - 8.0f, h }, detailFont,
+        const auto language = getLanguage();
+        const auto size = fileSizeDescription.isEmpty() ? juce::String() : describeFileSize (file.getSize(), language);
+        const auto time = fileTimeDescription.isEmpty() ? juce::String()
+                                                        : describeFileTime (file.getLastModificationTime(), language);
+        drawFittedLineOfText (g, size, { sizeX, 0.0f, dateX - sizeX - 8.0f, h }, detailFont,
                               juce::Colours::darkgrey, juce::Justification::centredRight, minimumScale);
-        drawFittedLineOfText (g, fileTimeDescription, { dateX, 0.0f, (float) width - 8.0f - dateX, h }, detailFont,
+        drawFittedLineOfText (g, time, { dateX, 0.0f, (float) width - 8.0f - dateX, h }, detailFont,
                               juce::Colours::darkgrey, juce::Justification::centredRight, minimumScale);
         return;
     }
