@@ -370,14 +370,14 @@ TEST_F (LookTest, FileRowDetailsAreInTheInterfaceLanguage)
             });
             const juce::StringArray expected { file.getFileName(), juce::String (juce::CharPointer_UTF8 (size)),
                                                juce::String (juce::CharPointer_UTF8 (c.date)) };
-            EXPECT_EQ (recorder.texts, expected) << (int) c.language;
+            EXPECT_EQ (recorder.texts.joinIntoString (" | "), expected.joinIntoString (" | ")) << (int) c.language;
         }
 
         // A folder's row has no details.
         Recorder recorder;
         pg::test::drawInto (600, 22, [&] (juce::Graphics& g)
         { look.drawFileBrowserRow (g, 600, 22, folder, folder.getFileName(), nullptr, {}, {}, true, false, 0, list); });
-        EXPECT_EQ (recorder.texts, juce::StringArray (folder.getFileName())) << (int) c.language;
+        EXPECT_EQ (recorder.texts.joinIntoString (" | "), folder.getFileName()) << (int) c.language;
     }
 }
 
