@@ -18,6 +18,10 @@ const juce::String guitarModelBoxName ("Guitar model");
 
 bool isGuitarModelBox (const juce::Component& box) { return box.getName() == guitarModelBoxName; }
 
+// Text buttons: the caption's size and its margin inside the button.
+constexpr float buttonTextHeight = 13.0f;
+constexpr float buttonTextMargin = 5.0f;
+
 // Tooltips: the framework's text size and widest line.
 constexpr float tooltipFontSize = 13.0f;
 constexpr float tooltipMaxWidth = 400.0f;
@@ -91,10 +95,19 @@ int DornLookAndFeel::getTextButtonWidthToFitText (juce::TextButton& button, int 
 
 void DornLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
-    const juce::Rectangle<float> area (5.0f, 5.0f, (float) juce::jmax (0, button.getWidth() - 10),
-                                       (float) juce::jmax (0, button.getHeight() - 10));
-    drawLineOfText (g, translate (button.getButtonText()), area, getFont (regularFont, 13.0f),
-                    highlighted ? cyanColour : textColour, juce::Justification::centred, true);
+    // A 5-pixel margin, less above and below on a button lower than the text
+    // (the standalone window's Options button), which centres it all the same.
+    const auto font = getFont (regularFont, buttonTextHeight);
+    const float h = (float) button.getHeight();
+    const float margin = juce::jlimit (0.0f, buttonTextMargin, (h - font.getHeight()) * 0.5f);
+    const juce::Rectangle<float> area (buttonTextMargin, margin,
+                                       juce::jmax (0.0f, (float) button.getWidth() - 2.0f * buttonTextMargin),
+                                       juce::jmax (0.0f, h - 2.0f * margin));
+
+    // A caption too wide for the button is drawn smaller rather than cut.
+    const auto text = translate (button.getButtonText());
+    drawLineOfText (g, text, area, fitFontToWidth (font, text, area.getWidth()), highlighted ? cyanColour : textColour,
+                    juce::Justification::centred, true);
 }
 
 void DornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)

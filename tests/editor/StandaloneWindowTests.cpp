@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "VisibleTextGlyphCheck.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -191,6 +192,23 @@ TEST_F (StandaloneProgram, TheAudioSettingsDialogIsInTheInterfaceLanguage)
         static_cast<juce::DocumentWindow*> (dialog)->closeButtonPressed();
         runMessagesFor (100);
         EXPECT_EQ (findDesktopWindow<juce::DialogWindow>(), nullptr);
+    }
+}
+
+// The window's own texts (its Options button) fit their room in every language.
+TEST_F (StandaloneProgram, TheWindowsTextsFitInEveryLanguage)
+{
+    start();
+
+    for (const auto language : { pg::ui::UiLanguage::english, pg::ui::UiLanguage::simplifiedChinese,
+                                 pg::ui::UiLanguage::japanese })
+    {
+        panel().getEditorLook().setLanguage (language);
+        panel().onAboutLanguageChanged (language);
+        pg::test::TextFitCheck check;
+        pg::test::snapshot (*window);
+        EXPECT_GT (check.getNumTextsSeen(), 1) << (int) language;
+        EXPECT_EQ (check.takeFindings(), "") << (int) language;
     }
 }
 
