@@ -230,7 +230,25 @@ void DornLookAndFeel::drawPlainLabel (juce::Graphics& g, juce::Label& label)
     g.drawRect (label.getLocalBounds());
 }
 
-juce::Font DornLookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
+juce::Font DornLookAndFeel::getLabelFont (juce::Label& label)
+{
+    // The framework sizes a label attached to the left of its component (the
+    // Audio/MIDI Settings dialog's captions) by its text's width in this font's
+    // one face. A text the regular face cannot draw alone gets the face that
+    // covers every character, so that width is the width drawn.
+    const auto font = label.getFont();
+
+    if (label.isAttachedOnLeft())
+    {
+        const auto runs = splitIntoRuns (label.getText(), getFont (regularFont, font.getHeight()), &getTextFaces());
+
+        for (const auto& run : runs)
+            if (run.font.getTypefacePtr() != getTypeface (regularFont))
+                return getAnyTextFont (font.getHeight());
+    }
+
+    return font;
+}
 
 void DornLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                         float, float, juce::Slider::SliderStyle, juce::Slider&)
@@ -495,8 +513,8 @@ void DornLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& br
         filenameBox->applyFontToAllText (getAnyTextFont (filenameBox->getFont().getHeight()));
 
     // The framework sizes the label on the box's left ("file:") by its text in
-    // the label's one face; drawn run by run, a translation may need more, so
-    // the box moves right to make room when it must.
+    // the label's font, but no wider than the room left of the box; a
+    // translation may need more, so the box moves right to make room when it must.
     for (auto* child : browser.getChildren())
     {
         auto* label = dynamic_cast<juce::Label*> (child);
@@ -504,7 +522,7 @@ void DornLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& br
         if (label == nullptr || label->getAttachedComponent() != filenameBox)
             continue;
 
-        const int needed = (int) std::ceil (measureLineWidth (label->getFont(), label->getText()))
+        const int needed = (int) std::ceil (measureLineWidth (getLabelFont (*label), label->getText()))
                            + label->getBorderSize().getLeftAndRight();
         const int left = currentPathBox != nullptr ? currentPathBox->getX() : 0;
         const auto box = filenameBox->getBounds();

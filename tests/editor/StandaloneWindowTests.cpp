@@ -149,7 +149,8 @@ TEST_F (StandaloneProgram, TheWindowAroundTheEditorHasTheEditorBackground)
 }
 
 // The Audio/MIDI Settings dialog follows the interface language: its title,
-// and every label, button and box item the device selector shows.
+// and every label, button and box item the device selector shows, each
+// fitting the room the framework gives it.
 TEST_F (StandaloneProgram, TheAudioSettingsDialogIsInTheInterfaceLanguage)
 {
     start();
@@ -181,6 +182,11 @@ TEST_F (StandaloneProgram, TheAudioSettingsDialogIsInTheInterfaceLanguage)
                     shown.add (box->getItemText (i));
         });
         EXPECT_GT (shown.size(), 2) << shown.joinIntoString (" | ");
+
+        pg::test::TextFitCheck fit;
+        pg::test::snapshot (*dialog);
+        EXPECT_GE (fit.getNumTextsSeen(), 3);
+        EXPECT_EQ (fit.takeFindings(), "");
 
         for (const char* english : { "Output:", "Device:", "Input:", "Sample rate:", "Audio buffer size:", "Test",
                                      "Audio device type:", "Active MIDI inputs:", "Active output channels:" })
