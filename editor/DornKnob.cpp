@@ -212,7 +212,8 @@ void DornKnob::resized()
 {
     const int w = getWidth();
     rotary.setBounds ((w - 78) / 2, 7, 78, 78);
-    captionLabel.setBounds ((w - 64) / 2, 89, 64, 16);
+    // The caption has the knob's whole width, so it shows at its natural width.
+    captionLabel.setBounds (0, 89, w, 16);
     valueLabel.setBounds ((w - 64) / 2, 106, 64, 18);
 }
 

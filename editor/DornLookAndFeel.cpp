@@ -2,6 +2,7 @@
 
 #include "editor/EditorPalette.h"
 #include "editor/EditorText.h"
+#include "ui/FileDetailsText.h"
 #include "ui/FittedText.h"
 #include "ui/PlacedTextWatcher.h"
 
@@ -16,6 +17,10 @@ namespace
 const juce::String guitarModelBoxName ("Guitar model");
 
 bool isGuitarModelBox (const juce::Component& box) { return box.getName() == guitarModelBoxName; }
+
+// Text buttons: the caption's size and its margin inside the button.
+constexpr float buttonTextHeight = 13.0f;
+constexpr float buttonTextMargin = 5.0f;
 
 // Tooltips: the framework's text size and widest line.
 constexpr float tooltipFontSize = 13.0f;
@@ -90,10 +95,19 @@ int DornLookAndFeel::getTextButtonWidthToFitText (juce::TextButton& button, int 
 
 void DornLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
-    const juce::Rectangle<float> area (5.0f, 5.0f, (float) juce::jmax (0, button.getWidth() - 10),
-                                       (float) juce::jmax (0, button.getHeight() - 10));
-    drawLineOfText (g, translate (button.getButtonText()), area, getFont (regularFont, 13.0f),
-                    highlighted ? cyanColour : textColour, juce::Justification::centred, true);
+    // A 5-pixel margin, less above and below on a button lower than the text
+    // (the standalone window's Options button), which centres it all the same.
+    const auto font = getFont (regularFont, buttonTextHeight);
+    const float h = (float) button.getHeight();
+    const float margin = juce::jlimit (0.0f, buttonTextMargin, (h - font.getHeight()) * 0.5f);
+    const juce::Rectangle<float> area (buttonTextMargin, margin,
+                                       juce::jmax (0.0f, (float) button.getWidth() - 2.0f * buttonTextMargin),
+                                       juce::jmax (0.0f, h - 2.0f * margin));
+
+    // A caption too wide for the button is drawn smaller rather than cut.
+    const auto text = translate (button.getButtonText());
+    drawLineOfText (g, text, area, fitFontToWidth (font, text, area.getWidth()), highlighted ? cyanColour : textColour,
+                    juce::Justification::centred, true);
 }
 
 void DornLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
@@ -216,7 +230,25 @@ void DornLookAndFeel::drawPlainLabel (juce::Graphics& g, juce::Label& label)
     g.drawRect (label.getLocalBounds());
 }
 
-juce::Font DornLookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
+juce::Font DornLookAndFeel::getLabelFont (juce::Label& label)
+{
+    // The framework sizes a label attached to the left of its component (the
+    // Audio/MIDI Settings dialog's captions) by its text's width in this font's
+    // one face. A text the regular face cannot draw alone gets the face that
+    // covers every character, so that width is the width drawn.
+    const auto font = label.getFont();
+
+    if (label.isAttachedOnLeft())
+    {
+        const auto runs = splitIntoRuns (label.getText(), getFont (regularFont, font.getHeight()), &getTextFaces());
+
+        for (const auto& run : runs)
+            if (run.font.getTypefacePtr() != getTypeface (regularFont))
+                return getAnyTextFont (font.getHeight());
+    }
+
+    return font;
+}
 
 void DornLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                         float, float, juce::Slider::SliderStyle, juce::Slider&)
@@ -449,10 +481,15 @@ void DornLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int heig
         drawFittedLineOfText (g, filename, { nameX, 0.0f, sizeX - nameX, h }, getFont (regularFont, h * 0.7f), colour,
                               juce::Justification::centredLeft, minimumScale);
 
+        // The size and date in the interface language, from the file the framework described.
         const auto detailFont = getFont (regularFont, h * 0.5f);
-        drawFittedLineOfText (g, fileSizeDescription, { sizeX, 0.0f, dateX - sizeX - 8.0f, h }, detailFont,
+        const auto language = getLanguage();
+        const auto size = fileSizeDescription.isEmpty() ? juce::String() : describeFileSize (file.getSize(), language);
+        const auto time = fileTimeDescription.isEmpty() ? juce::String()
+                                                        : describeFileTime (file.getLastModificationTime(), language);
+        drawFittedLineOfText (g, size, { sizeX, 0.0f, dateX - sizeX - 8.0f, h }, detailFont,
                               juce::Colours::darkgrey, juce::Justification::centredRight, minimumScale);
-        drawFittedLineOfText (g, fileTimeDescription, { dateX, 0.0f, (float) width - 8.0f - dateX, h }, detailFont,
+        drawFittedLineOfText (g, time, { dateX, 0.0f, (float) width - 8.0f - dateX, h }, detailFont,
                               juce::Colours::darkgrey, juce::Justification::centredRight, minimumScale);
         return;
     }
@@ -476,8 +513,8 @@ void DornLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& br
         filenameBox->applyFontToAllText (getAnyTextFont (filenameBox->getFont().getHeight()));
 
     // The framework sizes the label on the box's left ("file:") by its text in
-    // the label's one face; drawn run by run, a translation may need more, so
-    // the box moves right to make room when it must.
+    // the label's font, but no wider than the room left of the box; a
+    // translation may need more, so the box moves right to make room when it must.
     for (auto* child : browser.getChildren())
     {
         auto* label = dynamic_cast<juce::Label*> (child);
@@ -485,7 +522,7 @@ void DornLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& br
         if (label == nullptr || label->getAttachedComponent() != filenameBox)
             continue;
 
-        const int needed = (int) std::ceil (measureLineWidth (label->getFont(), label->getText()))
+        const int needed = (int) std::ceil (measureLineWidth (getLabelFont (*label), label->getText()))
                            + label->getBorderSize().getLeftAndRight();
         const int left = currentPathBox != nullptr ? currentPathBox->getX() : 0;
         const auto box = filenameBox->getBounds();

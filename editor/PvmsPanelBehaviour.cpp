@@ -393,7 +393,7 @@ void PvmsPanel::onFactoryPresetClicked()
     }
 
     processor.getStateInformation (stateSnapshot);
-    presetBrowser.show (processor.currentPresetIndex.load());
+    presetBrowser.show (processor.currentPresetIndex.load(), processor.getCurrentPresetName());
     presetBrowser.toFront (true);
     repaint();
 }
@@ -428,7 +428,8 @@ void PvmsPanel::onBrowserLoad (int program)
 {
     processor.stopAudition();
 
-    if (program != processor.currentPresetIndex.load())
+    // Program -1 is a confirm without a selection: the current sound stays.
+    if (program >= 0 && program != processor.currentPresetIndex.load())
         processor.applyFactoryPreset (program);
 
     stateSnapshot.reset();

@@ -372,7 +372,7 @@ void AboutLayoutModel::drawElement (juce::Graphics& g, const juce::var& element,
         cached = lineCache.emplace (key, std::move (glyphs)).first;
     }
 
-    reportPlacedLine (shown, area, cached->second, false);
+    reportPlacedLine (shown, area, cached->second, false, font.getHorizontalScale());
     cached->second.draw (g);
 }
 

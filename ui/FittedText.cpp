@@ -46,13 +46,14 @@ juce::GlyphArrangement layOutLine (const juce::String& text, const juce::Font& f
     return glyphs;
 }
 
-// Places a laid-out line in the area by the justification and draws it.
+// Places a laid-out line in the area by the justification and draws it;
+// horizontalScale is how far its glyphs were squeezed (1: not at all).
 void placeLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                juce::GlyphArrangement& glyphs, juce::Justification justification, bool cut)
+                juce::GlyphArrangement& glyphs, juce::Justification justification, bool cut, float horizontalScale)
 {
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                           justification);
-    reportPlacedLine (text, area, glyphs, cut);
+    reportPlacedLine (text, area, glyphs, cut, horizontalScale);
     glyphs.draw (g);
 }
 
@@ -95,7 +96,7 @@ void drawLineOfText (juce::Graphics& g, const juce::String& text, juce::Rectangl
 
     bool cut = false;
     auto glyphs = layOutLine (text, font, area.getWidth(), useEllipsis, cut);
-    placeLine (g, text, area, glyphs, justification, cut);
+    placeLine (g, text, area, glyphs, justification, cut, font.getHorizontalScale());
 }
 
 void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
@@ -131,21 +132,25 @@ void drawFittedLineOfText (juce::Graphics& g, const juce::String& text, juce::Re
         return;
 
     bool cut = false;
+    float scale = font.getHorizontalScale();
 
     if (lineWidth * minimumHorizontalScale < width)
     {
         // Squeezing alone makes it fit.
         if (lineWidth > width)
+        {
             glyphs.stretchRangeOfGlyphs (0, n, width / lineWidth);
+            scale *= width / lineWidth;
+        }
     }
     else
     {
         // Squeezed as far as allowed, then cut with an ellipsis.
-        const juce::Font squeezed = font.withHorizontalScale (font.getHorizontalScale() * minimumHorizontalScale);
-        glyphs = layOutLine (trimmed, squeezed, width, true, cut);
+        scale *= minimumHorizontalScale;
+        glyphs = layOutLine (trimmed, font.withHorizontalScale (scale), width, true, cut);
     }
 
-    placeLine (g, trimmed, area, glyphs, justification, cut);
+    placeLine (g, trimmed, area, glyphs, justification, cut, scale);
 }
 
 void drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,

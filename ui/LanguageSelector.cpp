@@ -88,7 +88,7 @@ void drawCentredLine (juce::Graphics& g, const juce::String& text, juce::Rectang
 
     juce::GlyphArrangement glyphs;
     addLineOfRuns (glyphs, font, shown, x, baseline);
-    reportPlacedLine (text, area, glyphs, shown != text);
+    reportPlacedLine (text, area, glyphs, shown != text, font.getHorizontalScale());
     glyphs.draw (g);
 }
 

@@ -24,13 +24,13 @@ PlacedTextWatcher::~PlacedTextWatcher()
 bool isWatchingPlacedText() noexcept { return currentWatcher() != nullptr; }
 
 void reportPlacedLine (const juce::String& text, juce::Rectangle<float> area, const juce::GlyphArrangement& glyphs,
-                       bool shortened)
+                       bool shortened, float horizontalScale)
 {
     if (auto* watcher = currentWatcher())
     {
         juce::Path ink;
         glyphs.createPath (ink);
-        watcher->textPlaced ({ text, area, ink.getBounds(), shortened });
+        watcher->textPlaced ({ text, area, ink.getBounds(), shortened, horizontalScale });
     }
 }
 

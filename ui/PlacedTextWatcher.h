@@ -12,6 +12,7 @@ struct PlacedText
     juce::Rectangle<float> area;   // the room it was given
     juce::Rectangle<float> extent; // what it covers: the ink of a line, the line boxes of a laid-out paragraph
     bool shortened = false;        // characters were left out (cut off, or replaced by an ellipsis)
+    float horizontalScale = 1.0f;  // the glyphs' width against the font's natural width (below 1: squeezed)
 };
 
 // Sees every text the drawing helpers place while it exists, so a check can
@@ -35,9 +36,10 @@ private:
 bool isWatchingPlacedText() noexcept;
 
 // For the drawing helpers: a line of glyphs as drawn (its ink is measured
-// only while watched), or a laid-out text at the place it is drawn.
+// only while watched) at its horizontal scale, or a laid-out text at the place
+// it is drawn.
 void reportPlacedLine (const juce::String& text, juce::Rectangle<float> area, const juce::GlyphArrangement& glyphs,
-                       bool shortened);
+                       bool shortened, float horizontalScale);
 void reportPlacedLayout (const juce::String& text, juce::Rectangle<float> area, juce::Rectangle<float> placed);
 
 } // namespace pg::ui

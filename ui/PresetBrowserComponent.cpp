@@ -108,11 +108,12 @@ juce::Point<float> PresetBrowserComponent::toDesign (juce::Point<float> p) const
              p.y / juce::jmax (0.001f, (float) getHeight() / designHeight) };
 }
 
-void PresetBrowserComponent::show (int program)
+void PresetBrowserComponent::show (int program, const juce::String& soundName)
 {
     currentProgram = program;
+    currentSoundName = soundName;
     selectedCategory = 0;
-    selectedEntry = 0;
+    selectedEntry = -1;
 
     for (int c = 0; c < (int) categories.size(); ++c)
         for (int e = 0; e < (int) categories[(size_t) c].entries.size(); ++e)
@@ -232,9 +233,11 @@ void PresetBrowserComponent::cancel()
 
 void PresetBrowserComponent::confirm()
 {
-    const int program = getSelectedProgram();
+    // With nothing selected the current sound stays: the owner is told -1.
+    const auto* entry = getSelectedEntry();
+    const int program = entry != nullptr ? entry->program : -1;
 
-    if (program < 0)
+    if (entry != nullptr && program < 0)
         return;
 
     setVisible (false);
@@ -362,7 +365,8 @@ bool PresetBrowserComponent::keyPressed (const juce::KeyPress& key)
             if (n >= 1)
             {
                 const int step = code == juce::KeyPress::upKey ? -1 : 1;
-                const int entry = c == selectedCategory ? (selectedEntry + step + n) % n : 0;
+                const bool inSelection = c == selectedCategory && getSelectedEntry() != nullptr;
+                const int entry = inSelection ? (selectedEntry + step + n) % n : 0;
                 selectRow (findRow (c, entry));
             }
         }

@@ -57,7 +57,9 @@ public:
     ~PresetBrowserComponent() override;
 
     void setCategories (const std::vector<FactoryPresetCategory>& newCategories);
-    void show (int program);
+    // Opens on a program. A program outside the catalogue (a custom sound) selects
+    // nothing; the information pane then shows the sound's name.
+    void show (int program, const juce::String& soundName = {});
     void hide();
     void setModified (bool isModified);
     void setPreviewState (bool playing, float progress);
@@ -103,6 +105,7 @@ public:
     std::vector<FactoryPresetCategory> categories;
     std::vector<Row> rows;
     int currentProgram = -1;
+    juce::String currentSoundName;
     int selectedCategory = 0;
     int focusedCategory = 0;
     int selectedEntry = 0;
@@ -120,6 +123,7 @@ public:
 
 private:
     bool isPreviewAvailable() const;
+    void paintCurrentName (juce::Graphics& g, const juce::String& name, bool edited);
     void rebuildRows();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowserComponent)

@@ -252,22 +252,17 @@ void PresetBrowserComponent::paintInfoPane (juce::Graphics& g)
     }
 
     const auto language = style.getLanguage();
+    const auto* entry = getSelectedEntry();
 
-    if (const auto* entry = getSelectedEntry())
+    // With no entry selected the pane names the sound that is playing, a custom one.
+    if (entry == nullptr)
     {
-        const auto name = textForLanguage (entry->name, entry->nameZh, entry->nameJa, language);
-        const auto nameFont = fitFontToWidth (style.getFont (regularFont, 20.0f), name, 294.0f);
-        drawFittedText (g, name, { 558.0f, 139.0f, 294.0f, 27.0f }, nameFont, colours::brightText,
-                        juce::Justification::centredLeft);
-
-        if (modified && entry->program == currentProgram)
-        {
-            // The marker stands 4 units after the name, however the name was shrunk.
-            const float nameWidth = measureLineWidth (nameFont, name);
-            drawFittedText (g, "*", { 562.0f + juce::jmin (298.0f, nameWidth), 139.0f, 12.0f, 27.0f },
-                            nameFont, colours::brightText, juce::Justification::centredLeft);
-        }
-
+        paintCurrentName (g, currentSoundName, modified);
+    }
+    else
+    {
+        paintCurrentName (g, textForLanguage (entry->name, entry->nameZh, entry->nameJa, language),
+                          modified && entry->program == currentProgram);
         updateDescriptionLayout (*entry);
 
         juce::Graphics::ScopedSaveState clip (g);
@@ -333,6 +328,21 @@ void PresetBrowserComponent::paintInfoPane (juce::Graphics& g)
     g.fillRect (confirmArea);
     drawFittedText (g, style.translate ("CONFIRM"), confirmArea, buttonFont, colours::confirmText,
                     juce::Justification::centred);
+}
+
+void PresetBrowserComponent::paintCurrentName (juce::Graphics& g, const juce::String& name, bool edited)
+{
+    const auto nameFont = fitFontToWidth (style.getFont (regularFont, 20.0f), name, 294.0f);
+    drawFittedText (g, name, { 558.0f, 139.0f, 294.0f, 27.0f }, nameFont, colours::brightText,
+                    juce::Justification::centredLeft);
+
+    if (edited)
+    {
+        // The marker stands 4 units after the name, however the name was shrunk.
+        const float nameWidth = measureLineWidth (nameFont, name);
+        drawFittedText (g, "*", { 562.0f + juce::jmin (298.0f, nameWidth), 139.0f, 12.0f, 27.0f },
+                        nameFont, colours::brightText, juce::Justification::centredLeft);
+    }
 }
 
 void PresetBrowserComponent::updateDescriptionLayout (const FactoryPresetEntry& entry)

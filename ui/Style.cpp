@@ -173,7 +173,7 @@ void Style::drawText (juce::Graphics& g, const juce::String& text, juce::Rectang
 
         // The area's height is no limit: a line's room reaches its descent below the baseline.
         reportPlacedLine (lines[i], area.withBottom (juce::jmax (area.getBottom(), baseline + font.getDescent())), glyphs,
-                          false);
+                          false, font.getHorizontalScale());
         glyphs.draw (g);
     }
 }

@@ -78,7 +78,7 @@ TEST_F (DornKnobTest, NamesIdsBoundsAndTooltips)
 
     auto& caption = knob->getCaptionLabel();
     EXPECT_EQ (caption.getComponentID(), "pg-decay-caption");
-    EXPECT_EQ (caption.getBounds(), juce::Rectangle<int> (11, 89, 64, 16));
+    EXPECT_EQ (caption.getBounds(), juce::Rectangle<int> (0, 89, 86, 16));
     EXPECT_EQ (caption.getText(), "Decay");
     bool self = true, children = true;
     caption.getInterceptsMouseClicks (self, children);

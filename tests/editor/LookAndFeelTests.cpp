@@ -3,6 +3,7 @@
 #include "editor/EditorText.h"
 
 #include "EditorTestSupport.h"
+#include "ui/PlacedTextWatcher.h"
 
 namespace
 {
@@ -312,6 +313,72 @@ TEST_F (LookTest, BlendSliderThumbStaysOnTheTrack)
     EXPECT_TRUE (pg::test::sameImage (beyond, draw (192.5f)));
     EXPECT_EQ (beyond.getPixelAt (192, 15).getARGB(), white);
     EXPECT_EQ (beyond.getPixelAt (180, 15).getARGB(), gold);
+}
+
+// A chooser's file row shows the file's size and date in the interface
+// language: English as the framework writes them, Chinese and Japanese with
+// their own byte word and a numeric date. Larger sizes keep their units.
+TEST_F (LookTest, FileRowDetailsAreInTheInterfaceLanguage)
+{
+    struct Recorder : pg::ui::PlacedTextWatcher
+    {
+        void textPlaced (const pg::ui::PlacedText& placed) override { texts.add (placed.text); }
+        juce::StringArray texts;
+    };
+
+    const auto folder = base.getChildFile ("rows");
+    ASSERT_TRUE (folder.createDirectory());
+    const juce::Time modified (2027, 0, 5, 14, 3);
+
+    auto makeFile = [&] (const char* name, int bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        juce::MemoryBlock data ((size_t) bytes, true);
+        EXPECT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        EXPECT_TRUE (file.setLastModificationTime (modified));
+        return file;
+    };
+
+    const struct
+    {
+        pg::ui::UiLanguage language;
+        const char *one, *small, *large, *date;
+    } cases[] = {
+        { pg::ui::UiLanguage::english, "1 byte", "21 bytes", "1.5 KB", "05 Jan '27 14:03" },
+        { pg::ui::UiLanguage::simplifiedChinese, "1 字节", "21 字节", "1.5 KB", "2027/01/05 14:03" },
+        { pg::ui::UiLanguage::japanese, "1 バイト", "21 バイト", "1.5 KB", "2027/01/05 14:03" },
+    };
+
+    const auto one = makeFile ("one.pvg", 1), small = makeFile ("small.pvg", 21), large = makeFile ("large.pvg", 1536);
+    juce::TimeSliceThread thread ("pg-test-list");
+    juce::DirectoryContentsList contents (nullptr, thread);
+    juce::FileListComponent list (contents);
+
+    for (const auto& c : cases)
+    {
+        look.setLanguage (c.language);
+
+        for (const auto& [file, size] : { std::pair { one, c.one }, std::pair { small, c.small }, std::pair { large, c.large } })
+        {
+            Recorder recorder;
+            // The framework's own descriptions come in; the row shows its own.
+            pg::test::drawInto (600, 22, [&] (juce::Graphics& g)
+            {
+                look.drawFileBrowserRow (g, 600, 22, file, file.getFileName(), nullptr,
+                                         juce::File::descriptionOfSizeInBytes (file.getSize()),
+                                         file.getLastModificationTime().formatted ("%d %b '%y %H:%M"), false, false, 0, list);
+            });
+            const juce::StringArray expected { file.getFileName(), juce::String (juce::CharPointer_UTF8 (size)),
+                                               juce::String (juce::CharPointer_UTF8 (c.date)) };
+            EXPECT_EQ (recorder.texts.joinIntoString (" | "), expected.joinIntoString (" | ")) << (int) c.language;
+        }
+
+        // A folder's row has no details.
+        Recorder recorder;
+        pg::test::drawInto (600, 22, [&] (juce::Graphics& g)
+        { look.drawFileBrowserRow (g, 600, 22, folder, folder.getFileName(), nullptr, {}, {}, true, false, 0, list); });
+        EXPECT_EQ (recorder.texts.joinIntoString (" | "), folder.getFileName()) << (int) c.language;
+    }
 }
 
 } // namespace

@@ -57,6 +57,40 @@ TEST_F (PanelTest, ConfirmKeepsTheSelectionAndCancelRestores)
     EXPECT_EQ (after, confirmed);
 }
 
+// A custom sound (a preset file, program -1) is not taken for a factory
+// program: the browser opens with nothing selected and names the sound, and
+// Confirm keeps it; a selection then confirmed applies as before.
+TEST_F (PanelTest, ConfirmOnACustomSoundKeepsIt)
+{
+    setParameter ("decay", 6.0f);
+    ASSERT_TRUE (base.createDirectory());
+    ASSERT_TRUE (processor->savePresetFile (base.getChildFile ("My Sound.pvg")).wasOk());
+    ASSERT_EQ (processor->currentPresetIndex.load(), -1);
+    juce::MemoryBlock before;
+    processor->getStateInformation (before);
+
+    auto& browser = panel().getPresetBrowser();
+    panel().onFactoryPresetClicked();
+    ASSERT_TRUE (browser.isVisible());
+    EXPECT_EQ (browser.getSelectedEntry(), nullptr);
+    EXPECT_EQ (browser.currentSoundName, "My Sound");
+    browser.confirm();
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_TRUE (panel().getStateSnapshot().isEmpty());
+    juce::MemoryBlock after;
+    processor->getStateInformation (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (processor->getCurrentPresetName(), "My Sound");
+
+    panel().onFactoryPresetClicked();
+    browser.selectRow (browser.findRow (0, 0));
+    ASSERT_EQ (browser.getSelectedProgram(), 0);
+    EXPECT_EQ (processor->currentPresetIndex.load(), 0);
+    browser.confirm();
+    EXPECT_EQ (processor->currentPresetIndex.load(), 0);
+    EXPECT_NE (processor->parameters.getRawParameterValue ("decay")->load(), 6.0f);
+}
+
 // The timer repaints the page when something it paints changed, not on
 // every tick, and never while an overlay covers it (that would repaint the
 // full-size overlay too); the browser repaints its own parts.

@@ -1,4 +1,8 @@
 #include "PanelTestSupport.h"
+#include "VisibleTextGlyphCheck.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "processor/StateTestSupport.h"
 
@@ -212,6 +216,76 @@ TEST_F (StandaloneProgram, TheWindowAroundTheEditorHasTheEditorBackground)
     }
     EXPECT_EQ (image.getPixelAt (2200, 1600), background);
     EXPECT_EQ (image.getPixelAt (1000, 1600), background);
+}
+
+// The Audio/MIDI Settings dialog follows the interface language: its title,
+// and every label, button and box item the device selector shows, each
+// fitting the room the framework gives it.
+TEST_F (StandaloneProgram, TheAudioSettingsDialogIsInTheInterfaceLanguage)
+{
+    start();
+    auto* holder = juce::StandalonePluginHolder::getInstance();
+    ASSERT_NE (holder, nullptr);
+
+    for (const auto language : { pg::ui::UiLanguage::simplifiedChinese, pg::ui::UiLanguage::japanese })
+    {
+        SCOPED_TRACE ((int) language);
+        panel().getEditorLook().setLanguage (language);
+        panel().onAboutLanguageChanged (language);
+
+        holder->showAudioSettingsDialog();
+        runMessagesFor (100);
+        auto* dialog = findDesktopWindow<juce::DialogWindow>();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getName(), pg::ui::translate ("Audio/MIDI Settings", language));
+
+        // What the dialog shows: captions, and the items of its boxes.
+        juce::StringArray shown;
+        pg::test::forEachComponent (*dialog, [&shown] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c))
+                shown.add (label->getText());
+            else if (auto* button = dynamic_cast<juce::TextButton*> (&c))
+                shown.add (button->getButtonText());
+            else if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+                for (int i = 0; i < box->getNumItems(); ++i)
+                    shown.add (box->getItemText (i));
+        });
+        EXPECT_GT (shown.size(), 2) << shown.joinIntoString (" | ");
+
+        pg::test::TextFitCheck fit;
+        pg::test::snapshot (*dialog);
+        EXPECT_GE (fit.getNumTextsSeen(), 3);
+        EXPECT_EQ (fit.takeFindings(), "");
+
+        for (const char* english : { "Output:", "Device:", "Input:", "Sample rate:", "Audio buffer size:", "Test",
+                                     "Audio device type:", "Active MIDI inputs:", "Active output channels:" })
+            EXPECT_FALSE (shown.contains (english)) << english << " in " << shown.joinIntoString (" | ");
+        for (const auto& text : shown)
+            EXPECT_FALSE (text.contains ("none") || text.contains ("No MIDI")) << text;
+
+        // Closed as its close button closes it, the dialog goes.
+        static_cast<juce::DocumentWindow*> (dialog)->closeButtonPressed();
+        runMessagesFor (100);
+        EXPECT_EQ (findDesktopWindow<juce::DialogWindow>(), nullptr);
+    }
+}
+
+// The window's own texts (its Options button) fit their room in every language.
+TEST_F (StandaloneProgram, TheWindowsTextsFitInEveryLanguage)
+{
+    start();
+
+    for (const auto language : { pg::ui::UiLanguage::english, pg::ui::UiLanguage::simplifiedChinese,
+                                 pg::ui::UiLanguage::japanese })
+    {
+        panel().getEditorLook().setLanguage (language);
+        panel().onAboutLanguageChanged (language);
+        pg::test::TextFitCheck check;
+        pg::test::snapshot (*window);
+        EXPECT_GT (check.getNumTextsSeen(), 1) << (int) language;
+        EXPECT_EQ (check.takeFindings(), "") << (int) language;
+    }
 }
 
 } // namespace

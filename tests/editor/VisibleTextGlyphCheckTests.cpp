@@ -166,6 +166,28 @@ TEST_F (VisibleTextGlyphCheckTest, TextFitCheckFindsTextsThatDoNotFitTheirRoom)
         EXPECT_EQ (check.takeFindings(), "");
     }
 
+    // A line squeezed sideways into its room fits, but not at its natural width.
+    {
+        pg::test::TextFitCheck check;
+        const float natural = pg::ui::measureLineWidth (font, "Scale length");
+        draw ([&] (juce::Graphics& g)
+        {
+            const auto white = juce::Colours::white;
+            const auto centred = juce::Justification::centred;
+            pg::ui::drawFittedLineOfText (g, "Scale length", { 0, 0, natural + 2.0f, 20 }, font, white, centred, 0.7f);
+            pg::ui::drawFittedLineOfText (g, "Scale length", { 0, 20, natural * 0.9f, 20 }, font, white, centred, 0.7f);
+            pg::ui::drawFittedLineOfText (g, longText, { 0, 40, 100, 20 }, font, white, centred, 0.7f);
+            pg::ui::drawLineOfText (g, "Narrow", { 0, 60, 200, 20 }, font.withHorizontalScale (0.8f), white, centred, false);
+        });
+
+        const auto findings = juce::StringArray::fromLines (check.takeFindings());
+        EXPECT_EQ (check.getNumTextsSeen(), 4);
+        ASSERT_EQ (findings.size(), 3) << findings.joinIntoString ("\n");
+        EXPECT_TRUE (findings[0].startsWith ("Scale length: ") && findings[0].endsWith (" (squeezed to 0.900)")) << findings[0];
+        EXPECT_TRUE (findings[1].startsWith (longText + ": ") && findings[1].endsWith (" (cut) (squeezed to 0.700)")) << findings[1];
+        EXPECT_TRUE (findings[2].startsWith ("Narrow: ") && findings[2].endsWith (" (squeezed to 0.800)")) << findings[2];
+    }
+
     pg::test::TextFitCheck gone;
     {
         pg::test::TextFitCheck inner;

@@ -220,9 +220,12 @@ void TextFitCheck::textPlaced (const pg::ui::PlacedText& placed)
     if (placed.text.trim().isEmpty())
         return;
 
-    if (placed.shortened || ! placed.area.expanded (tolerance).contains (placed.extent))
+    const bool squeezed = placed.horizontalScale < 1.0f;
+
+    if (placed.shortened || squeezed || ! placed.area.expanded (tolerance).contains (placed.extent))
         findings.addIfNotAlreadyThere (placed.text + ": " + placed.extent.toString() + " in " + placed.area.toString()
-                                       + (placed.shortened ? " (cut)" : ""));
+                                       + (placed.shortened ? " (cut)" : "")
+                                       + (squeezed ? " (squeezed to " + juce::String (placed.horizontalScale, 3) + ")" : ""));
 }
 
 juce::String TextFitCheck::takeFindings()

@@ -33,10 +33,12 @@ juce::StringArray findTextsWithoutGlyphsOnDesktop (const pg::ui::TextFaceSet& fa
 // face's box outline instead of reporting it).
 bool hasGlyph (const juce::Typeface::Ptr& typeface, juce::juce_wchar character, const pg::ui::TextFaceSet& faces);
 
-// Texts that do not fit the room they are drawn in, seen while it exists: a
-// line cut short or ended with an ellipsis, or whose ink (for a laid-out
+// Texts that do not fit the room they are drawn in at their natural width,
+// seen while it exists: a line cut short or ended with an ellipsis, squeezed
+// sideways (drawn at a horizontal scale below 1), or whose ink (for a laid-out
 // paragraph, its line boxes) reaches outside its area by more than half a
-// pixel. Each finding reads "<text>: <extent> in <area>" (with " (cut)").
+// pixel. Each finding reads "<text>: <extent> in <area>" (with " (cut)" and
+// " (squeezed to <scale>)").
 class TextFitCheck : public pg::ui::PlacedTextWatcher
 {
 public:

@@ -54,12 +54,46 @@ TEST_F (PresetBrowserModelTest, ShowOpensScrolledToTheSelectionWithoutEasing)
     browser->show (3);
     EXPECT_FLOAT_EQ (browser->scrollPosition, 0.0f);
 
-    // A program outside the catalogue leaves the first entry selected.
-    browser->show (-1);
-    EXPECT_EQ (browser->getSelectedProgram(), 0);
+    // A program outside the catalogue (a custom sound) selects nothing.
+    browser->show (-1, "My Sound");
+    EXPECT_EQ (browser->getSelectedEntry(), nullptr);
+    EXPECT_EQ (browser->getSelectedProgram(), -1);
+    EXPECT_EQ (browser->focusedCategory, 0);
     EXPECT_FLOAT_EQ (browser->scrollPosition, 0.0f);
     EXPECT_EQ (browser->currentProgram, -1);
+    EXPECT_EQ (browser->currentSoundName, "My Sound");
     EXPECT_TRUE (calls.empty());
+}
+
+// Opened on a custom sound, the browser claims no factory program: Confirm
+// (button, Return) keeps the sound, reported as program -1, and a selection
+// made by key or double click works as on a factory program.
+TEST_F (PresetBrowserModelTest, ACustomSoundStaysUntilSomethingIsSelected)
+{
+    browser->show (-1, "My Sound");
+    releaseAt (800.0f, 515.0f); // confirm button
+    EXPECT_FALSE (browser->isVisible());
+    EXPECT_EQ (calls, (std::vector<Call> { { "load", -1 } }));
+
+    calls.clear();
+    browser->show (-1, "My Sound");
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    EXPECT_EQ (calls, (std::vector<Call> { { "load", -1 } }));
+
+    // Up and Down select the focused category's first entry.
+    for (int key : { juce::KeyPress::upKey, juce::KeyPress::downKey })
+    {
+        calls.clear();
+        browser->show (-1, "My Sound");
+        EXPECT_TRUE (press (key));
+        EXPECT_EQ (calls, (std::vector<Call> { { "select", browser->categories[0].entries[0].program } })) << key;
+    }
+
+    calls.clear();
+    browser->show (-1, "My Sound");
+    const int row = rowOfProgram (0);
+    releaseAt (400.0f, 99.0f + 51.0f * (float) row + 20.0f, 2);
+    EXPECT_EQ (calls, (std::vector<Call> { { "select", 0 }, { "load", 0 } }));
 }
 
 TEST_F (PresetBrowserModelTest, UpAndDownWrapInsideTheSelectedCategory)
@@ -154,16 +188,28 @@ TEST_F (PresetBrowserModelTest, KeysWithModifiersAndOtherKeys)
     EXPECT_EQ (browser->getSelectedProgram(), 4);
     EXPECT_TRUE (browser->isVisible());
 
-    // Return with nothing selected is consumed and does nothing.
+    // Return with nothing selected keeps the sound: it closes with program -1.
     browser->selectedEntry = 99;
     EXPECT_EQ (browser->getSelectedEntry(), nullptr);
     EXPECT_TRUE (press (juce::KeyPress::returnKey));
-    EXPECT_TRUE (calls.empty());
-    EXPECT_TRUE (browser->isVisible());
+    EXPECT_EQ (calls, (std::vector<Call> { { "load", -1 } }));
+    EXPECT_FALSE (browser->isVisible());
 
     // Up or Down still select inside the focused category from there.
     EXPECT_TRUE (press (juce::KeyPress::downKey));
     EXPECT_NE (browser->getSelectedEntry(), nullptr);
+
+    // An entry without a factory program is not confirmed: Return is consumed and does nothing.
+    auto catalogue = pg::ui::makeFactoryPresetCatalogue();
+    catalogue[0].entries[0].program = -1;
+    browser->setCategories (catalogue);
+    browser->show (4);
+    browser->selectRow (1);
+    ASSERT_NE (browser->getSelectedEntry(), nullptr);
+    calls.clear();
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    EXPECT_TRUE (browser->isVisible());
+    EXPECT_TRUE (calls.empty());
 }
 
 TEST_F (PresetBrowserModelTest, ReturnConfirmsAndEscapeCancels)

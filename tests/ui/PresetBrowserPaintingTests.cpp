@@ -1,6 +1,7 @@
 #include "PresetBrowserFixture.h"
 
 #include "ui/FittedText.h"
+#include "ui/PlacedTextWatcher.h"
 
 #include <cmath>
 
@@ -163,6 +164,44 @@ TEST_F (PresetBrowserPaintingTest, TheEditedMarkerShowsOnlyForTheModifiedCurrent
     browser->selectRow (2);
     ASSERT_NE (browser->getSelectedProgram(), 0);
     EXPECT_EQ (countInk (render(), markerArea(), pane), 0);
+}
+
+// Opened on a custom sound, no row carries the check mark or the current
+// dot, and the information pane names the sound (with the edited marker when
+// it was changed) without any factory description.
+TEST_F (PresetBrowserPaintingTest, ACustomSoundIsNamedAndNoEntryIsMarked)
+{
+    struct Recorder : pg::ui::PlacedTextWatcher
+    {
+        void textPlaced (const pg::ui::PlacedText& placed) override { texts.add (placed.text + " @ " + placed.area.toString()); }
+        juce::StringArray texts;
+    };
+
+    browser->show (-1, "My Sound");
+    Recorder recorder;
+    const auto image = render();
+
+    for (int row = 0; row < 8; ++row)
+    {
+        if (browser->rows[(size_t) row].header)
+            continue;
+        const int y = 99 + 51 * row;
+        EXPECT_EQ (countInk (image, { 500, y + 14, 20, 18 }, listBackground), 0) << "check mark on row " << row;
+        EXPECT_FALSE (near (image.getPixelAt (286, y + 24), accent, 60)) << "dot on row " << row;
+    }
+
+    const auto nameArea = juce::Rectangle<float> (558.0f, 139.0f, 294.0f, 27.0f).toString();
+    EXPECT_TRUE (recorder.texts.contains ("My Sound @ " + nameArea)) << recorder.texts.joinIntoString ("\n");
+    for (const auto& entry : browser->categories[0].entries)
+        EXPECT_FALSE (recorder.texts.contains (entry.name + " @ " + nameArea)) << entry.name;
+    EXPECT_EQ (countInk (image, { 558, 187, 314, 254 }, pane), 0);
+
+    const auto font = pg::ui::fitFontToWidth (style->getFont (2, 20.0f), "My Sound", 294.0f);
+    const auto marker = juce::Rectangle<float> (562.0f + pg::ui::measureLineWidth (font, "My Sound"), 139.0f, 12.0f, 27.0f)
+                            .toNearestInt();
+    EXPECT_EQ (countInk (image, marker, pane), 0);
+    browser->setModified (true);
+    EXPECT_GT (countInk (render(), marker, pane), 3);
 }
 
 TEST_F (PresetBrowserPaintingTest, AFractionalScrollDrawsANinthRowClippedToTheList)
