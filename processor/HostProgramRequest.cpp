@@ -3,6 +3,12 @@
 namespace pg
 {
 
+namespace
+{
+// Set on the thread that writes a recorded program, whose own changes are not held.
+thread_local bool writingProgram = false;
+} // namespace
+
 HostProgramRequest::HostProgramRequest (juce::AudioProcessor& p, std::function<void()> due)
     : processor (p), whenDue (std::move (due))
 {
@@ -22,6 +28,19 @@ void HostProgramRequest::request (int program)
     triggerAsyncUpdate();
 }
 
+void HostProgramRequest::applyPending (const std::function<void (int)>& write)
+{
+    applying.store (true);
+    writingProgram = true;
+    if (const int program = pending.exchange (-1); program >= 0)
+    {
+        write (program);
+        restoreHeldChanges();
+    }
+    writingProgram = false;
+    applying.store (false);
+}
+
 void HostProgramRequest::cancel() noexcept
 {
     pending.store (-1);
@@ -37,7 +56,7 @@ void HostProgramRequest::clearHeld() noexcept
 // Any thread, the audio thread too: two lock-free stores.
 void HostProgramRequest::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
-    if (pending.load() < 0 || ! juce::isPositiveAndBelow (index, numParameters))
+    if (writingProgram || (pending.load() < 0 && ! applying.load()) || ! juce::isPositiveAndBelow (index, numParameters))
         return;
     heldValues[(size_t) index].store (value, std::memory_order_relaxed);
     held[(size_t) index].store (true, std::memory_order_release);

@@ -26,22 +26,24 @@ public:
 
     // Records a program (any thread but the audio thread) and schedules it.
     void request (int program);
-    // The recorded program, no longer pending, or -1 when there is none.
-    int take() noexcept { return pending.exchange (-1); }
+    // Writes the recorded program, if there is one, with write, then the parameter
+    // changes held since the request (those made on other threads while it is
+    // written too), each as one gesture. The caller serialises this with cancel().
+    void applyPending (const std::function<void (int program)>& write);
     // Drops the recorded program and the changes held for it.
     void cancel() noexcept;
-    // Writes the parameter changes held since the request back, each as one gesture.
-    void restoreHeldChanges();
 
 private:
     void handleAsyncUpdate() override { whenDue(); }
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void clearHeld() noexcept;
+    void restoreHeldChanges();
 
     juce::AudioProcessor& processor;
     std::function<void()> whenDue;
     std::atomic<int> pending { -1 };
+    std::atomic<bool> applying { false };
     // Normalised values by parameter index; a flag is set after its value is stored.
     std::array<std::atomic<float>, numParameters> heldValues {};
     std::array<std::atomic<bool>, numParameters> held {};

@@ -46,11 +46,7 @@ void PvmsProcessor::setCurrentProgram (int index)
 void PvmsProcessor::applyHostProgram()
 {
     const juce::ScopedLock lock (presetLock);
-    const int program = hostProgram.take();
-    if (program < 0)
-        return;
-    writeFactoryPreset (program);
-    hostProgram.restoreHeldChanges();
+    hostProgram.applyPending ([this] (int program) { writeFactoryPreset (program); });
 }
 
 void PvmsProcessor::writeFactoryPreset (int index)

@@ -1,0 +1,174 @@
+#include "DirectVst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace pg::test;
+
+namespace
+{
+constexpr int fingeredBass = 6;       // "P / Fingered Bass"
+constexpr int decay = 0, brightness = 2, articulation = 43;
+
+// Renders a note and some of its ring, as a host plays after reopening.
+std::vector<float> playNote (DirectVst3Host& host)
+{
+    auto audio = host.renderBlock (40);
+    for (int block = 0; block < 15; ++block)
+    {
+        const auto more = host.renderBlock();
+        audio.insert (audio.end(), more.begin(), more.end());
+    }
+    return audio;
+}
+
+float peakOf (const std::vector<float>& audio)
+{
+    float peak = 0.0f;
+    for (auto x : audio)
+        peak = std::max (peak, std::abs (x));
+    return peak;
+}
+
+// A session as a producer leaves it: a factory program, three knobs turned, saved.
+std::vector<char> savedSession()
+{
+    DirectVst3Host session (false);
+    if (! session.isReady())
+        return {};
+    session.chooseProgram (fingeredBass);
+    session.turnMessageLoop();
+    session.renderBlock();
+    session.setParameter (decay, 0.3);
+    session.setParameter (brightness, 0.4);
+    session.setParameter (articulation, 1.0);
+    session.renderBlock();
+    session.turnMessageLoop();
+    return session.getState();
+}
+
+enum class Order { programThenState, stateThenProgram, programEditsThenState };
+
+void runOrder (DirectVst3Host& host, Order order, const std::vector<char>& saved)
+{
+    switch (order)
+    {
+        case Order::programThenState:
+            host.chooseProgram (fingeredBass);
+            host.setState (saved);
+            break;
+        case Order::stateThenProgram:
+            host.setState (saved);
+            host.chooseProgram (fingeredBass);
+            break;
+        case Order::programEditsThenState:
+            host.chooseProgram (fingeredBass);
+            host.setParameter (decay, 0.9);
+            host.setParameter (brightness, 0.1);
+            host.setState (saved);
+            break;
+    }
+}
+
+void expectNear (const std::vector<double>& a, const std::vector<double>& b, const std::string& what)
+{
+    ASSERT_EQ (a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR (a[i], b[i], 1.0e-6) << what << " parameter " << i;
+}
+} // namespace
+
+// The orders in which hosts restore a session, each within one turn of the
+// message loop, with the editor closed and open. Afterwards the host shows the
+// saved parameters, the controller holds them, the instrument saves them again,
+// and it plays exactly what a fresh instance given the same state plays. The
+// plug-in never calls back into the host while the host's program call runs.
+TEST (Vst3HostProgramOrder, TheStateRestoredLastIsWhatPlaysAndShows)
+{
+    const auto saved = savedSession();
+    ASSERT_FALSE (saved.empty());
+
+    DirectVst3Host fresh (false);
+    ASSERT_TRUE (fresh.isReady());
+    fresh.setState (saved);
+    const auto savedShown = fresh.shownValues();
+    EXPECT_NEAR (savedShown[decay], 0.3, 1.0e-3); // on the parameter's step
+    EXPECT_NEAR (savedShown[brightness], 0.4, 1.0e-3);
+    EXPECT_NEAR (savedShown[articulation], 1.0, 1.0e-6);
+    const auto savedState = fresh.getState();
+    const auto reference = playNote (fresh);
+    ASSERT_GT (peakOf (reference), 1.0e-3f);
+
+    struct Case { Order order; const char* name; };
+    const Case orders[] = {
+        { Order::programThenState, "program then state" },
+        { Order::stateThenProgram, "state then program" },
+        { Order::programEditsThenState, "program, edits, then state" },
+    };
+
+    // With the editor closed first: once a view has had the host's run loop,
+    // the plug-in's messages stay on the host's thread.
+    for (const bool editorOpen : { false, true })
+        for (const auto& c : orders)
+        {
+            const auto what = std::string (c.name) + (editorOpen ? ", editor open" : ", editor closed");
+            DirectVst3Host host (editorOpen);
+            ASSERT_TRUE (host.isReady()) << what;
+            host.takeHostCalls();
+
+            runOrder (host, c.order, saved);
+            host.turnMessageLoop();
+            host.renderBlock();
+            host.turnMessageLoop();
+            host.renderBlock();
+            host.turnMessageLoop();
+
+            for (const auto& call : host.takeHostCalls())
+                EXPECT_FALSE (call.insideProgramCall) << what << ": " << call.name << " inside the host's program call";
+
+            expectNear (host.shownValues(), savedShown, what + ", shown");
+            expectNear (host.controllerValues(), savedShown, what + ", controller");
+            EXPECT_TRUE (host.getState() == savedState) << what << ": saves something else";
+
+            const auto audio = playNote (host);
+            ASSERT_EQ (audio.size(), reference.size());
+            float worst = 0.0f;
+            for (size_t i = 0; i < audio.size(); ++i)
+                worst = std::max (worst, std::abs (audio[i] - reference[i]));
+            EXPECT_LE (worst, 1.0e-5f * peakOf (reference)) << what;
+        }
+}
+
+// With the editor open, programs chosen one after another from the host's list:
+// each call returns before the plug-in tells the host anything, and once the
+// loop has turned the host shows that program's parameters.
+TEST (Vst3HostProgramOrder, ProgramsChosenInARowWithTheEditorOpen)
+{
+    std::vector<std::vector<double>> expected;
+    for (const int program : { 3, 8, 11 })
+    {
+        DirectVst3Host reference (false);
+        ASSERT_TRUE (reference.isReady());
+        reference.chooseProgram (program);
+        reference.setState (reference.getState()); // written and re-read by the host
+        expected.push_back (reference.shownValues());
+    }
+
+    DirectVst3Host host (true);
+    ASSERT_TRUE (host.isReady());
+    host.takeHostCalls();
+    int n = 0;
+    for (const int program : { 3, 8, 11 })
+    {
+        host.chooseProgram (program);
+        host.turnMessageLoop();
+        const auto calls = host.takeHostCalls();
+        EXPECT_FALSE (calls.empty()) << program << ": the host heard nothing";
+        for (const auto& call : calls)
+            EXPECT_FALSE (call.insideProgramCall) << program << ": " << call.name;
+        expectNear (host.shownValues(), expected[(size_t) n], "program " + std::to_string (program));
+        ++n;
+    }
+}
