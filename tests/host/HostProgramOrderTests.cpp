@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 using namespace pg::test;
 
@@ -72,11 +74,29 @@ void runOrder (DirectVst3Host& host, Order order, const std::vector<char>& saved
     }
 }
 
-void expectNear (const std::vector<double>& a, const std::vector<double>& b, const std::string& what)
+// The parameters (by index) whose values differ, or "" when none does.
+std::string differing (const std::vector<double>& a, const std::vector<double>& b)
 {
-    ASSERT_EQ (a.size(), b.size()) << what;
+    if (a.size() != b.size())
+        return "a different count";
+    std::string list;
     for (size_t i = 0; i < a.size(); ++i)
-        EXPECT_NEAR (a[i], b[i], 1.0e-6) << what << " parameter " << i;
+        if (std::abs (a[i] - b[i]) > 1.0e-6)
+            list += " " + std::to_string (i);
+    return list;
+}
+
+// The host calls the plug-in made from inside the host's program call, by name.
+std::string callsInsideProgramCall (const std::vector<DirectVst3Host::HostCall>& calls)
+{
+    std::map<std::string, int> counts;
+    for (const auto& call : calls)
+        if (call.insideProgramCall)
+            ++counts[call.name];
+    std::string list;
+    for (const auto& [name, count] : counts)
+        list += " " + name + " x" + std::to_string (count);
+    return list;
 }
 } // namespace
 
@@ -125,11 +145,9 @@ TEST (Vst3HostProgramOrder, TheStateRestoredLastIsWhatPlaysAndShows)
             host.renderBlock();
             host.turnMessageLoop();
 
-            for (const auto& call : host.takeHostCalls())
-                EXPECT_FALSE (call.insideProgramCall) << what << ": " << call.name << " inside the host's program call";
-
-            expectNear (host.shownValues(), savedShown, what + ", shown");
-            expectNear (host.controllerValues(), savedShown, what + ", controller");
+            EXPECT_EQ (callsInsideProgramCall (host.takeHostCalls()), "") << what << ": calls inside the host's program call";
+            EXPECT_EQ (differing (host.shownValues(), savedShown), "") << what << ": the host shows other values";
+            EXPECT_EQ (differing (host.controllerValues(), savedShown), "") << what << ": the controller holds other values";
             EXPECT_TRUE (host.getState() == savedState) << what << ": saves something else";
 
             const auto audio = playNote (host);
@@ -166,9 +184,8 @@ TEST (Vst3HostProgramOrder, ProgramsChosenInARowWithTheEditorOpen)
         host.turnMessageLoop();
         const auto calls = host.takeHostCalls();
         EXPECT_FALSE (calls.empty()) << program << ": the host heard nothing";
-        for (const auto& call : calls)
-            EXPECT_FALSE (call.insideProgramCall) << program << ": " << call.name;
-        expectNear (host.shownValues(), expected[(size_t) n], "program " + std::to_string (program));
+        EXPECT_EQ (callsInsideProgramCall (calls), "") << program;
+        EXPECT_EQ (differing (host.shownValues(), expected[(size_t) n]), "") << program;
         ++n;
     }
 }
