@@ -11,7 +11,8 @@ using namespace pg::test;
 
 namespace
 {
-constexpr int fingeredBass = 6;       // "P / Fingered Bass"
+constexpr int fingeredBass = 6;       // "P / Fingered Bass", the saved session's program
+constexpr int dualPickup = 13;        // "J / Dual Pickup Dynamics"
 constexpr int decay = 0, brightness = 2, articulation = 43;
 
 // Renders a note and some of its ring, as a host plays after reopening.
@@ -53,20 +54,20 @@ std::vector<char> savedSession()
 
 enum class Order { programThenState, stateThenProgram, programEditsThenState };
 
-void runOrder (DirectVst3Host& host, Order order, const std::vector<char>& saved)
+void runOrder (DirectVst3Host& host, Order order, int program, const std::vector<char>& saved)
 {
     switch (order)
     {
         case Order::programThenState:
-            host.chooseProgram (fingeredBass);
+            host.chooseProgram (program);
             host.setState (saved);
             break;
         case Order::stateThenProgram:
             host.setState (saved);
-            host.chooseProgram (fingeredBass);
+            host.chooseProgram (program);
             break;
         case Order::programEditsThenState:
-            host.chooseProgram (fingeredBass);
+            host.chooseProgram (program);
             host.setParameter (decay, 0.9);
             host.setParameter (brightness, 0.1);
             host.setState (saved);
@@ -121,11 +122,15 @@ TEST (Vst3HostProgramOrder, TheStateRestoredLastIsWhatPlaysAndShows)
     const auto reference = playNote (fresh);
     ASSERT_GT (peakOf (reference), 1.0e-3f);
 
-    struct Case { Order order; const char* name; };
+    // Ardour reopens a session by setting its program, then the state; other hosts
+    // set the state, then the program it holds. The program is the session's own,
+    // or another one the state has to win over.
+    struct Case { Order order; int program; const char* name; };
     const Case orders[] = {
-        { Order::programThenState, "program then state" },
-        { Order::stateThenProgram, "state then program" },
-        { Order::programEditsThenState, "program, edits, then state" },
+        { Order::programThenState, fingeredBass, "its program then state" },
+        { Order::programThenState, dualPickup, "another program then state" },
+        { Order::stateThenProgram, fingeredBass, "state then its program" },
+        { Order::programEditsThenState, dualPickup, "another program, edits, then state" },
     };
 
     // With the editor closed first: once a view has had the host's run loop,
@@ -138,7 +143,7 @@ TEST (Vst3HostProgramOrder, TheStateRestoredLastIsWhatPlaysAndShows)
             ASSERT_TRUE (host.isReady()) << what;
             host.takeHostCalls();
 
-            runOrder (host, c.order, saved);
+            runOrder (host, c.order, c.program, saved);
             host.turnMessageLoop();
             host.renderBlock();
             host.turnMessageLoop();
