@@ -20,7 +20,7 @@ namespace pg
 class HostProgramRequest : private juce::AsyncUpdater, private juce::AudioProcessorListener
 {
 public:
-    // whenDue runs on the message thread once a recorded program is due; it takes it with take().
+    // whenDue runs on the message thread once a recorded program is due; it calls applyPending().
     HostProgramRequest (juce::AudioProcessor& processor, std::function<void()> whenDue);
     ~HostProgramRequest() override;
 
