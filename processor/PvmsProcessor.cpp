@@ -402,11 +402,6 @@ int PvmsProcessor::getNumPrograms() { return numFactoryPresets; }
 
 int PvmsProcessor::getCurrentProgram() { return std::max (0, currentPresetIndex.load()); }
 
-void PvmsProcessor::setCurrentProgram (int index)
-{
-    applyFactoryPreset (index);
-}
-
 const juce::String PvmsProcessor::getProgramName (int index)
 {
     return getFactoryPresetNames()[std::clamp (index, 0, numFactoryPresets - 1)];

@@ -5,6 +5,7 @@
 #include "engine/performance/Instrument.h"
 #include "engine/fx/EffectsRack.h"
 #include "processor/BypassFade.h"
+#include "processor/HostProgramRequest.h"
 #include "processor/KeySwitchSet.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterTreeMigration.h"
@@ -61,6 +62,8 @@ public:
     juce::MemoryBlock getCabinetData() const;
 
     // Factory presets (the programs), instrument profiles and guitar types. Message thread.
+    // applyFactoryPreset writes a program at once and tells the host (the editor's choice);
+    // the host's own program call (setCurrentProgram) is written after that call returns.
     void applyFactoryPreset (int index);
     static juce::StringArray getFactoryPresetNames();
     void selectGuitarModel (int model);
@@ -193,6 +196,9 @@ private:
     static ParameterBounds makeParameterBounds (juce::AudioProcessorValueTreeState& state);
     PresetBaseline captureSound() const;
     void recordStateRefusal (const juce::String& reason);
+    bool loadDefaultCabinetData(); // loadDefaultCabinet without telling the host
+    void writeFactoryPreset (int index);
+    void applyHostProgram();
 
     Instrument instrument;
     EffectsRackHandle effectsRack;
@@ -225,6 +231,7 @@ private:
     juce::String cabinetName, cabinetHash;
     std::atomic<int> pendingLatency { -1 };
     LatencyReporter latencyReporter { *this };
+    HostProgramRequest hostProgram { *this, [this] { applyHostProgram(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PvmsProcessor)
 };

@@ -51,13 +51,15 @@ juce::Result PvmsProcessor::loadCabinetFile (const juce::File& file)
 
 void PvmsProcessor::loadDefaultCabinet()
 {
+    if (loadDefaultCabinetData())
+        notifyNonParameterStateChange (*this);
+}
+
+bool PvmsProcessor::loadDefaultCabinetData()
+{
     int size = 0;
     const char* data = EmbeddedResources::getNamedResource ("TestCabinetIR_wav", size);
-    if (data == nullptr)
-        return;
-
-    if (loadCabinetData (juce::MemoryBlock (data, (size_t) size), defaultCabinetName).wasOk())
-        notifyNonParameterStateChange (*this);
+    return data != nullptr && loadCabinetData (juce::MemoryBlock (data, (size_t) size), defaultCabinetName).wasOk();
 }
 
 juce::String PvmsProcessor::getCabinetName() const

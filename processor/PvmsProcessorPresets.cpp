@@ -26,6 +26,31 @@ juce::StringArray PvmsProcessor::getFactoryPresetNames()
 
 void PvmsProcessor::applyFactoryPreset (int index)
 {
+    const juce::ScopedLock lock (presetLock);
+    hostProgram.cancel(); // this choice comes after any program the host asked for
+    writeFactoryPreset (index);
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withProgramChanged (true).withNonParameterStateChanged (true));
+}
+
+void PvmsProcessor::setCurrentProgram (int index)
+{
+    // The host made this change, so it is not reported back; a program that is
+    // already current is left as it is, edits and all.
+    const int program = std::clamp (index, 0, numFactoryPresets - 1);
+    if (program == currentPresetIndex.load())
+        return;
+    currentPresetIndex.exchange (program);
+    hostProgram.request (program);
+}
+
+void PvmsProcessor::applyHostProgram()
+{
+    const juce::ScopedLock lock (presetLock);
+    hostProgram.applyPending ([this] (int program) { writeFactoryPreset (program); });
+}
+
+void PvmsProcessor::writeFactoryPreset (int index)
+{
     // Held for the whole preset; the cabinet and baseline steps take it again.
     const juce::ScopedLock lock (presetLock);
 
@@ -34,7 +59,7 @@ void PvmsProcessor::applyFactoryPreset (int index)
             setParameterValue (ParameterIds[(size_t) i], p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getDefaultValue())));
 
     index = std::clamp (index, 0, numFactoryPresets - 1);
-    loadDefaultCabinet();
+    loadDefaultCabinetData();
 
     const auto& preset = getFactoryPreset (index);
     if (preset.guitarType >= 0)
@@ -55,8 +80,6 @@ void PvmsProcessor::applyFactoryPreset (int index)
     presetName = getFactoryPresetNames()[index];
     capturePresetBaseline();
     resetRequested.exchange (true);
-
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withProgramChanged (true).withNonParameterStateChanged (true));
 }
 
 void PvmsProcessor::selectGuitarModel (int model)

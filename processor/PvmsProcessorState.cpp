@@ -42,6 +42,7 @@ juce::ValueTree PvmsProcessor::normaliseParameterTree (const juce::ValueTree& tr
 void PvmsProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock lock (presetLock);
+    applyHostProgram(); // a program the host asked for is part of what it saves
 
     auto state = parameters.copyState();
     // Always the same properties in the same order, whatever the last applied tree held.
@@ -112,6 +113,8 @@ juce::Result PvmsProcessor::applyStateTree (const juce::ValueTree& tree)
 
     if (const auto loaded = loadCabinetData (cabinetBytes, storedCabinetName); loaded.failed())
         return loaded;
+
+    hostProgram.cancel(); // the state restored last wins over a program asked for before it
 
     KeySwitchSet::Notes notes {};
     for (int k = 0; k < KeySwitchSet::numSlots; ++k)

@@ -111,7 +111,7 @@ int main (int argc, char** argv)
     {
         if (program >= processor.getNumPrograms())
             return usage();
-        processor.setCurrentProgram (program);
+        processor.applyFactoryPreset (program);
     }
     processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     if (phrase)

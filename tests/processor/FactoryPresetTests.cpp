@@ -69,7 +69,7 @@ TEST (FactoryPresets, EveryPresetIsCleanKeepsKeySwitchesAndTellsTheHost)
         p.setParameterValue ("modDepth", 0.9f);
         p.resetRequested.store (false);
         watcher = GestureWatcher();
-        p.setCurrentProgram (i);
+        p.applyFactoryPreset (i);
         EXPECT_FALSE (p.isPresetModified()) << i;
         EXPECT_EQ (p.keySwitches.getWord(), word) << i;
         EXPECT_EQ (p.currentPresetIndex.load(), i);
@@ -308,4 +308,92 @@ TEST (InstrumentProfiles, StringQueries)
     p.selectGuitarRange (2);
     EXPECT_EQ (p.getOpenStringNote (0), 28);
     EXPECT_EQ (p.getOpenStringNote (3), 43);
+}
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+// One turn of the message loop: everything already posted is delivered.
+void turnMessageLoop()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+juce::MemoryBlock stateOf (PvmsProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+} // namespace
+
+// The host's program call writes nothing while it runs and tells the host
+// nothing; the program is written once the message loop turns, without the
+// program-changed report (the host made the change), and edits the host makes
+// straight after it are kept over it.
+TEST (FactoryPresets, HostProgramIsWrittenAfterTheCallAndKeepsLaterEdits)
+{
+    PvmsProcessor p;
+    GestureWatcher watcher;
+    p.addListener (&watcher);
+
+    p.setCurrentProgram (6);
+    EXPECT_EQ (watcher.changes, 0);
+    EXPECT_EQ (p.getCurrentProgram(), 6);
+    p.setParameterValue ("brightness", 0.85f); // the host's edit, before the loop has turned
+    watcher = GestureWatcher();
+
+    EXPECT_NE (p.getCurrentPresetName(), "P / Fingered Bass");
+    turnMessageLoop();
+    EXPECT_EQ (p.getCurrentPresetName(), "P / Fingered Bass");
+    EXPECT_EQ (value (p, "guitarRange"), 2.0f);
+    EXPECT_FLOAT_EQ (value (p, "decay"), 17.0f);
+    EXPECT_FLOAT_EQ (value (p, "brightness"), 0.85f);
+    EXPECT_TRUE (p.isPresetModified());
+    EXPECT_EQ (watcher.programChanges, 0);
+    EXPECT_EQ (watcher.nonParameterChanges, 0);
+    EXPECT_EQ (watcher.outsideGesture, 0);
+
+    // Asked again for the program that is current: nothing is written.
+    watcher = GestureWatcher();
+    p.setCurrentProgram (6);
+    turnMessageLoop();
+    EXPECT_EQ (watcher.changes, 0);
+    EXPECT_FLOAT_EQ (value (p, "brightness"), 0.85f);
+    p.removeListener (&watcher);
+}
+
+// Whatever order the host uses within one turn of the message loop, the state
+// restored or saved last is what the instrument holds.
+TEST (FactoryPresets, HostProgramAndStateInOneTurn)
+{
+    PvmsProcessor saved;
+    saved.applyFactoryPreset (13);
+    saved.setParameterValue ("brightness", 0.3f);
+    const auto state = stateOf (saved);
+
+    {
+        // Program then state: the state wins, and the program never arrives.
+        PvmsProcessor p;
+        p.setCurrentProgram (6);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        turnMessageLoop();
+        EXPECT_EQ (valuesOf (p), valuesOf (saved));
+        EXPECT_EQ (p.getCurrentProgram(), 13);
+    }
+    {
+        // Program then a save: the saved state holds the program.
+        PvmsProcessor p, reference;
+        reference.applyFactoryPreset (6);
+        p.setCurrentProgram (6);
+        PvmsProcessor reopened;
+        const auto block = stateOf (p);
+        reopened.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (valuesOf (reopened), valuesOf (reference));
+        EXPECT_EQ (reopened.getCurrentPresetName(), "P / Fingered Bass");
+    }
 }

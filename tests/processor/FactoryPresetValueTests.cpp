@@ -139,7 +139,7 @@ TEST (FactoryPresetValues, EveryProgramGivesItsValues)
         p.setParameterValue ("slapVelocity", 40.0f);
         p.setParameterValue ("strumMode", 1.0f);
 
-        p.setCurrentProgram (row.index);
+        p.applyFactoryPreset (row.index);
         const auto expected = expectedPreset (row);
         for (const auto& [id, x] : expected)
             EXPECT_NEAR (p.getParameterValue (id.c_str()), x, parameterTolerance (x))
