@@ -2,7 +2,9 @@
 
 #include "editor/StringArtwork.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -13,11 +15,17 @@ using pg::ui::StringArtwork;
 // The areas a component is asked to repaint: the framework invalidates a
 // component's cached image for every repaint of it, at once, so a tick's
 // requests can be read as soon as the tick returns. It paints as the
-// component would without one.
+// component would without one. The component owns it; it leaves the list of
+// logs when the component deletes it.
 class RepaintLog : public juce::CachedComponentImage
 {
 public:
-    explicit RepaintLog (juce::Component& c) : component (c) {}
+    RepaintLog (juce::Component& c, std::vector<RepaintLog*>& allLogs) : component (c), logs (allLogs)
+    {
+        logs.push_back (this);
+    }
+
+    ~RepaintLog() override { logs.erase (std::find (logs.begin(), logs.end(), this)); }
 
     void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
 
@@ -37,11 +45,13 @@ public:
 
     juce::Component& component;
     std::vector<juce::Rectangle<int>> areas;
+
+private:
+    std::vector<RepaintLog*>& logs;
 };
 
-// The editor with the requests to repaint it, its panel, the fretboard, the
-// plot and the plot's caption logged.
-class FretboardAndPlotRepaints : public pg::test::PanelTest
+// The editor with the requests to repaint each of its components logged.
+class EditorRepaints : public pg::test::PanelTest
 {
 protected:
     void SetUp() override
@@ -49,23 +59,20 @@ protected:
         PanelTest::SetUp();
         showPage (pg::ui::stringTab);
 
-        for (auto* c : { static_cast<juce::Component*> (editor.get()), static_cast<juce::Component*> (&panel()),
-                         static_cast<juce::Component*> (&fretboard()), static_cast<juce::Component*> (&plot()),
-                         static_cast<juce::Component*> (&plot().getCaptionLabel()) })
+        pg::test::forEachComponent (*editor, [this] (juce::Component& c)
         {
-            logs.push_back (new RepaintLog (*c));
-            c->setCachedComponentImage (logs.back()); // the component owns it
-        }
+            if (c.getCachedComponentImage() == nullptr)
+                c.setCachedComponentImage (new RepaintLog (c, logs));
+        });
 
         tickAndForget();
     }
 
     void TearDown() override
     {
-        for (auto* log : logs)
+        for (auto* log : std::vector<RepaintLog*> (logs))
             log->component.setCachedComponentImage (nullptr);
 
-        logs.clear();
         PanelTest::TearDown();
     }
 
@@ -128,26 +135,45 @@ protected:
                                            0.0f, 0.0f, 0.0f, &board, &board, now, local, now, 0, false));
     }
 
+// The components that were asked to be repainted, by name; empty when none.
+    std::string repaintedComponents() const
+    {
+        juce::StringArray names;
+
+        for (const auto* log : logs)
+            if (! log->areas.empty())
+                names.add (log->component.getComponentID() + " " + log->component.getName());
+
+        return names.joinIntoString (", ").toStdString();
+    }
+
     std::vector<RepaintLog*> logs;
 };
 
-// On every page, ticks with nothing changed ask for no repaint of the
-// fretboard or the plot, nor do ticks while a chord rings at steady frets.
-TEST_F (FretboardAndPlotRepaints, NothingIsRepaintedAtRest)
+// On every page, ticks with nothing changed ask for no repaint of anything
+// in the editor, nor do ticks while a chord rings at steady frets.
+TEST_F (EditorRepaints, NothingIsRepaintedAtRest)
 {
-    const auto ticks = [this]
+    struct Page
     {
-        tickAndForget();
-        for (int i = 0; i < 5; ++i)
-            panel().timerCallback();
+        int tab, subTab, section;
     };
 
-    for (int tab = 0; tab < pg::ui::numMainTabs; ++tab)
+    std::vector<Page> pages { { pg::ui::basicTab, 0, 0 }, { pg::ui::stringTab, 0, 0 } };
+    for (int subTab = 0; subTab < pg::ui::numPerformanceSubTabs; ++subTab)
+        pages.push_back ({ pg::ui::performanceTab, subTab, 0 });
+    for (int section = 0; section < pg::ui::numFxSections; ++section)
+        pages.push_back ({ pg::ui::fxCabTab, 0, section });
+
+    for (const auto& page : pages)
     {
-        showPage (tab);
-        ticks();
-        EXPECT_FALSE (isRepainted (fretboard())) << "tab " << tab;
-        EXPECT_FALSE (isRepainted (plot())) << "tab " << tab;
+        showPage (page.tab, page.subTab, page.section);
+        tickAndForget();
+
+        for (int i = 0; i < 5; ++i)
+            panel().timerCallback();
+
+        EXPECT_EQ (repaintedComponents(), "") << "tab " << page.tab << ", sub-tab " << page.subTab << ", section " << page.section;
     }
 
     showPage (pg::ui::stringTab);
@@ -163,15 +189,14 @@ TEST_F (FretboardAndPlotRepaints, NothingIsRepaintedAtRest)
         panel().timerCallback();
     }
 
-    EXPECT_FALSE (isRepainted (fretboard()));
-    EXPECT_FALSE (isRepainted (plot()));
+    EXPECT_EQ (repaintedComponents(), "");
 }
 
 // Every change either shows is asked for within one tick. A marker asks for
 // its own area only, and an envelope value for the plot alone; changes the
 // panel paints as well (the strum mode, the pickup blend, the strings, the
 // size, the language) may repaint the whole page.
-TEST_F (FretboardAndPlotRepaints, EachChangeIsRepaintedWithinOneTick)
+TEST_F (EditorRepaints, EachChangeIsRepaintedWithinOneTick)
 {
     enum Expect
     {
