@@ -39,10 +39,10 @@ bool isInlayFret (int fret) noexcept
 }
 
 // The parameters the board, the strings and the pickups are drawn from.
-constexpr param::Index boardInputs[] { param::stringCount, param::fretless,       param::gaugeLow,
-                                       param::gaugeHigh,   param::scaleLength,    param::pickup,
-                                       param::pickupNeck,  param::pickupTypeBridge, param::pickupTypeNeck,
-                                       param::pickupBlend };
+constexpr param::Index boardInputs[] {
+    param::stringCount, param::fretless, param::gaugeLow, param::gaugeHigh, param::scaleLength,
+    param::pickup, param::pickupTypeBridge, param::pickupNeck, param::pickupTypeNeck, param::pickupBlend,
+};
 
 // Half the side of the square a marker's dot, halo or ring covers, with room for smoothing.
 constexpr float markerReach = 10.0f;
