@@ -88,8 +88,16 @@ void DornReadout::refreshValueText()
     else
         text = juce::String (n) + (unit.isNotEmpty() ? " " + unit : juce::String());
 
+    // The label repaints itself for a new text; the caption drawn here is
+    // repainted for a new language only, not on every refresh.
     valueLabel.setText (text, juce::dontSendNotification);
-    repaint();
+    const auto language = style != nullptr ? style->getLanguage() : UiLanguage::english;
+
+    if (language != captionLanguage)
+    {
+        captionLanguage = language;
+        repaint();
+    }
 }
 
 void DornReadout::onParameterChanged (float) { refreshValueText(); }

@@ -44,6 +44,7 @@ private:
     juce::String unit;
     bool allowOff;
     juce::Label valueLabel;
+    UiLanguage captionLanguage = UiLanguage::english;
     std::unique_ptr<juce::ParameterAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DornReadout)

@@ -49,7 +49,6 @@ void PvmsPanel::timerCallback()
     performancePage->refreshReadouts (parameter (param::articulationEnabled) >= 0.5f);
 
     fretboard.cancelGestureIfReleased();
-    stringPage->getEnvelopePlot().refreshCaption();
     repaintUncoveredAreas();
 
     // A full-size overlay covers the page: repainting the page would repaint
@@ -57,11 +56,11 @@ void PvmsPanel::timerCallback()
     if (isOverlayShown())
         return;
 
-    fretboard.repaint();
-    stringPage->getEnvelopePlot().repaint();
-
-    // The rest of the page is repainted when something it paints has changed;
-    // controls repaint themselves.
+    // The fretboard and the plot repaint what changed in them; the rest of
+    // the page is repainted when something it paints has changed; controls
+    // repaint themselves.
+    fretboard.refresh();
+    stringPage->getEnvelopePlot().refresh();
     const auto painted = readPaintedValues();
 
     if (! (painted == lastPainted))
@@ -333,7 +332,7 @@ void PvmsPanel::onWoundToggled()
 void PvmsPanel::onPickupTypeChanged()
 {
     fretboard.cancelGesture();
-    fretboard.repaint();
+    fretboard.refresh();
 }
 
 void PvmsPanel::onGuitarModelChanged()

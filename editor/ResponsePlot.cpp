@@ -38,6 +38,24 @@ void ResponsePlot::refreshCaption()
     captionLabel.setText (text, juce::dontSendNotification);
 }
 
+ResponsePlot::DrawnState ResponsePlot::readDrawnState() const
+{
+    return { processor.getParameterValue (param::decay), processor.getParameterValue (param::release), getWidth(),
+             getHeight() };
+}
+
+void ResponsePlot::refresh()
+{
+    refreshCaption();
+    const auto next = readDrawnState();
+
+    if (next == shown)
+        return;
+
+    shown = next;
+    repaint();
+}
+
 juce::Rectangle<float> ResponsePlot::getPlotArea() const
 {
     return { 14.0f, 22.0f, (float) std::max (0, getWidth() - 28), (float) std::max (0, getHeight() - 50) };

@@ -18,6 +18,11 @@ public:
     // Rewrites the caption from the current decay and release (no notification).
     void refreshCaption();
 
+    // Rewrites the caption, which repaints itself when its text changes, and
+    // repaints the curves when the decay, the release or the size changed since
+    // the last call. The panel's timer calls it every tick.
+    void refresh();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -38,9 +43,24 @@ public:
     juce::Label& getCaptionLabel() noexcept { return captionLabel; }
 
 private:
+    // What the curves are drawn from.
+    struct DrawnState
+    {
+        float decay = -1.0f, release = -1.0f;
+        int width = 0, height = 0;
+
+        bool operator== (const DrawnState& o) const
+        {
+            return decay == o.decay && release == o.release && width == o.width && height == o.height;
+        }
+    };
+
+    DrawnState readDrawnState() const;
+
     PvmsProcessor& processor;
     Style* style = nullptr;
     juce::Label captionLabel;
+    DrawnState shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResponsePlot)
 };

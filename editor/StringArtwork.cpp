@@ -38,6 +38,15 @@ bool isInlayFret (int fret) noexcept
     return std::find (std::begin (inlays), std::end (inlays), fret) != std::end (inlays);
 }
 
+// The parameters the board, the strings and the pickups are drawn from.
+constexpr param::Index boardInputs[] {
+    param::stringCount, param::fretless, param::gaugeLow, param::gaugeHigh, param::scaleLength,
+    param::pickup, param::pickupTypeBridge, param::pickupNeck, param::pickupTypeNeck, param::pickupBlend,
+};
+
+// Half the side of the square a marker's dot, halo or ring covers, with room for smoothing.
+constexpr float markerReach = 10.0f;
+
 } // namespace
 
 std::atomic<std::uint64_t>& uiNoteIdCounter() noexcept
@@ -267,43 +276,121 @@ void StringArtwork::paint (juce::Graphics& g)
         g.drawLine (32.0f, stringY (i), bridgeX, stringY (i), thickness);
     }
 
-    if (hoverString >= 0 && hoverPickup < 0)
+    // The markers as last refreshed; a marker on a string beyond the count
+    // waits for the refresh that the count's change brings.
+    const auto& hover = shown.hover;
+    if (hover.string >= 0 && hover.string < n)
     {
-        const float x = fretX (hoverFret), y = stringY (hoverString);
+        const float x = fretX (hover.fret), y = stringY (hover.string);
         g.setColour (goldColour.withAlpha ((juce::uint8) 0x1f));
         fillDisc (g, x, y, 14.0f);
         g.setColour (goldColour);
         strokeRing (g, x, y, 12.0f, 0.8f);
     }
 
-    if (processor.getParameterValue (param::strumMode) >= 0.5f)
-    {
-        g.setColour (cyanColour.withAlpha ((juce::uint8) 0xd9));
-        for (int i = 0; i < n && i < (int) processor.strumFrets.size(); ++i)
-        {
-            const int fret = processor.strumFrets[(size_t) i].load();
-            if (fret >= 0 && fret <= maxFretCount)
-                strokeRing (g, fretX ((float) fret), stringY (i), 12.0f, 1.2f);
-        }
-    }
+    g.setColour (cyanColour.withAlpha ((juce::uint8) 0xd9));
+    for (const auto& strum : shown.strum)
+        if (strum.string >= 0 && strum.string < n)
+            strokeRing (g, fretX (strum.fret), stringY (strum.string), 12.0f, 1.2f);
 
-    // Each field is read on its own: a frame may mix two audio blocks.
-    for (const auto& voice : processor.voiceDisplays)
+    for (const auto& voice : shown.voices)
     {
-        if (voice.note.load() < 0 || ! (voice.level.load() >= 0.0001f))
-            continue;
-        const int s = voice.string.load();
-        const float fret = voice.fretPosition.load();
-        if (s < 0 || s >= n || ! (fret >= 0.0f && fret <= (float) maxFretCount))
+        if (voice.string < 0 || voice.string >= n)
             continue;
 
-        const auto colour = voice.held.load() ? cyanColour : goldColour;
-        const float x = fretX (fret), y = stringY (s);
+        const auto colour = voice.held ? cyanColour : goldColour;
+        const float x = fretX (voice.fret), y = stringY (voice.string);
         g.setColour (colour.withAlpha ((juce::uint8) 0x2e));
         fillDisc (g, x, y, 16.0f);
         g.setColour (colour);
         fillDisc (g, x, y, 8.0f);
     }
+}
+
+StringArtwork::DrawnState StringArtwork::readDrawnState() const
+{
+    static_assert (std::size (boardInputs) == boardInputCount);
+    DrawnState state;
+
+    for (size_t i = 0; i < state.boardValues.size(); ++i)
+        state.boardValues[i] = processor.getParameterValue (boardInputs[i]);
+
+    state.hoverPickup = hoverPickup;
+    state.dragPickup = dragPickup;
+    state.width = getWidth();
+    state.height = getHeight();
+
+    if (hoverString >= 0 && hoverPickup < 0)
+        state.hover = { hoverString, hoverFret, false };
+
+    const int n = stringCount();
+
+    if (processor.getParameterValue (param::strumMode) >= 0.5f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int fret = processor.strumFrets[(size_t) i].load();
+            if (fret >= 0 && fret <= maxFretCount)
+                state.strum[(size_t) i] = { i, (float) fret, false };
+        }
+    }
+
+    // Each field is read on its own: a frame may mix two audio blocks.
+    for (size_t v = 0; v < state.voices.size(); ++v)
+    {
+        const auto& voice = processor.voiceDisplays[v];
+        if (voice.note.load() < 0 || ! (voice.level.load() >= 0.0001f))
+            continue;
+        const int s = voice.string.load();
+        const float fret = voice.fretPosition.load();
+        if (s >= 0 && s < n && fret >= 0.0f && fret <= (float) maxFretCount)
+            state.voices[v] = { s, fret, voice.held.load() };
+    }
+
+    return state;
+}
+
+juce::Rectangle<int> StringArtwork::markerArea (const Marker& marker) const
+{
+    if (marker.string < 0)
+        return {};
+
+    const float sx = (float) getWidth() / designWidth, sy = (float) getHeight() / designHeight;
+    const float x = fretX (marker.fret), y = stringY (marker.string);
+    return juce::Rectangle<float> ((x - markerReach) * sx, (y - markerReach) * sy, 2.0f * markerReach * sx,
+                                   2.0f * markerReach * sy)
+        .getSmallestIntegerContainer();
+}
+
+void StringArtwork::refresh()
+{
+    const auto next = readDrawnState();
+
+    if (next == shown)
+        return;
+
+    if (! next.sameBoard (shown))
+    {
+        repaint();
+    }
+    else
+    {
+        const auto repaintChange = [this] (const Marker& before, const Marker& after)
+        {
+            if (before == after)
+                return;
+            repaint (markerArea (before));
+            repaint (markerArea (after));
+        };
+
+        repaintChange (shown.hover, next.hover);
+        for (size_t i = 0; i < next.strum.size(); ++i)
+            repaintChange (shown.strum[i], next.strum[i]);
+        for (size_t v = 0; v < next.voices.size(); ++v)
+            repaintChange (shown.voices[v], next.voices[v]);
+    }
+
+    shown = next;
 }
 
 void StringArtwork::paintPickup (juce::Graphics& g, int p)
@@ -418,7 +505,7 @@ void StringArtwork::updateHover (juce::Point<float> design)
     }
 
     setMouseCursor (hoverPickup >= 0 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::CrosshairCursor);
-    repaint();
+    refresh();
 }
 
 void StringArtwork::mouseMove (const juce::MouseEvent& e) { updateHover (toDesign (e.position)); }
@@ -428,7 +515,7 @@ void StringArtwork::mouseExit (const juce::MouseEvent&)
     if (isGestureRunning())
         return;
     hoverString = hoverPickup = -1;
-    repaint();
+    refresh();
 }
 
 void StringArtwork::mouseDown (const juce::MouseEvent& e)
@@ -465,7 +552,7 @@ void StringArtwork::mouseDown (const juce::MouseEvent& e)
             noteId = 0;
             activeString = -1;
         }
-        repaint();
+        refresh();
     }
 }
 
@@ -502,7 +589,7 @@ void StringArtwork::mouseDrag (const juce::MouseEvent& e)
             cancelGesture();
     }
 
-    repaint();
+    refresh();
 }
 
 void StringArtwork::mouseUp (const juce::MouseEvent& e)
@@ -544,7 +631,7 @@ void StringArtwork::cancelGesture()
     }
 
     hoverPickup = dragPickup = hoverString = -1;
-    repaint();
+    refresh();
 }
 
 void StringArtwork::cancelGestureIfReleased()

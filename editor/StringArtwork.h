@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -41,6 +42,14 @@ public:
     void parentHierarchyChanged() override;
     void focusLost (FocusChangeType cause) override;
 
+    // Repaints what changed since the last call: the whole board when one of
+    // its inputs changed (strings, gauges, scale, pickups and their highlight,
+    // fretless, size), else only the areas of the markers (sounding voices,
+    // strum frets, hover ring) that moved, came or went; nothing when nothing
+    // changed. The panel's timer calls it every tick, the mouse handlers after
+    // each change they make.
+    void refresh();
+
     // Ends the running note or pickup gesture, if any.
     void cancelGesture();
     // Ends a gesture that no longer has a held mouse button behind it.
@@ -73,6 +82,44 @@ public:
     bool isGestureRunning() const noexcept { return noteId != 0 || dragParameter != nullptr; }
 
 private:
+    // One ring or dot on a string: a sounding voice, a strum fret or the hover;
+    // string -1 is none.
+    struct Marker
+    {
+        int string = -1;
+        float fret = 0.0f;
+        bool held = false;
+
+        bool operator== (const Marker& o) const { return string == o.string && fret == o.fret && held == o.held; }
+        bool operator!= (const Marker& o) const { return ! (*this == o); }
+    };
+
+    static constexpr int boardInputCount = 10;
+
+    // Everything paint draws. The markers are drawn from the state last
+    // refreshed, so a repaint of one marker's area never leaves another behind.
+    struct DrawnState
+    {
+        std::array<float, boardInputCount> boardValues {};
+        int hoverPickup = -1, dragPickup = -1, width = 0, height = 0;
+        Marker hover;
+        std::array<Marker, maxStrings> strum;
+        std::array<Marker, PvmsProcessor::numDisplayedVoices> voices;
+
+        bool sameBoard (const DrawnState& o) const
+        {
+            return boardValues == o.boardValues && hoverPickup == o.hoverPickup && dragPickup == o.dragPickup
+                   && width == o.width && height == o.height;
+        }
+
+        bool operator== (const DrawnState& o) const
+        {
+            return sameBoard (o) && hover == o.hover && strum == o.strum && voices == o.voices;
+        }
+    };
+
+    DrawnState readDrawnState() const;
+    juce::Rectangle<int> markerArea (const Marker& marker) const;
     void updateHover (juce::Point<float> design);
     void paintPickup (juce::Graphics& g, int pickup);
     static param::Index pickupPosition (int pickup) noexcept;
@@ -90,6 +137,7 @@ private:
     float hoverFret = 0.0f;
     float dragOffset = 0.0f;
     float dragStartValue = 0.0f;
+    DrawnState shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StringArtwork)
 };

@@ -1,6 +1,6 @@
-// The editor panel's paint at 1x and 2x, and one whole 33 ms timer tick with
-// the paint it causes at 1x: the open editor's message-thread cost per frame
-// (its share of one core is the time over the 33 ms frame).
+// The editor panel's paint at 1x and 2x, its 33 ms timer tick, and the
+// editor open in a window: the open editor's message-thread cost, at rest and
+// while a chord rings.
 // Run under a display (Xvfb), pinned to one core.
 #include "editor/PvmsEditor.h"
 #include "processor/PvmsProcessor.h"
@@ -9,8 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 namespace juce
 {
@@ -23,9 +26,12 @@ namespace
 
 struct OpenEditor
 {
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 256;
+
     OpenEditor()
     {
-        processor.prepareToPlay (48000.0, 256);
+        processor.prepareToPlay (sampleRate, blockSize);
         editor.reset (processor.createEditor());
     }
 
@@ -33,8 +39,56 @@ struct OpenEditor
 
     pg::ui::PvmsPanel& panel() { return dynamic_cast<pg::ui::PvmsEditor&> (*editor).getPanel(); }
 
+    // One block of audio, starting a held chord when asked: the fretboard
+    // shows its voices while they ring.
+    void render (bool startChord = false)
+    {
+        juce::MidiBuffer midi;
+
+        if (startChord)
+            for (int note : { 40, 47, 52, 56, 59, 64 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+
     pg::PvmsProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+};
+
+// The audio thread of a host: blocks at their real pace while it lives, the
+// first one starting a chord that then rings.
+class RingingChord
+{
+public:
+    explicit RingingChord (OpenEditor& openEditor)
+        : thread ([this, &openEditor]
+        {
+            const auto period = std::chrono::duration<double> (OpenEditor::blockSize / OpenEditor::sampleRate);
+            auto next = std::chrono::steady_clock::now();
+            openEditor.render (true);
+
+            while (running.load())
+            {
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+                std::this_thread::sleep_until (next);
+                openEditor.render();
+            }
+        })
+    {
+    }
+
+    ~RingingChord()
+    {
+        running = false;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::thread thread;
 };
 
 void paintPanel (benchmark::State& state)
@@ -53,17 +107,27 @@ void paintPanel (benchmark::State& state)
     }
 }
 
-void timerTickAndPaint (benchmark::State& state)
+// One tick of the 33 ms timer on a page (0 to 3), at rest or while a chord
+// rings (the audio between ticks is not timed).
+void timerTick (benchmark::State& state)
 {
     OpenEditor open;
-    juce::Image image (juce::Image::ARGB, 1000, 660, true);
+    open.panel().onMainTabClicked ((int) state.range (0));
+    const bool ringing = state.range (1) != 0;
+
+    if (ringing)
+        open.render (true);
 
     for (auto _ : state)
     {
+        if (ringing)
+        {
+            state.PauseTiming();
+            open.render();
+            state.ResumeTiming();
+        }
+
         open.panel().timerCallback();
-        juce::Graphics g (image);
-        open.editor->paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (500, 330));
     }
 }
 
@@ -75,26 +139,35 @@ double threadCpuSeconds()
 }
 
 // The editor open in a window for a second of its own timer and repaints, at
-// 1x or 2x, with the page shown or the preset browser open over it: the
-// message thread's CPU time over the wall time is its share of one core.
+// 1x or 2x, on a page (0 to 3) or with the preset browser open over it (4),
+// at rest or while a chord rings: the message thread's CPU time over the wall
+// time is its share of one core.
 void openEditorOnScreen (benchmark::State& state)
 {
+    constexpr int browserShown = 4;
     OpenEditor open;
     const int scale = (int) state.range (0);
     open.editor->setSize (1000 * scale, 660 * scale);
     open.editor->addToDesktop (0);
     open.editor->setVisible (true);
 
-    if (state.range (1) != 0)
+    if (state.range (1) == browserShown)
         open.panel().onFactoryPresetClicked();
+    else
+        open.panel().onMainTabClicked ((int) state.range (1));
 
+    std::unique_ptr<RingingChord> chord;
+    if (state.range (2) != 0)
+        chord = std::make_unique<RingingChord> (open);
+
+    // The message loop as a program runs it: asleep until a message comes
+    // (the timer's come every 33 ms), so that only the editor's work counts.
     const auto runFor = [] (double milliseconds)
     {
         const double until = juce::Time::getMillisecondCounterHiRes() + milliseconds;
 
         while (juce::Time::getMillisecondCounterHiRes() < until)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+            juce::dispatchNextMessageOnSystemQueue (false);
     };
 
     runFor (300); // the new window's first exposures
@@ -111,9 +184,13 @@ void openEditorOnScreen (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (openEditorOnScreen)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (paintPanel)->ArgsProduct ({ { 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond);
-BENCHMARK (timerTickAndPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (openEditorOnScreen)
+    ->ArgNames ({ "scale", "page", "chord" })
+    ->ArgsProduct ({ { 1, 2 }, { 0, 1, 2, 3, 4 }, { 0, 1 } })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (paintPanel)->ArgNames ({ "scale", "page" })->ArgsProduct ({ { 1, 2 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (timerTick)->ArgNames ({ "page", "chord" })->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

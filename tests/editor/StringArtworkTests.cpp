@@ -88,8 +88,10 @@ protected:
         }
     }
 
+    // The board as the panel's timer would show it: refreshed, then painted.
     juce::Image paint() const
     {
+        art->refresh();
         return pg::test::drawInto (940, 180, [this] (juce::Graphics& g) { art->paint (g); });
     }
 
