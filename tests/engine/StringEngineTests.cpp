@@ -196,7 +196,7 @@ TEST (StringEngine, PitchBendIsClampedAndSkipsEditorVoices)
     p.allocationMode = 2;
     auto e = makeEngine (p);
     e->noteOn (50, 0.6f, 2, -1, false, 10);
-    auto* editor = e->startVoice (57.0, 0.6f, 1, -1, std::uint64_t { 1 } << 63, normalPick);
+    auto* editor = internals (*e).startVoice (57.0, 0.6f, 1, -1, std::uint64_t { 1 } << 63, normalPick);
     ASSERT_NE (editor, nullptr);
     const double editorStep = editor->modes.stepSin[0];
     const double step = e->getVoice (0).modes.stepSin[0];
@@ -286,7 +286,7 @@ TEST (StringEngine, SustainAndTagReleases)
     // A tag release ignores sustain; tag 0 is no note.
     e->setSustain (true, 1);
     const std::uint64_t tag = (std::uint64_t { 1 } << 63) | 5u;
-    auto* v = e->startVoice (50.0, 0.6f, 0, 2, tag, normalPick);
+    auto* v = internals (*e).startVoice (50.0, 0.6f, 0, 2, tag, normalPick);
     e->releaseTag (0);
     EXPECT_FALSE (v->state.released);
     e->releaseTag (tag);
