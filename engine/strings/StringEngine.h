@@ -27,7 +27,7 @@ struct PickNoiseRequest
     bool legato = false;    // a note that will be played legato gets no noise
     std::uint64_t tag = 0;  // a later cut finds the noise by its tag
     bool exempt = false;    // survives an all-sound-off of a single channel
-    int technique = 0;      // articulation code, 0 = chosen by the engine
+    int technique = 0;      // articulation code as the scheduler chose it; 0 or an unknown code is normal pick
 };
 
 // The polyphonic plucked-string instrument: 128 playing voices, 128 fading
@@ -78,7 +78,8 @@ public:
     ModeKernel getModeKernel() const noexcept { return kernelKind; }
 
     // Note operations. Channels are MIDI channels 1 .. 16 in these arguments
-    // (0 = all channels for allNotesOff and allSoundOff).
+    // (0 = all channels for allNotesOff and allSoundOff). A technique is the
+    // articulation the scheduler chose; 0 or an unknown code plays normal pick.
     void noteOn (int note, float velocity, int channel, int requestedString, bool legato, int technique);
     void noteOff (int note, int channel);
     void releaseTag (std::uint64_t tag);
@@ -151,7 +152,6 @@ private:
     StringVoice* startVoice (double pitch, float velocity, int channelIndex, int string, std::uint64_t tag,
                              int articulation);
     void releaseVoice (StringVoice& voice);
-    int chooseArticulation (int technique, int note, float velocity) const;
 
     // Slides, legato moves and fret steps of sounding voices.
     void slideFretless (StringVoice& voice, float fretPosition);

@@ -128,6 +128,28 @@ TEST (StringEngine, DoubleNoteOnNeedsTwoNoteOffs)
     EXPECT_EQ (f->getLiveCount(), 2);
 }
 
+// The scheduler chooses the articulation; the engine plays the code it is given,
+// whatever slap and pop settings its parameters carry.
+TEST (StringEngine, PlaysTheArticulationItIsGiven)
+{
+    auto p = quietParameters();
+    p.articulationEnabled = true;
+    p.slapVelocity = 1; // every velocity would slap
+    p.popVelocity = 128;
+    struct Case { int technique, played; };
+    for (const Case c : { Case { 0, Articulation::normalPick }, Case { 42, Articulation::normalPick },
+                          Case { Articulation::normalPick, Articulation::normalPick },
+                          Case { Articulation::pop, Articulation::pop }, Case { Articulation::lightMute, Articulation::lightMute } })
+    {
+        SCOPED_TRACE (c.technique);
+        auto e = makeEngine (p);
+        e->noteOn (52, 0.7f, 1, -1, false, c.technique);
+        const int slot = activeVoiceWithNote (*e, 52);
+        ASSERT_GE (slot, 0);
+        EXPECT_EQ (e->getVoice (slot).identity.articulation, c.played);
+    }
+}
+
 TEST (StringEngine, StringChoiceCosts)
 {
     auto e = makeEngine (quietParameters());
