@@ -2,6 +2,7 @@
 
 #include "editor/DornReadout.h"
 #include "editor/EditorPalette.h"
+#include "processor/ParameterChoices.h"
 #include "processor/ParameterIds.h"
 
 namespace pg::ui
@@ -52,36 +53,40 @@ const char* const unitsText = "Accepts ms or s; a number without units uses the 
 
 namespace
 {
-const std::vector<const char*> pickupItems { "S / Single coil", "T / Single coil", "Humbucker", "P / Split coil",
-                                             "J / Single coil", "MM / Humbucker", "Off" };
+// A box that shows its parameter's own items.
+template <std::size_t N>
+std::vector<const char*> itemsOf (const std::array<const char*, N>& texts)
+{
+    return { texts.begin(), texts.end() };
+}
 } // namespace
 
 const std::array<ChoiceSpec, numChoiceBoxes> choiceTable { {
     { "Guitar model", { "S-Style", "T-Style", "LP-Style", "P-Bass", "J-Bass", "MM-Bass" }, "pg-guitarModel-control",
       "Load a guitar's scale, string stiffness and pickup defaults into the shared physical model. Each parameter remains editable.",
       noParameter },
-    { "Guitar type", { "Standard", "Baritone", "Bass" }, "pg-guitarRange-control",
+    { "Guitar type", itemsOf (choices::guitarRange), "pg-guitarRange-control",
       "Choose Standard, Baritone or Bass tuning and its recommended scale, strings and gauges.", noParameter },
     { "String count", { "1", "2", "3", "4", "5", "6", "7", "8" }, "pg-stringCount-control",
       "Number of physical strings, from one to eight.", param::stringCount },
     { "String allocation", { "Auto / strings", "Keyswitch / next note", "Free / voices" }, nullptr,
       "Auto finds a playable string. Keyswitch chooses the next note's string. Free mode removes physical string limits.",
       param::allocationMode },
-    { "Polyphony", { "1", "2", "4", "8", "16", "32", "64", "128" }, "pg-polyphony-control",
+    { "Polyphony", itemsOf (choices::polyphony), "pg-polyphony-control",
       "Maximum sounding notes, including release tails. Physical string modes still allow one held note per string.",
       param::polyphony },
-    { "Bridge pickup", pickupItems, "pg-pickupTypeBridge-control",
+    { "Bridge pickup", itemsOf (choices::pickupType), "pg-pickupTypeBridge-control",
       "Bridge pickup construction and electrical response. Drag its yellow handle to change its physical position.",
       param::pickupTypeBridge },
-    { "Neck pickup", pickupItems, "pg-pickupTypeNeck-control",
+    { "Neck pickup", itemsOf (choices::pickupType), "pg-pickupTypeNeck-control",
       "Neck pickup construction and electrical response. Drag its cyan handle to change its physical position.",
       param::pickupTypeNeck },
-    { "String character", { "Bright strings", "Vintage strings" }, "pg-stringCharacter-control",
+    { "String character", itemsOf (choices::stringCharacter), "pg-stringCharacter-control",
       "String material loss for every instrument and technique. Vintage harmonics darken faster; Slap / Pop keeps the same initial attack.",
       param::stringCharacter },
-    { "Articulation mode", { "Velocity", "Key split" }, "pg-articulationMode-control", nullptr, param::articulationMode },
-    { "Drive type", { "Overdrive", "Distortion", "Fuzz" }, "pg-driveType-control", nullptr, param::driveType },
-    { "Modulation type", { "Chorus", "Flanger", "Phaser", "Tremolo" }, "pg-modType-control", nullptr, param::modType },
+    { "Articulation mode", itemsOf (choices::articulationMode), "pg-articulationMode-control", nullptr, param::articulationMode },
+    { "Drive type", itemsOf (choices::driveType), "pg-driveType-control", nullptr, param::driveType },
+    { "Modulation type", itemsOf (choices::modType), "pg-modType-control", nullptr, param::modType },
 } };
 
 const std::array<ToggleSpec, numToggles> toggleTable { {

@@ -20,7 +20,7 @@ void PvmsPanel::timerCallback()
     refreshAudioOutputState();
     refreshStateRefusalNotice();
     presetBrowser.setModified (processor.isPresetModified());
-    presetBrowser.setPreviewState (processor.auditionActive.load(), processor.auditionProgress.load());
+    presetBrowser.setPreviewState (processor.isAuditionPlaying(), processor.getAuditionProgress());
 
     forEachKnob ([] (DornKnob& knob)
     {
@@ -76,7 +76,7 @@ void PvmsPanel::refreshAudioOutputState()
     audioOutputNotice.setVisible (stopped && processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
 
     // Only processed blocks move a preview on: without them it would show as playing for ever.
-    if (stopped && processor.auditionActive.load())
+    if (stopped && processor.isAuditionPlaying())
         processor.stopAudition();
 }
 
@@ -406,7 +406,7 @@ void PvmsPanel::onBrowserSelect (int program)
 
 void PvmsPanel::onBrowserPreview (int program)
 {
-    if (processor.auditionActive.load())
+    if (processor.isAuditionPlaying())
     {
         processor.stopAudition();
         return;

@@ -1,4 +1,5 @@
 #include "processor/ParameterLayout.h"
+#include "processor/ParameterChoices.h"
 #include "processor/ParameterIds.h"
 #include "engine/common/CalibrationTable.h"
 #include "engine/common/EffectSettings.h"
@@ -37,8 +38,11 @@ void addChoice (Layout& layout, int index, const juce::String& name, const juce:
     layout.add (std::make_unique<juce::AudioParameterChoice> (idOf (index), name, items, def));
 }
 
-const juce::StringArray pickupTypeItems { "S / Single coil", "T / Single coil", "Humbucker", "P / Split coil",
-                                          "J / Single coil", "MM / Humbucker", "Off" };
+template <std::size_t N>
+juce::StringArray itemsOf (const std::array<const char*, N>& texts)
+{
+    return juce::StringArray (texts.data(), (int) N);
+}
 
 int polyphonyItem (int voices)
 {
@@ -83,7 +87,7 @@ Layout createParameterLayout()
     addFloat (l, muteNoise, "Mute contact", 0.0f, 1.0f, e.muteNoise);
     addFloat (l, pickupNeck, "Neck pickup position", 0.02f, 0.24f, e.pickupNeck);
     addFloat (l, pickupBlend, "Bridge / neck pickup blend", 0.0f, 1.0f, e.pickupBlend);
-    addChoice (l, guitarRange, "Guitar type", { "Standard", "Baritone", "Bass" }, e.guitarRange);
+    addChoice (l, guitarRange, "Guitar type", itemsOf (choices::guitarRange), e.guitarRange);
     addInt (l, stringCount, "String count", 1, 8, e.stringCount);
     addBool (l, fretless, "Fretless", e.fretless);
     addFloat (l, gaugeLow, "Thickest string (in)", 0.006f, 0.16f, e.gaugeLow, 0.7f, 0.0001f);
@@ -92,17 +96,17 @@ Layout createParameterLayout()
         addBool (l, wound0 + i, "Wound string slot " + juce::String (i + 1), ((e.woundMask >> i) & 1u) != 0);
     addFloat (l, scaleLength, "Scale length (in)", 20.0f, 38.0f, e.scaleLength);
     addBool (l, articulationEnabled, "Auto Slap / Pop", e.articulationEnabled);
-    addChoice (l, articulationMode, "Slap / Pop mode", { "Velocity", "Key split" }, e.articulationMode);
+    addChoice (l, articulationMode, "Slap / Pop mode", itemsOf (choices::articulationMode), e.articulationMode);
     addInt (l, articulationSplit, "Slap / Pop split note", 0, 127, e.articulationSplit);
     addInt (l, slapVelocity, "Slap velocity (128 off)", 1, 128, e.slapVelocity);
     addInt (l, popVelocity, "Pop velocity (128 off)", 1, 128, e.popVelocity);
     addBool (l, techniqueEnabled, "Technique keys", true);
     addBool (l, driveEnabled, "Drive enabled", fx.driveEnabled);
-    addChoice (l, driveType, "Drive type", { "Overdrive", "Distortion", "Fuzz" }, fx.driveType);
+    addChoice (l, driveType, "Drive type", itemsOf (choices::driveType), fx.driveType);
     addFloat (l, driveDb, "Drive", 0.0f, 36.0f, fx.driveDb);
     addFloat (l, driveMix, "Drive mix", 0.0f, 1.0f, fx.driveMix);
     addBool (l, modEnabled, "Modulation enabled", fx.modEnabled);
-    addChoice (l, modType, "Modulation type", { "Chorus", "Flanger", "Phaser", "Tremolo" }, fx.modType);
+    addChoice (l, modType, "Modulation type", itemsOf (choices::modType), fx.modType);
     addFloat (l, modRate, "Modulation rate", 0.05f, 10.0f, fx.modRate, 0.4f);
     addFloat (l, modDepth, "Modulation depth", 0.0f, 1.0f, fx.modDepth);
     addFloat (l, modMix, "Modulation mix", 0.0f, 1.0f, fx.modMix);
@@ -118,9 +122,9 @@ Layout createParameterLayout()
     addFloat (l, cabMix, "Cabinet mix", 0.0f, 1.0f, fx.cabMix);
     addFloat (l, cabLowCut, "Cabinet low cut", 20.0f, 400.0f, fx.cabLowCut, 0.4f);
     addFloat (l, cabHighCut, "Cabinet high cut", 1000.0f, 20000.0f, fx.cabHighCut, 0.5f);
-    addChoice (l, polyphony, "Polyphony", { "1", "2", "4", "8", "16", "32", "64", "128" }, polyphonyItem (e.polyphony));
-    addChoice (l, pickupTypeBridge, "Bridge pickup type", pickupTypeItems, e.pickupTypeBridge);
-    addChoice (l, pickupTypeNeck, "Neck pickup type", pickupTypeItems, e.pickupTypeNeck);
+    addChoice (l, polyphony, "Polyphony", itemsOf (choices::polyphony), polyphonyItem (e.polyphony));
+    addChoice (l, pickupTypeBridge, "Bridge pickup type", itemsOf (choices::pickupType), e.pickupTypeBridge);
+    addChoice (l, pickupTypeNeck, "Neck pickup type", itemsOf (choices::pickupType), e.pickupTypeNeck);
     addBool (l, strumMode, "Strum mode", false);
     addFloat (l, strumTime, "Strum time (ms)", 8.0f, 160.0f, 40.0f);
     for (int r = 0; r < numCalibrationRows; ++r)
@@ -129,7 +133,7 @@ Layout createParameterLayout()
         addFloat (l, materialLossAnchor + r, row.name, row.min, row.max, row.defaultValue, 1.0f, row.step);
     }
     addBool (l, ordinaryPassiveContact, "Compliant ordinary fret contact", e.ordinaryPassiveContact);
-    addChoice (l, stringCharacter, "String character", { "Bright strings", "Vintage strings" }, e.stringCharacter);
+    addChoice (l, stringCharacter, "String character", itemsOf (choices::stringCharacter), e.stringCharacter);
     addFloat (l, strumDynamics, "Strum velocity speed", 0.0f, 1.0f, 0.5f);
 
     return l;

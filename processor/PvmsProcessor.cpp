@@ -169,6 +169,13 @@ void PvmsProcessor::reportPendingLatency()
         setLatencySamples (wanted);
 }
 
+void PvmsProcessor::completeAudioRequests()
+{
+    reportPendingLatency();
+    if (editorNotesFull.exchange (false))
+        stopAudition();
+}
+
 Instrument::PerformanceSettings PvmsProcessor::makePerformanceSettings() const
 {
     return { rawBool (param::strumMode), raw (param::strumTime), raw (param::strumDynamics),
@@ -323,9 +330,10 @@ void PvmsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    // A full table of editor notes drops the event and cancels every editor note at the next block.
+    // A full table of editor notes drops the event; the message thread then
+    // stops the editor's performance, which cancels every editor note.
     if (! instrument.render (left, right, n))
-        stopAudition();
+        editorNotesFull.store (true);
 
     effectsRack.process (buffer);
 

@@ -125,6 +125,10 @@ public:
     bool releaseUiNote (std::uint64_t id);
     void startAudition();
     void stopAudition();
+    // The audition as the editor shows it: a start or stop not yet taken by the
+    // audio thread shows at once; the audio thread alone writes what it plays.
+    bool isAuditionPlaying() const noexcept;
+    float getAuditionProgress() const noexcept;
     static std::uint64_t editorTag (std::uint64_t id) noexcept;
 
     // Key switches of manual string allocation (message thread).
@@ -150,8 +154,6 @@ public:
 
     std::atomic<int> currentPresetIndex { 0 };
     KeySwitchSet keySwitches;
-    std::atomic<bool> auditionActive { false };
-    std::atomic<float> auditionProgress { 0.0f };
 
     // Between prepareToPlay and releaseResources: blocks can come. The
     // standalone program prepares the processor only while an audio output is open.
@@ -161,20 +163,24 @@ public:
     // message thread, because telling it takes locks and posts messages.
     int getPendingLatency() const noexcept { return pendingLatency.load(); }
     void reportPendingLatency();
+    // Message thread, on a timer: carries out what the audio thread asked for
+    // (the latency to report, the editor's performance to stop when its table
+    // of notes was full).
+    void completeAudioRequests();
 
     const StringEngine& getEngine() const noexcept { return instrument.getEngine(); }
     const PerformanceScheduler& getScheduler() const noexcept { return instrument.getScheduler(); }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
 private:
-    class LatencyReporter : private juce::Timer
+    class AudioRequestTimer : private juce::Timer
     {
     public:
-        explicit LatencyReporter (PvmsProcessor& p) : owner (p) { startTimer (20); }
-        ~LatencyReporter() override { stopTimer(); }
+        explicit AudioRequestTimer (PvmsProcessor& p) : owner (p) { startTimer (20); }
+        ~AudioRequestTimer() override { stopTimer(); }
 
     private:
-        void timerCallback() override { owner.reportPendingLatency(); }
+        void timerCallback() override { owner.completeAudioRequests(); }
         PvmsProcessor& owner;
     };
 
@@ -217,7 +223,11 @@ private:
     std::array<UiNoteEvent, uiQueueSize> uiEvents {};
     std::atomic<std::uint32_t> uiEpoch { 0 };
     std::uint32_t audioEpoch = 0;
-    std::atomic<int> auditionCommand { 0 };
+    std::atomic<int> auditionCommand { 0 }; // message thread writes 1 (start) or -1 (stop); the audio thread clears it
+    // Written by the audio thread only (or with processing stopped).
+    std::atomic<bool> auditionActive { false };
+    std::atomic<float> auditionProgress { 0.0f };
+    std::atomic<bool> editorNotesFull { false }; // audio thread sets, the message thread takes
     std::atomic<bool> preparedToPlay { false };
 
     juce::CriticalSection presetLock; // message thread only; also guards the state refusal
@@ -230,7 +240,7 @@ private:
     juce::MemoryBlock cabinetData;
     juce::String cabinetName, cabinetHash;
     std::atomic<int> pendingLatency { -1 };
-    LatencyReporter latencyReporter { *this };
+    AudioRequestTimer audioRequestTimer { *this };
     HostProgramRequest hostProgram { *this, [this] { applyHostProgram(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PvmsProcessor)

@@ -132,16 +132,23 @@ bool PvmsProcessor::releaseUiNote (std::uint64_t id)
 void PvmsProcessor::startAudition()
 {
     auditionCommand.store (1);
-    auditionProgress.store (0.0f);
-    auditionActive.store (true); // shown as playing at once
 }
 
 void PvmsProcessor::stopAudition()
 {
     ++uiEpoch; // every queued editor entry becomes stale
     auditionCommand.store (-1);
-    auditionActive.store (false);
-    auditionProgress.store (0.0f);
+}
+
+bool PvmsProcessor::isAuditionPlaying() const noexcept
+{
+    const int command = auditionCommand.load();
+    return command == 0 ? auditionActive.load() : command > 0;
+}
+
+float PvmsProcessor::getAuditionProgress() const noexcept
+{
+    return auditionCommand.load() == 0 ? auditionProgress.load() : 0.0f;
 }
 
 bool PvmsProcessor::isKeySwitchNoteFree (int note) const
@@ -166,11 +173,15 @@ void PvmsProcessor::processUiEvents()
         audioEpoch = epoch;
     }
 
-    const int command = auditionCommand.exchange (0);
+    // The command is cleared only once the audition words show its outcome, so
+    // the editor never sees the state from before it; a new command written
+    // meanwhile stays for the next block.
+    int command = auditionCommand.load();
     if (command != 0)
         cancelUiPerformance();
     if (command > 0)
         scheduleAudition();
+    auditionCommand.compare_exchange_strong (command, 0);
 
     bool ok = true;
     {

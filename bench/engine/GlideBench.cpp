@@ -1,6 +1,7 @@
 #include "engine/strings/StringEngine.h"
 
 #include "FlushDenormals.h"
+#include "StringEngineInternals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,7 @@ std::unique_ptr<StringEngine> engineWithBackground (EngineParameters p)
     e->setParameters (p);
     e->prepare (rate);
     for (int i = 0; i < 8; ++i)
-        e->startVoice (40.0 + i, 0.7f, 1 + i, -1, 0, normalPick);
+        internals (*e).startVoice (40.0 + i, 0.7f, 1 + i, -1, 0, normalPick);
     return e;
 }
 
@@ -49,15 +50,15 @@ void dragString (benchmark::State& state, bool fretless, int articulation = norm
     for (auto _ : state)
     {
         if (v == nullptr || ! v->state.active)
-            v = e->startVoice (40.0, 0.8f, 0, 0, editorTag, articulation);
+            v = internals (*e).startVoice (40.0, 0.8f, 0, 0, editorTag, articulation);
         for (int i = 0; i < block; i += 64)
         {
             const int phase = step++ % 96;
             const float position = 0.25f * (float) (phase < 48 ? phase : 96 - phase);
             if (fretless)
-                e->slideFretless (*v, position);
+                internals (*e).slideFretless (*v, position);
             else
-                e->slideFretted (*v, position);
+                internals (*e).slideFretted (*v, position);
             e->render (out.data() + i, nullptr, 64);
         }
         benchmark::DoNotOptimize (out.data());

@@ -43,6 +43,7 @@ void BM_StrumChord (benchmark::State& state)
     auto instrument = std::make_unique<Instrument>();
     EngineParameters parameters;
     parameters.prePickMs = 20.0f;
+    parameters.legato = false;
     Instrument::PerformanceSettings settings;
     settings.strumMode = true;
     instrument->prepare (48000.0, parameters, settings);
@@ -53,7 +54,7 @@ void BM_StrumChord (benchmark::State& state)
         e.type = type;
         e.note = note;
         e.amount = 0.8f;
-        return s->scheduleEvent (e, 0, 0, 20.0f, false, keySwitchNotes);
+        return s->scheduleEvent (e, 0, keySwitchNotes);
     };
     for (int n : { 40, 47, 52, 56, 59, 64 })
         send (PerformanceEvent::noteOn, n);

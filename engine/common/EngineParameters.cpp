@@ -11,44 +11,50 @@ namespace pg
 
 using P = EngineParameters;
 
+namespace
+{
+// A field that is not finite falls back to its default.
+constexpr EngineParameters defaults {};
+} // namespace
+
 const EngineFloatField engineFloatFields[] = {
-    { &P::decay,                     0.1f,   30.0f,    4.8f },
-    { &P::release,                   0.02f,  10.0f,    0.04f },
-    { &P::brightness,                0.0f,   1.0f,     0.7f },
-    { &P::stiffness,                 0.0f,   1.0f,     0.12f },
-    { &P::pluckMin,                  0.02f,  0.98f,    0.1f },
-    { &P::pluckMax,                  0.02f,  0.98f,    0.17f },
-    { &P::pickup,                    0.02f,  0.24f,    0.1f },
-    { &P::variation,                 0.0f,   1.0f,     0.13f },
-    { &P::pickupNeck,                0.02f,  0.24f,    0.22f },
-    { &P::pickupBlend,               0.0f,   1.0f,     0.5f },
-    { &P::bodyMix,                   0.0f,   1.0f,     0.0f },
-    { &P::outputDb,                  -60.0f, 12.0f,    units::headroomDb },
-    { &P::materialLossAnchor,        0.1f,   30.0f,    4.8f },
-    { &P::directLossBlend,           0.0f,   1.0f,     0.0f },
-    { &P::directLossSqrt,            0.0f,   5.0f,     0.0f },
-    { &P::directLossSquare,          0.0f,   5.0f,     0.0f },
-    { &P::bendingLossPlain,          0.0f,   0.1f,     0.004f },
-    { &P::bendingLossWound,          0.0f,   0.1f,     0.012f },
-    { &P::bendingGaugeScale,         0.0f,   1.0f,     1.0f },
-    { &P::terminationHz1,            20.0f,  2000.0f,  196.0f },
-    { &P::terminationQ1,             0.1f,   30.0f,    8.0f },
-    { &P::terminationMobility1,      0.0f,   0.1f,     0.0f },
-    { &P::terminationHz2,            20.0f,  2000.0f,  199.0f },
-    { &P::terminationQ2,             0.1f,   30.0f,    8.0f },
-    { &P::terminationMobility2,      0.0f,   0.1f,     0.0f },
-    { &P::terminationNutOnly,        0.0f,   1.0f,     0.0f },
-    { &P::ordinaryContactStiffness,  100.0f, 20000.0f, 8000.0f },
-    { &P::ordinaryContactResistance, 0.0f,   1.0f,     0.0f },
-    { &P::ordinaryContactCycles,     1.0f,   1000.0f,  4.0f },
-    { &P::ordinaryContactSeconds,    0.005f, 0.5f,     0.1f },
-    { &P::scaleLength,               20.0f,  38.0f,    25.5f },
-    { &P::gaugeLow,                  0.006f, 0.16f,    0.046f },
-    { &P::gaugeHigh,                 0.006f, 0.16f,    0.01f },
-    { &P::prePickMs,                 0.0f,   80.0f,    20.0f },
-    { &P::pickNoise,                 0.0f,   1.0f,     0.36f },
-    { &P::fretNoise,                 0.0f,   1.0f,     0.18f },
-    { &P::muteNoise,                 0.0f,   1.0f,     0.18f },
+    { &P::decay,                     0.1f,   30.0f },
+    { &P::release,                   0.02f,  10.0f },
+    { &P::brightness,                0.0f,   1.0f },
+    { &P::stiffness,                 0.0f,   1.0f },
+    { &P::pluckMin,                  0.02f,  0.98f },
+    { &P::pluckMax,                  0.02f,  0.98f },
+    { &P::pickup,                    0.02f,  0.24f },
+    { &P::variation,                 0.0f,   1.0f },
+    { &P::pickupNeck,                0.02f,  0.24f },
+    { &P::pickupBlend,               0.0f,   1.0f },
+    { &P::bodyMix,                   0.0f,   1.0f },
+    { &P::outputDb,                  -60.0f, 12.0f },
+    { &P::materialLossAnchor,        0.1f,   30.0f },
+    { &P::directLossBlend,           0.0f,   1.0f },
+    { &P::directLossSqrt,            0.0f,   5.0f },
+    { &P::directLossSquare,          0.0f,   5.0f },
+    { &P::bendingLossPlain,          0.0f,   0.1f },
+    { &P::bendingLossWound,          0.0f,   0.1f },
+    { &P::bendingGaugeScale,         0.0f,   1.0f },
+    { &P::terminationHz1,            20.0f,  2000.0f },
+    { &P::terminationQ1,             0.1f,   30.0f },
+    { &P::terminationMobility1,      0.0f,   0.1f },
+    { &P::terminationHz2,            20.0f,  2000.0f },
+    { &P::terminationQ2,             0.1f,   30.0f },
+    { &P::terminationMobility2,      0.0f,   0.1f },
+    { &P::terminationNutOnly,        0.0f,   1.0f },
+    { &P::ordinaryContactStiffness,  100.0f, 20000.0f },
+    { &P::ordinaryContactResistance, 0.0f,   1.0f },
+    { &P::ordinaryContactCycles,     1.0f,   1000.0f },
+    { &P::ordinaryContactSeconds,    0.005f, 0.5f },
+    { &P::scaleLength,               20.0f,  38.0f },
+    { &P::gaugeLow,                  0.006f, 0.16f },
+    { &P::gaugeHigh,                 0.006f, 0.16f },
+    { &P::prePickMs,                 0.0f,   80.0f },
+    { &P::pickNoise,                 0.0f,   1.0f },
+    { &P::fretNoise,                 0.0f,   1.0f },
+    { &P::muteNoise,                 0.0f,   1.0f },
 };
 const int numEngineFloatFields = int (sizeof (engineFloatFields) / sizeof (engineFloatFields[0]));
 
@@ -89,7 +95,7 @@ EngineParameters EngineParameters::sanitised() const
     for (int i = 0; i < numEngineFloatFields; ++i)
     {
         const auto& f = engineFloatFields[i];
-        p.*f.field = clampOrDefault (p.*f.field, f.min, f.max, f.fallback);
+        p.*f.field = clampOrDefault (p.*f.field, f.min, f.max, defaults.*f.field);
     }
 
     for (int i = 0; i < numEngineIntFields; ++i)

@@ -103,10 +103,11 @@ float clampOrDefault (float value, float min, float max, float fallback);
 // Value rounded to the grid of stepsPerUnit (halves away from zero), in double precision.
 float roundToStep (float value, double stepsPerUnit);
 
+// A float field's sanitising range; a value that is not finite becomes the field's default.
 struct EngineFloatField
 {
     float EngineParameters::* field;
-    float min, max, fallback;
+    float min, max;
 };
 
 struct EngineIntField
@@ -115,7 +116,7 @@ struct EngineIntField
     int min, max;
 };
 
-// Every float field with its sanitising range and fallback, in record order.
+// Every float field with its sanitising range, in record order.
 extern const EngineFloatField engineFloatFields[];
 extern const int numEngineFloatFields;
 extern const EngineIntField engineIntFields[];

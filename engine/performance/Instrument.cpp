@@ -29,63 +29,69 @@ int auditionFret (int openNote)
 }
 } // namespace
 
+PerformanceScheduler::Settings Instrument::schedulerSettings (const EngineParameters& parameters,
+                                                             const PerformanceSettings& settings) noexcept
+{
+    PerformanceScheduler::Settings s;
+    s.layout = parameters.layout();
+    s.prePickMs = parameters.prePickMs;
+    s.legato = parameters.legato;
+    s.strumMode = settings.strumMode;
+    s.strumTime = settings.strumTime;
+    s.strumDynamics = settings.strumDynamics;
+    s.seed = parameters.seed;
+    s.seedLock = parameters.seedLock;
+    s.articulationEnabled = parameters.articulationEnabled;
+    s.articulationMode = parameters.articulationMode;
+    s.articulationSplit = parameters.articulationSplit;
+    s.slapVelocity = parameters.slapVelocity;
+    s.popVelocity = parameters.popVelocity;
+    s.techniqueKeys = settings.techniqueKeys;
+    return s;
+}
+
 int Instrument::prepare (double sampleRate, const EngineParameters& parameters, const PerformanceSettings& settings)
 {
     engine.setParameters (parameters);
     engine.prepare (sampleRate);
 
-    scheduler.setSampleRate (sampleRate);
-    // The scheduler is cleared once here: by the change of lookahead, or else directly.
-    if (! scheduler.updateLatency (parameters.prePickMs))
-        scheduler.reset();
-    scheduler.setStringLayout (parameters.guitarRange, parameters.stringCount);
+    const auto next = schedulerSettings (parameters, settings);
+    scheduler.prepare (sampleRate, next);
     reset();
-    layoutSnapshot = parameters.layout();
-
-    strumMode = settings.strumMode;
-    scheduler.setStrumSettings (strumMode, settings.strumTime, parameters.seed, parameters.seedLock,
-                                settings.strumDynamics);
-    allocationMode = parameters.allocationMode;
-    prePickMs = parameters.prePickMs;
-    legato = parameters.legato;
+    // The lookahead and the layout are taken: no further clearing but by a change of strum mode.
+    scheduler.setSettings (next);
     return scheduler.getLatency();
 }
 
+// Each clearing of the scheduler counts (with the seed unlocked each draws a
+// new strum generator state), so they stay as many as, and in the order of,
+// the changes: the strum mode first, before the seed is taken.
 Instrument::ParameterChange Instrument::setParameters (const EngineParameters& parameters,
                                                        const PerformanceSettings& settings)
 {
     ParameterChange change;
     engine.setParameters (parameters);
 
-    if (settings.strumMode != strumMode)
+    const auto next = schedulerSettings (parameters, settings);
+    if (next.strumMode != scheduler.getSettings().strumMode)
     {
         reset();
-        strumMode = settings.strumMode;
         change.reset = true;
     }
-    scheduler.setStrumSettings (settings.strumMode, settings.strumTime, parameters.seed, parameters.seedLock,
-                                settings.strumDynamics);
 
-    if (scheduler.updateLatency (parameters.prePickMs))
+    const auto changed = scheduler.setSettings (next);
+    // Voices and scheduled notes belong to the old lookahead or layout.
+    if (changed.latencyChanged)
     {
         reset();
         change.reset = change.latencyChanged = true;
     }
-
-    if (layoutSnapshot != parameters.layout())
+    if (changed.layoutChanged)
     {
         reset();
-        scheduler.setStringLayout (parameters.guitarRange, parameters.stringCount);
-        layoutSnapshot = parameters.layout();
         change.reset = true;
     }
 
-    scheduler.setArticulationSettings (parameters.articulationEnabled, parameters.articulationMode,
-                                       parameters.articulationSplit, parameters.slapVelocity, parameters.popVelocity,
-                                       settings.techniqueKeys);
-    allocationMode = parameters.allocationMode;
-    prePickMs = parameters.prePickMs;
-    legato = parameters.legato;
     change.latency = scheduler.getLatency();
     return change;
 }
@@ -100,7 +106,7 @@ void Instrument::reset()
 //==============================================================================
 bool Instrument::queueEvent (PerformanceEvent event, int sampleOffset, const std::array<int, 8>& keySwitchNotes)
 {
-    return scheduler.scheduleEvent (event, sampleOffset, allocationMode, prePickMs, legato, keySwitchNotes);
+    return scheduler.scheduleEvent (event, sampleOffset, keySwitchNotes);
 }
 
 bool Instrument::queueEditorEvent (PerformanceEvent event)
@@ -129,8 +135,7 @@ bool Instrument::queueAudition()
     static constexpr Pass passes[] = { { 0.16, 1.3, 0.66f }, { 0.12, 0.9, 0.86f } };
     constexpr double phraseSeconds = 4.5;
 
-    const auto& layout = engine.getParameters();
-    const int strings = std::clamp (layout.stringCount, 1, maxStrings);
+    const int strings = scheduler.getStringCount();
     const auto blockStart = scheduler.getCurrentTime();
     const auto lead = (std::uint64_t) scheduler.getLatency();
     const double rate = scheduler.getSampleRate();
@@ -142,13 +147,14 @@ bool Instrument::queueAudition()
         for (int j = 0; j < strings; ++j)
         {
             const auto tag = ++auditionCounter | auditionTagBits;
-            const int fret = auditionFret (openStringNote (layout.guitarRange, layout.stringCount, j));
+            const int open = scheduler.getOpenNote (j);
+            const int fret = auditionFret (open);
             const long long startOffset = roundHalfEven ((i * 2.25 + 0.06 + j * pass.spacing) * rate);
             const long long hold = roundHalfEven (pass.hold * rate);
             if (! ok)
                 continue; // the counter still advances for skipped strings
 
-            const int note = fret + openStringNote (scheduler.getGuitarRange(), scheduler.getStringCount(), j);
+            const int note = fret + open;
             PerformanceEvent strike;
             strike.type = PerformanceEvent::stringStrike;
             strike.channel = 1;

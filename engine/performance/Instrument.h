@@ -13,9 +13,9 @@ namespace pg
 
 // The played instrument without its effects: the string engine, the scheduler
 // that times the performance, and the executor that runs due events on the
-// strings. It owns the performance clock: render() plays every event due in
-// the block at its own sample and moves the clock past the block.
-// Audio thread only, apart from prepare().
+// strings. The scheduler holds the performance clock and the performance
+// settings; render() plays every event due in the block at its own sample and
+// moves the clock past the block. Audio thread only, apart from prepare().
 class Instrument
 {
 public:
@@ -94,11 +94,10 @@ private:
     EventExecutor executor { engine };
     EventListener* eventListener = nullptr;
 
-    StringLayout layoutSnapshot; // the layout the scheduler and the engine's voices were set up for
-    bool strumMode = false;
-    int allocationMode = AllocationMode::automatic;
-    float prePickMs = 20.0f;
-    bool legato = true;
+    // The scheduler's settings of a block: its part of the parameters and the performance settings.
+    static PerformanceScheduler::Settings schedulerSettings (const EngineParameters& parameters,
+                                                             const PerformanceSettings& settings) noexcept;
+
     std::uint64_t auditionStartTime = 0, auditionEndTime = 0, auditionCounter = 0;
 };
 

@@ -80,7 +80,38 @@ void PerformanceScheduler::setSampleRate (double newSampleRate)
     sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, 8000.0, 384000.0) : 44100.0;
 }
 
-void PerformanceScheduler::setStringLayout (int newRange, int newCount)
+void PerformanceScheduler::prepare (double newSampleRate, const Settings& s)
+{
+    setSampleRate (newSampleRate);
+    // Cleared once: by the change of lookahead, or else directly.
+    if (! updateLatency (s.prePickMs))
+        reset();
+    settings.prePickMs = s.prePickMs;
+    applyStringLayout (s.layout.guitarRange, s.layout.stringCount);
+    settings.layout = s.layout;
+}
+
+PerformanceScheduler::SettingsChange PerformanceScheduler::setSettings (const Settings& s)
+{
+    SettingsChange change;
+    applyStrumSettings (s);
+
+    change.latencyChanged = updateLatency (s.prePickMs);
+    settings.prePickMs = s.prePickMs;
+
+    if (s.layout != settings.layout)
+    {
+        applyStringLayout (s.layout.guitarRange, s.layout.stringCount);
+        settings.layout = s.layout;
+        change.layoutChanged = true;
+    }
+
+    applyArticulationSettings (s);
+    settings.legato = s.legato;
+    return change;
+}
+
+void PerformanceScheduler::applyStringLayout (int newRange, int newCount)
 {
     newRange = std::clamp (newRange, 0, 2);
     newCount = std::clamp (newCount, 1, maxStrings);
@@ -92,43 +123,41 @@ void PerformanceScheduler::setStringLayout (int newRange, int newCount)
     reset();
 }
 
-void PerformanceScheduler::setStrumSettings (bool newStrumMode, float newStrumTime, std::uint32_t newSeed,
-                                             bool newSeedLock, float newStrumDynamics)
+void PerformanceScheduler::applyStrumSettings (const Settings& s)
 {
-    strumDynamics = std::isfinite (newStrumDynamics) ? std::clamp (newStrumDynamics, 0.0f, 1.0f) : 0.5f;
-    strumTime = std::isfinite (newStrumTime) ? std::clamp (newStrumTime, 8.0f, 160.0f) : 40.0f;
+    settings.strumDynamics = std::isfinite (s.strumDynamics) ? std::clamp (s.strumDynamics, 0.0f, 1.0f) : 0.5f;
+    settings.strumTime = std::isfinite (s.strumTime) ? std::clamp (s.strumTime, 8.0f, 160.0f) : 40.0f;
 
-    if (newSeed != seed || newSeedLock != seedLock)
+    if (s.seed != settings.seed || s.seedLock != settings.seedLock)
     {
-        seed = newSeed;
-        seedLock = newSeedLock;
+        settings.seed = s.seed;
+        settings.seedLock = s.seedLock;
         std::uint32_t k = 0;
-        if (! seedLock)
+        if (! settings.seedLock)
             k = ++reseedCounter;
-        strumRandom = reseedHash (seed ^ k);
+        strumRandom = reseedHash (settings.seed ^ k);
     }
 
-    if (newStrumMode != strumMode)
+    if (s.strumMode != settings.strumMode)
     {
-        strumMode = newStrumMode;
+        settings.strumMode = s.strumMode;
         reset();
     }
 }
 
-void PerformanceScheduler::setArticulationSettings (bool enabled, int mode, int split, int slap, int pop,
-                                                    bool techniqueKeys)
+void PerformanceScheduler::applyArticulationSettings (const Settings& s)
 {
-    articulationEnabled = enabled;
-    articulationMode = mode;
-    articulationSplit = split;
-    slapVelocity = slap;
-    popVelocity = pop;
+    settings.articulationEnabled = s.articulationEnabled;
+    settings.articulationMode = s.articulationMode;
+    settings.articulationSplit = s.articulationSplit;
+    settings.slapVelocity = s.slapVelocity;
+    settings.popVelocity = s.popVelocity;
 
     // Switching technique keys off forgets the held keys; their note-offs are still swallowed.
-    if (techniqueKeysEnabled && ! techniqueKeys)
+    if (settings.techniqueKeys && ! s.techniqueKeys)
         for (int ch = 0; ch < numChannels; ++ch)
             clearTechniqueKeys (ch);
-    techniqueKeysEnabled = techniqueKeys;
+    settings.techniqueKeys = s.techniqueKeys;
 }
 
 void PerformanceScheduler::clearTechniqueKeys (int ch) noexcept
@@ -150,16 +179,16 @@ int PerformanceScheduler::currentArticulation (int channel, int note, float velo
             newest = techniquePressSerial[ch][k];
         }
     }
-    return selectArticulation (code, note, velocity, articulationEnabled, articulationMode, articulationSplit,
-                               slapVelocity, popVelocity);
+    return selectArticulation (code, note, velocity, settings.articulationEnabled, settings.articulationMode,
+                               settings.articulationSplit, settings.slapVelocity, settings.popVelocity);
 }
 
 int PerformanceScheduler::articulationFor (int requested, int channel, int note, float velocity) const
 {
     if (requested == 0)
         return currentArticulation (channel, note, velocity);
-    return selectArticulation (requested, note, velocity, articulationEnabled, articulationMode, articulationSplit,
-                               slapVelocity, popVelocity);
+    return selectArticulation (requested, note, velocity, settings.articulationEnabled, settings.articulationMode,
+                               settings.articulationSplit, settings.slapVelocity, settings.popVelocity);
 }
 
 std::array<int, maxStrings> PerformanceScheduler::getChordFrets (int channel) const
@@ -181,8 +210,7 @@ bool PerformanceScheduler::fitsRange (int n, int string) const noexcept
     return true;
 }
 
-bool PerformanceScheduler::scheduleEvent (PerformanceEvent& event, int sampleOffset, int allocationMode,
-                                          float prePickMs, bool legatoEnabled,
+bool PerformanceScheduler::scheduleEvent (PerformanceEvent& event, int sampleOffset,
                                           const std::array<int, 8>& keySwitchNotes)
 {
     const int ch = channelIndex (event.channel);
@@ -202,11 +230,11 @@ bool PerformanceScheduler::scheduleEvent (PerformanceEvent& event, int sampleOff
             break;
 
         case PerformanceEvent::noteOn:
-            return scheduleNoteOn (event, ch, n, now, allocationMode, prePickMs, legatoEnabled, keySwitchNotes);
+            return scheduleNoteOn (event, ch, n, now, keySwitchNotes);
 
         case PerformanceEvent::allNotesOff:
         case PerformanceEvent::allSoundOff:
-            if (strumMode && ! cancelChannelStrums (ch, now, ch + 1))
+            if (settings.strumMode && ! cancelChannelStrums (ch, now, ch + 1))
                 return false;
             std::fill (std::begin (heldCount[ch]), std::end (heldCount[ch]), std::uint8_t (0));
             pendingString[ch] = -1;
@@ -216,7 +244,7 @@ bool PerformanceScheduler::scheduleEvent (PerformanceEvent& event, int sampleOff
             break;
 
         case PerformanceEvent::resetControllers:
-            if (strumMode && ! cancelChannelStrums (ch, now, ch + 1))
+            if (settings.strumMode && ! cancelChannelStrums (ch, now, ch + 1))
                 return false;
             pendingString[ch] = -1;
             clearTechniqueKeys (ch);
@@ -242,7 +270,7 @@ PerformanceScheduler::NoteOffOutcome PerformanceScheduler::scheduleNoteOff (cons
     }
 
     // In strum mode note-offs only change the chord; they never reach the engine.
-    if (strumMode)
+    if (settings.strumMode)
     {
         if (heldCount[ch][n] == 0)
             return NoteOffOutcome::consumed;
@@ -297,11 +325,11 @@ PerformanceScheduler::NoteOffOutcome PerformanceScheduler::scheduleNoteOff (cons
 }
 
 bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int n, std::uint64_t now,
-                                           int allocationMode, float prePickMs, bool legatoEnabled,
                                            const std::array<int, 8>& keySwitchNotes)
 {
-    const bool manual = allocationMode == AllocationMode::manual;
-    const bool free = allocationMode == AllocationMode::freeVoices;
+    const bool manual = settings.layout.allocationMode == AllocationMode::manual;
+    const bool free = settings.layout.allocationMode == AllocationMode::freeVoices;
+    const bool legatoEnabled = settings.legato;
 
     // Key switches come before technique keys.
     if (manual)
@@ -321,7 +349,7 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
         pendingString[ch] = -1;
     }
 
-    if (techniqueKeysEnabled && isTechniqueKey (n))
+    if (settings.techniqueKeys && isTechniqueKey (n))
     {
         saturatingIncrement (techniqueHold[ch][n - firstTechniqueKey], maxHeld);
         techniquePressSerial[ch][n - firstTechniqueKey] = ++techniquePressCounter;
@@ -329,10 +357,10 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
         return true;
     }
 
-    if (strumMode && (n == strumKeyFromLast || n == strumKeyFromFirst))
+    if (settings.strumMode && (n == strumKeyFromLast || n == strumKeyFromFirst))
     {
         saturatingIncrement (noteOffSuppress[ch][n], maxSuppress);
-        if (! strumChord (event, now, n == strumKeyFromLast, prePickMs))
+        if (! strumChord (event, now, n == strumKeyFromLast))
             return false;
         chordChannel = ch + 1;
         return true;
@@ -345,7 +373,7 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
     }
 
     // In strum mode held notes only form the chord.
-    if (strumMode)
+    if (settings.strumMode)
     {
         if (! fitsRange (n, event.string))
             return true;
@@ -384,7 +412,7 @@ bool PerformanceScheduler::scheduleNoteOn (PerformanceEvent& event, int ch, int 
                 && (event.string >= 0 || art == legatoSlide) && sum > 0 && recent;
 
     event.tag = ++nextNoteTag;
-    const int lead = std::min (latencyForPrePick (prePickMs), latency);
+    const int lead = std::min (latencyForPrePick (settings.prePickMs), latency);
 
     if (legatoEnabled && art == normalPick && ! free && event.string < 0 && sum == 1 && n != top
         && std::abs (n - top) <= maxLegatoInterval && recent && latency > 1)
@@ -550,9 +578,9 @@ void PerformanceScheduler::reset()
     chordChannel = 1;
 
     std::uint32_t k = 0;
-    if (! seedLock)
+    if (! settings.seedLock)
         k = ++reseedCounter * 0x9e3779b9u;
-    strumRandom = reseedHash (seed ^ k);
+    strumRandom = reseedHash (settings.seed ^ k);
 }
 
 } // namespace pg

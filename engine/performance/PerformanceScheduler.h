@@ -2,6 +2,9 @@
 
 #include "engine/performance/ChordShape.h"
 #include "engine/performance/PerformanceEvent.h"
+#include "engine/common/Articulation.h"
+#include "engine/common/EngineParameters.h"
+#include "engine/common/StringLayout.h"
 #include "engine/common/StringTuning.h"
 
 #include <array>
@@ -50,7 +53,48 @@ public:
         return note == strumKeyFromLast || note == strumKeyFromFirst;
     }
 
+    // Everything the performance is played with. The scheduler keeps the set of
+    // the current block and is its one owner: every decision it makes reads it here.
+    struct Settings
+    {
+        // The string layout the performance was set up for; its allocation mode
+        // decides how notes find their strings.
+        StringLayout layout = EngineParameters {}.layout();
+        float prePickMs = 20.0f; // sets the lookahead and the pick noise lead
+        bool legato = true;
+
+        bool strumMode = false;
+        float strumTime = 40.0f;     // ms, kept clamped to 8 .. 160
+        float strumDynamics = 0.5f;  // kept clamped to 0 .. 1
+        std::uint32_t seed = 4242;
+        bool seedLock = true;
+
+        bool articulationEnabled = false;
+        int articulationMode = ArticulationMode::byVelocity;
+        int articulationSplit = 48;
+        int slapVelocity = 90;
+        int popVelocity = 115;
+        bool techniqueKeys = true;
+    };
+
+    // What a new set of settings changed that the engine's voices depend on.
+    struct SettingsChange
+    {
+        bool latencyChanged = false; // the lookahead changed
+        bool layoutChanged = false;  // any field of the string layout changed (a NaN always counts)
+    };
+
     PerformanceScheduler();
+
+    // Takes the rate and, of the settings, the lookahead and the string layout,
+    // and clears the performance; setSettings takes the rest.
+    void prepare (double sampleRate, const Settings& newSettings);
+    // Once per block, before anything is queued, and kept. A change of strum
+    // mode, of the lookahead or of the string range or count clears the
+    // scheduler; a new seed or seed lock reseeds the strum generator; technique
+    // keys switched off are forgotten.
+    SettingsChange setSettings (const Settings& newSettings);
+    const Settings& getSettings() const noexcept { return settings; }
 
     // Lead in samples for a pre-pick time; a non-finite time counts as 20 ms.
     int latencyForPrePick (float prePickMs) const;
@@ -58,11 +102,6 @@ public:
     bool updateLatency (float prePickMs);
     // A non-finite rate counts as 44100 Hz; others are clamped to 8000 .. 384000.
     void setSampleRate (double newSampleRate);
-
-    void setStringLayout (int guitarRange, int stringCount);
-    void setStrumSettings (bool strumMode, float strumTime, std::uint32_t seed, bool seedLock, float strumDynamics);
-    void setArticulationSettings (bool articulationEnabled, int mode, int split, int slapVelocity,
-                                  int popVelocity, bool techniqueKeysEnabled);
 
     // Articulation for a note: the most recently pressed technique key still held
     // on the channel, else slap or pop by the articulation settings.
@@ -73,8 +112,7 @@ public:
 
     // Turns one incoming event into queued events. False only when the queue
     // overflowed (the scheduler has then been reset).
-    bool scheduleEvent (PerformanceEvent& event, int sampleOffset, int allocationMode, float prePickMs,
-                        bool legatoEnabled, const std::array<int, 8>& keySwitchNotes);
+    bool scheduleEvent (PerformanceEvent& event, int sampleOffset, const std::array<int, 8>& keySwitchNotes);
 
     // Queues an event at its own time; stamps its sequence. False on overflow
     // (the scheduler has then been reset and the event is not queued).
@@ -95,7 +133,7 @@ public:
     // when no chord is held), from the last string or from the first. Pending
     // strikes of an earlier strum still beyond the lookahead are withdrawn. False
     // only when the queue overflowed (the scheduler has then been reset).
-    bool strumChord (const PerformanceEvent& trigger, std::uint64_t now, bool fromLastString, float prePickMs);
+    bool strumChord (const PerformanceEvent& trigger, std::uint64_t now, bool fromLastString);
     // Ends a string's latest strum note: a strike still beyond the lookahead is
     // withdrawn, otherwise the note is stopped one lookahead from now. False when
     // the queue was full for the stop.
@@ -146,11 +184,11 @@ public:
     int getGuitarRange() const noexcept { return guitarRange; }
     int getStringCount() const noexcept { return stringCount; }
     int getOpenNote (int stringIndex) const noexcept { return openNotes[stringIndex]; }
-    bool isStrumMode() const noexcept { return strumMode; }
-    float getStrumTime() const noexcept { return strumTime; }
-    float getStrumDynamics() const noexcept { return strumDynamics; }
-    std::uint32_t getSeed() const noexcept { return seed; }
-    bool isSeedLocked() const noexcept { return seedLock; }
+    bool isStrumMode() const noexcept { return settings.strumMode; }
+    float getStrumTime() const noexcept { return settings.strumTime; }
+    float getStrumDynamics() const noexcept { return settings.strumDynamics; }
+    std::uint32_t getSeed() const noexcept { return settings.seed; }
+    bool isSeedLocked() const noexcept { return settings.seedLock; }
     std::uint32_t getStrumRandom() const noexcept { return strumRandom; }
     std::uint64_t getNextNoteTag() const noexcept { return nextNoteTag; }
     std::uint64_t getNextSequence() const noexcept { return nextSequence; }
@@ -186,6 +224,10 @@ private:
     static int channelIndex (int channel) noexcept;
     static int noteIndex (int note) noexcept;
     bool fitsRange (int note, int string) const noexcept;
+    // The parts of setSettings, applied in this order.
+    void applyStrumSettings (const Settings& s);
+    void applyStringLayout (int newRange, int newCount);
+    void applyArticulationSettings (const Settings& s);
     void clearTechniqueKeys (int ch) noexcept;
     void siftUpEvent (int index);
     // Withdraws a tag's strikes due at or after strikesFrom and its noises and
@@ -195,8 +237,8 @@ private:
 
     enum class NoteOffOutcome { queue, consumed, overflow };
     NoteOffOutcome scheduleNoteOff (const PerformanceEvent& event, int ch, int n, std::uint64_t now);
-    bool scheduleNoteOn (PerformanceEvent& event, int ch, int n, std::uint64_t now, int allocationMode,
-                         float prePickMs, bool legatoEnabled, const std::array<int, 8>& keySwitchNotes);
+    bool scheduleNoteOn (PerformanceEvent& event, int ch, int n, std::uint64_t now,
+                         const std::array<int, 8>& keySwitchNotes);
 
     std::unique_ptr<PerformanceEvent[]> queue;
     int queueSize = 0;
@@ -204,16 +246,11 @@ private:
     int latency = 960;
 
     double sampleRate = 48000.0;
+    Settings settings;
+    // Derived from the settings' layout: its range and count clamped, and the open notes.
     int guitarRange = 0;
     int stringCount = 6;
     int openNotes[maxStrings] {};
-
-    bool articulationEnabled = false;
-    bool techniqueKeysEnabled = true;
-    int articulationMode = 0;
-    int articulationSplit = 48;
-    int slapVelocity = 90;
-    int popVelocity = 115;
 
     std::uint32_t techniqueHold[numChannels][numTechniqueKeys] {};
     std::uint64_t techniquePressSerial[numChannels][numTechniqueKeys] {};
@@ -229,11 +266,6 @@ private:
     bool hasLastNoteOn[numChannels] {};
     LegatoCandidate legatoCandidate[numChannels] {};
 
-    bool strumMode = false;
-    bool seedLock = true;
-    float strumTime = 40.0f;
-    float strumDynamics = 0.5f;
-    std::uint32_t seed = 4242;
     std::uint32_t strumRandom = 0;
     std::uint32_t reseedCounter = 0;
 

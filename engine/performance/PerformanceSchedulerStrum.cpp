@@ -45,8 +45,7 @@ void PerformanceScheduler::removeStrumEvents (std::uint64_t tag, std::uint64_t s
     });
 }
 
-bool PerformanceScheduler::strumChord (const PerformanceEvent& trigger, std::uint64_t now, bool fromLastString,
-                                       float prePickMs)
+bool PerformanceScheduler::strumChord (const PerformanceEvent& trigger, std::uint64_t now, bool fromLastString)
 {
     const int ch = channelIndex (trigger.channel);
     const int channel = ch + 1;
@@ -88,10 +87,10 @@ bool PerformanceScheduler::strumChord (const PerformanceEvent& trigger, std::uin
                                                    : defaultStrumVelocity;
 
     // Loud strums sweep faster, soft ones slower, by the dynamics setting.
-    const double span = std::exp2 ((double) strumDynamics * 2.0 * (0.5 - (double) v)) * (double) strumTime
+    const double span = std::exp2 ((double) settings.strumDynamics * 2.0 * (0.5 - (double) v)) * (double) settings.strumTime
                       * (sampleRate * 0.001);
     const double jitterSpan = span * 0.012;
-    const int lead = std::min (latencyForPrePick (prePickMs), latency);
+    const int lead = std::min (latencyForPrePick (settings.prePickMs), latency);
     const double positions = (double) std::max (stringCount - 1, 1);
 
     int first = -1;

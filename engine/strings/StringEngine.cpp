@@ -140,7 +140,7 @@ void StringEngine::noteOn (int note, float velocity, int channel, int requestedS
         return;
     }
     const int ch = channelIndexFromMidi (channel);
-    const int a = chooseArticulation (technique, note, velocity);
+    const int a = validTechnique (technique);
 
     int source = -1;
     if ((a == normalPick || a == legatoSlide) && (legato || a == legatoSlide))
@@ -337,12 +337,6 @@ void StringEngine::allSoundOff (int channel)
     std::memset (noteSerial[ch], 0, sizeof (noteSerial[ch]));
     channelSustain[(std::size_t) ch] = false;
     bridgeResidual[(std::size_t) ch] = neckResidual[(std::size_t) ch] = slapResidual[(std::size_t) ch] = 0.0;
-}
-
-int StringEngine::chooseArticulation (int technique, int note, float velocity) const
-{
-    return selectArticulation (technique, note, velocity, params.articulationEnabled, params.articulationMode,
-                               params.articulationSplit, params.slapVelocity, params.popVelocity);
 }
 
 double StringEngine::stringGauge (int stringIndex) const

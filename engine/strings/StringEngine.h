@@ -27,7 +27,7 @@ struct PickNoiseRequest
     bool legato = false;    // a note that will be played legato gets no noise
     std::uint64_t tag = 0;  // a later cut finds the noise by its tag
     bool exempt = false;    // survives an all-sound-off of a single channel
-    int technique = 0;      // articulation code, 0 = chosen by the engine
+    int technique = 0;      // articulation code as the scheduler chose it; 0 or an unknown code is normal pick
 };
 
 // The polyphonic plucked-string instrument: 128 playing voices, 128 fading
@@ -77,10 +77,9 @@ public:
     }
     ModeKernel getModeKernel() const noexcept { return kernelKind; }
 
-    double stringGauge (int stringIndex) const;
-
     // Note operations. Channels are MIDI channels 1 .. 16 in these arguments
-    // (0 = all channels for allNotesOff and allSoundOff).
+    // (0 = all channels for allNotesOff and allSoundOff). A technique is the
+    // articulation the scheduler chose; 0 or an unknown code plays normal pick.
     void noteOn (int note, float velocity, int channel, int requestedString, bool legato, int technique);
     void noteOff (int note, int channel);
     void releaseTag (std::uint64_t tag);
@@ -88,13 +87,6 @@ public:
     void setPitchBend (float semitones, int channel);
     void allNotesOff (int channel);
     void allSoundOff (int channel);
-    bool isSustainOn (int channelIndex) const noexcept;
-
-    // Starts a voice at a (possibly fractional) MIDI pitch on channel index 0 .. 15.
-    StringVoice* startVoice (double pitch, float velocity, int channelIndex, int string, std::uint64_t tag,
-                             int articulation);
-    void releaseVoice (StringVoice& voice);
-    int chooseArticulation (int technique, int note, float velocity) const;
 
     // Noises.
     void triggerPickNoise (const PickNoiseRequest& request);
@@ -108,74 +100,22 @@ public:
     void strikeTaggedString (std::uint64_t tag, int string, float fretPosition, float velocity, int technique);
     void slideTaggedString (std::uint64_t tag, float fretPosition);
     void stopHeldTag (std::uint64_t tag);
-    bool isTagHeld (std::uint64_t tag) const noexcept;
+    // A strum strike of a tag on one string at a fret position; the strum
+    // voice still ringing there at that pitch hands its vibration to it.
+    void restrikeString (std::uint64_t tag, int string, float fretPosition, float amount, int articulation,
+                         int channel);
+
+    // Read-only views for tests and displays: the voices and noises, the
+    // engine's state, and the string laws it plays by.
+    const StringVoice& getVoice (int slot) const noexcept { return voices[slot]; }
+    const NoiseTransient& getTransient (int slot) const noexcept { return transients[(std::size_t) slot]; }
+    int getLiveCount() const noexcept { return liveCount; }
+    int getActiveCount() const noexcept { return activeCount; }
+    double getSampleRate() const noexcept { return sampleRate; }
     // Tag of the latest tagged strike on a string (0 = none).
     std::uint64_t getStringTag (int string) const noexcept;
     // Counts every note start; a voice remembers the count it started at.
     std::uint64_t getNoteOnCounter() const noexcept { return noteOnCounter; }
-
-    // Slides and restrikes of tagged voices.
-    void slideFretless (StringVoice& voice, float fretPosition);
-    void slideFretted (StringVoice& voice, float fretPosition);
-    void restrikeString (std::uint64_t tag, int string, float fretPosition, float amount, int articulation,
-                         int channel);
-    void legatoToNote (StringVoice& voice, int note, float velocity, bool slide);
-    void startGlide (StringVoice& voice, double semitones, double seconds, bool fromOffset);
-    void stepFret (StringVoice& voice, int newFret);
-
-    // The detailed model of slap and pop voices: the engine's damping applied
-    // to its modes, and a retune to a new (MIDI) pitch.
-    void configureSlapPopModel (StringVoice& voice);
-    void retuneSlapPopModel (StringVoice& voice, double pitch);
-
-    StringVoice& voiceAt (int slot) noexcept { return voices[slot]; }
-    int getLiveCount() const noexcept { return liveCount; }
-    int getActiveCount() const noexcept { return activeCount; }
-    const StringVoice& getVoice (int slot) const noexcept { return voices[slot]; }
-    double getSampleRate() const noexcept { return sampleRate; }
-
-    // String physics and pickups.
-    StringPhysics computeStringPhysics (int stringIndex, double semitoneOffset) const;
-    StringPhysics physicsForPitch (const StringVoice& voice, double pitch) const;
-    StringPhysics physicsForVoice (const StringVoice& voice, double pitch) const;
-    void setTensionModulation (StringVoice& voice, const StringPhysics& p) const;
-    double computeTensionModulation (const StringVoice& voice) const;
-    double pickupModeGain (int modeNumber, double modeFrequency, const StringPhysics& p, int stringIndex,
-                           int pickupType, double pickupPosition) const;
-    static double pickupApertureResponse (int modeNumber, double x, double length, double apertureWidth);
-    void setModePickupGains (StringModes& modes, int modeIndex, double modeFrequency, const StringPhysics& p,
-                             int stringIndex, bool snap) const;
-    void refreshPickupGains (StringVoice& voice);
-    void designPickupFilter (PickupFilter& filter, int pickupType) const { filter.design (pickupType, sampleRate); }
-    void updateModeRotation (StringModes& modes, int modeIndex, double polarisationRatio, double bend) const;
-    // The same with the bend given as a frequency factor, for loops over many modes.
-    void rotateMode (StringModes& modes, int modeIndex, double polarisationRatio, double bendFactor) const;
-    double bendFor (const StringVoice& voice) const;
-
-    // Allocation helpers.
-    std::uint32_t nextRandom (int note, float velocity, int string, std::uint32_t salt);
-    bool isPlayableOnString (int note, int string) const;
-    int highestStringForNote (int note) const;
-    int chooseString (int note, int requestedString) const;
-    int findLegatoSource (int note, int channelIndex, int requestedString, int lookahead, bool legatoSlide) const;
-    int findVoiceToSteal() const;
-    void moveVoiceToTail (int slot);
-    void removeActiveVoice (int slot);
-    int openNote (int string) const;
-    bool isWound (int string) const;
-
-    // Noise voices.
-    int allocateTransient (int type, int channelIndex, int length, double amplitude, double tone, std::uint32_t seed,
-                           bool exempt);
-    void shapeTransient (int slot, const StringPhysics& p, int string, double strength, std::uint32_t seed);
-    double renderTransient (int slot);
-    const NoiseTransient& getTransient (int slot) const noexcept { return transients[(std::size_t) slot]; }
-
-    void resolveFretContact (StringVoice& voice, double freeDisplacement, double displacement, double compliance);
-
-    // Read-only views for tests and displays.
-    const PickupFilter& getBridgeFilter() const noexcept { return bridgeFilter; }
-    const PickupFilter& getNeckFilter() const noexcept { return neckFilter; }
     std::uint32_t getRandomA() const noexcept { return randomA; }
     std::uint32_t getRandomB() const noexcept { return randomB; }
     double getLastFret() const noexcept { return lastFret; }
@@ -189,7 +129,72 @@ public:
         return which == 0 ? bridgeResidual.data() : (which == 1 ? neckResidual.data() : slapResidual.data());
     }
 
+    double stringGauge (int stringIndex) const;
+    int openNote (int string) const;
+    bool isWound (int string) const;
+    int chooseString (int note, int requestedString) const;
+    StringPhysics computeStringPhysics (int stringIndex, double semitoneOffset) const;
+    StringPhysics physicsForPitch (const StringVoice& voice, double pitch) const;
+    StringPhysics physicsForVoice (const StringVoice& voice, double pitch) const;
+    double computeTensionModulation (const StringVoice& voice) const;
+    double pickupModeGain (int modeNumber, double modeFrequency, const StringPhysics& p, int stringIndex,
+                           int pickupType, double pickupPosition) const;
+    static double pickupApertureResponse (int modeNumber, double x, double length, double apertureWidth);
+
 private:
+    // The model's own steps, for the tests of each law at the step level.
+    friend struct StringEngineInternals;
+
+    bool isSustainOn (int channelIndex) const noexcept;
+    bool isTagHeld (std::uint64_t tag) const noexcept;
+
+    // Starts a voice at a (possibly fractional) MIDI pitch on channel index 0 .. 15.
+    StringVoice* startVoice (double pitch, float velocity, int channelIndex, int string, std::uint64_t tag,
+                             int articulation);
+    void releaseVoice (StringVoice& voice);
+
+    // Slides, legato moves and fret steps of sounding voices.
+    void slideFretless (StringVoice& voice, float fretPosition);
+    void slideFretted (StringVoice& voice, float fretPosition);
+    void legatoToNote (StringVoice& voice, int note, float velocity, bool slide);
+    void startGlide (StringVoice& voice, double semitones, double seconds, bool fromOffset);
+    void stepFret (StringVoice& voice, int newFret);
+
+    // The detailed model of slap and pop voices: the engine's damping applied
+    // to its modes, and a retune to a new (MIDI) pitch.
+    void configureSlapPopModel (StringVoice& voice);
+    void retuneSlapPopModel (StringVoice& voice, double pitch);
+
+    StringVoice& voiceAt (int slot) noexcept { return voices[slot]; }
+
+    // Tension and pickups of a voice's modes.
+    void setTensionModulation (StringVoice& voice, const StringPhysics& p) const;
+    void setModePickupGains (StringModes& modes, int modeIndex, double modeFrequency, const StringPhysics& p,
+                             int stringIndex, bool snap) const;
+    void refreshPickupGains (StringVoice& voice);
+    void designPickupFilter (PickupFilter& filter, int pickupType) const { filter.design (pickupType, sampleRate); }
+    void updateModeRotation (StringModes& modes, int modeIndex, double polarisationRatio, double bend) const;
+    // The same with the bend given as a frequency factor, for loops over many modes.
+    void rotateMode (StringModes& modes, int modeIndex, double polarisationRatio, double bendFactor) const;
+    double bendFor (const StringVoice& voice) const;
+
+    // Voice allocation.
+    std::uint32_t nextRandom (int note, float velocity, int string, std::uint32_t salt);
+    bool isPlayableOnString (int note, int string) const;
+    int highestStringForNote (int note) const;
+    int findLegatoSource (int note, int channelIndex, int requestedString, int lookahead, bool legatoSlide) const;
+    int findVoiceToSteal() const;
+    void moveVoiceToTail (int slot);
+    void removeActiveVoice (int slot);
+
+    // Noise voices.
+    int allocateTransient (int type, int channelIndex, int length, double amplitude, double tone, std::uint32_t seed,
+                           bool exempt);
+    void shapeTransient (int slot, const StringPhysics& p, int string, double strength, std::uint32_t seed);
+    double renderTransient (int slot);
+
+    void resolveFretContact (StringVoice& voice, double freeDisplacement, double displacement, double compliance);
+
     // Tag of the latest tagged strike on each string.
     std::array<std::uint64_t, maxStrings> stringTags {};
     std::uint64_t noteOnCounter = 0;

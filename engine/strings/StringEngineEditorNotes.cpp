@@ -48,7 +48,7 @@ void StringEngine::strikeTaggedString (std::uint64_t tag, int string, float fret
     if (! params.fretless)
         position = std::round (position); // halves away from zero
     const double pitch = openStringNote (params.guitarRange, params.stringCount, string) + position;
-    startVoice (pitch, v, 0, string, tag, chooseArticulation (technique, (int) std::lround (pitch), v));
+    startVoice (pitch, v, 0, string, tag, validTechnique (technique));
 }
 
 void StringEngine::slideTaggedString (std::uint64_t tag, float fretPosition)

@@ -263,7 +263,7 @@ void StringEngine::restrikeString (std::uint64_t tag, int string, float fretPosi
     if (! params.fretless)
         x = std::round (x);
     const double p = (double) openNote (string) + x;
-    const int a = chooseArticulation (technique, (int) std::lround (p), vel);
+    const int a = validTechnique (technique);
     const int ch = channelIndexFromMidi (channel);
 
     // The strum voice still ringing on this string at this pitch, with the

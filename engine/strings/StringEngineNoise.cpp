@@ -171,7 +171,7 @@ void StringEngine::triggerPickNoise (const PickNoiseRequest& request)
     if (! (velocity > 0.0f))
         return;
     const int ch = channelIndexFromMidi (request.channel);
-    const int a = chooseArticulation (request.technique, note, velocity);
+    const int a = validTechnique (request.technique);
     if (request.legato && a == normalPick && findLegatoSource (note, ch, string, lead, false) >= 0)
         return;
 

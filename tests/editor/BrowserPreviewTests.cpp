@@ -15,15 +15,15 @@ TEST_F (BrowserPreview, PreviewKeepsEditsOfTheCurrentProgramAndLoadsAnother)
     setParameter ("decay", 9.0f);
 
     panel().onBrowserPreview (3);
-    EXPECT_TRUE (processor->auditionActive.load());
+    EXPECT_TRUE (processor->isAuditionPlaying());
     EXPECT_FLOAT_EQ (processor->getParameterValue ("decay"), 9.0f);
     EXPECT_EQ (processor->currentPresetIndex.load(), 3);
 
     panel().onBrowserPreview (3);
-    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_FALSE (processor->isAuditionPlaying());
 
     panel().onBrowserPreview (5);
-    EXPECT_TRUE (processor->auditionActive.load());
+    EXPECT_TRUE (processor->isAuditionPlaying());
     EXPECT_EQ (processor->currentPresetIndex.load(), 5);
     EXPECT_FLOAT_EQ (processor->getParameterValue ("decay"), 6.8f);
 }

@@ -3,15 +3,10 @@
 #include "editor/DornLookAndFeel.h"
 
 #include "EditorTestSupport.h"
+#include "RunMessages.h"
 
 #include <memory>
 #include <vector>
-
-namespace juce
-{
-// The Linux message loop's single step; the test binary has no modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {

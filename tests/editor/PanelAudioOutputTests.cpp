@@ -87,9 +87,9 @@ TEST_F (StandaloneWithoutOutput, APreviewThatCannotPlayEnds)
 {
     panel().onFactoryPresetClicked();
     panel().onBrowserPreview (2);
-    EXPECT_TRUE (processor->auditionActive.load());
+    EXPECT_TRUE (processor->isAuditionPlaying());
     panel().timerCallback();
-    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_FALSE (processor->isAuditionPlaying());
     EXPECT_FALSE (panel().getPresetBrowser().previewPlaying);
 
     processor->prepareToPlay (48000.0, 256);
@@ -98,7 +98,7 @@ TEST_F (StandaloneWithoutOutput, APreviewThatCannotPlayEnds)
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
     panel().timerCallback();
-    EXPECT_TRUE (processor->auditionActive.load());
+    EXPECT_TRUE (processor->isAuditionPlaying());
     EXPECT_TRUE (panel().getPresetBrowser().previewPlaying);
 }
 

@@ -50,7 +50,7 @@ TEST_F (PanelTest, ConfirmKeepsTheSelectionAndCancelRestores)
     panel().onFactoryPresetClicked();
     panel().onBrowserSelect (9);
     panel().onBrowserPreview (9);
-    EXPECT_TRUE (processor->auditionActive.load() || processor->getCurrentProgram() == 9);
+    EXPECT_TRUE (processor->isAuditionPlaying() || processor->getCurrentProgram() == 9);
     panel().getPresetBrowser().cancel();
     juce::MemoryBlock after;
     processor->getStateInformation (after);
@@ -200,7 +200,7 @@ TEST_F (PanelTest, OpenAndCloseWhileRendering)
 
     for (const auto& voice : processor->voiceDisplays)
         EXPECT_FALSE (voice.held.load());
-    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_FALSE (processor->isAuditionPlaying());
 }
 
 } // namespace

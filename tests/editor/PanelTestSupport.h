@@ -1,30 +1,15 @@
 #pragma once
 
 #include "EditorTestSupport.h"
+#include "RunMessages.h"
 #include "editor/PvmsEditor.h"
 #include "processor/PvmsProcessor.h"
 
 #include <functional>
 #include <memory>
 
-namespace juce
-{
-// The Linux message loop's single step; the test binary has no modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace pg::test
 {
-
-// Runs the message loop for a while: posted messages, timers and window events.
-inline void runMessagesFor (double milliseconds)
-{
-    const auto until = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    while (juce::Time::getMillisecondCounterHiRes() < until)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 // The first visible desktop window of a type now, or nullptr.
 template <typename WindowType>

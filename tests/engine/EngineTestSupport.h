@@ -2,6 +2,7 @@
 
 #include "FlushDenormals.h"
 #include "engine/common/Articulation.h"
+#include "StringEngineInternals.h"
 #include "engine/strings/StringEngine.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ inline StringVoice* firstActiveVoice (StringEngine& e)
 {
     for (int s = 0; s < StringEngine::numVoiceSlots; ++s)
         if (e.getVoice (s).state.active)
-            return &e.voiceAt (s);
+            return &internals (e).voiceAt (s);
     return nullptr;
 }
 

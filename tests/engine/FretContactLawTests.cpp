@@ -46,7 +46,7 @@ TEST (FretContactLaw, ContactResolvesByItsLaw)
         e->render (nullptr, nullptr, 1); // the contact terms are written while contact is active
         for (int i = 0; i < StringEngine::numTransients; ++i)
             while (e->getTransient (i).sounding())
-                e->renderTransient (i);
+                internals (*e).renderTransient (i);
         StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         ASSERT_TRUE (v->contact.compliantContact);
@@ -60,7 +60,7 @@ TEST (FretContactLaw, ContactResolvesByItsLaw)
         const double threshold = v->contact.contactThreshold;
         const double freeDisplacement = c.free * threshold, displacement = c.displaced * threshold;
         const double K = c.compliance;
-        e->resolveFretContact (*v, freeDisplacement, displacement, K);
+        internals (*e).resolveFretContact (*v, freeDisplacement, displacement, K);
 
         bool touching = false, moved = false;
         double impulse = 0.0;

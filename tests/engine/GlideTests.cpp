@@ -77,7 +77,7 @@ TEST (Legato, HammerOnAndPullOffMoveTheSameVoice)
     auto e = makeEngine (EngineParameters {}, rate);
     e->noteOn (40, 0.7f, 1, 0, false, normalPick);
     renderSamples (*e, 400);
-    auto& v = e->voiceAt (0);
+    auto& v = internals (*e).voiceAt (0);
     const std::uint64_t serial = v.identity.serial;
 
     struct Move
@@ -199,7 +199,7 @@ TEST (Legato, SlideStepsFretByFretOnFretsAndGlidesWithout)
         auto e = makeEngine (p, rate);
         e->noteOn (42, 0.7f, 1, 0, false, normalPick);
         renderSamples (*e, 480);
-        auto& v = e->voiceAt (0);
+        auto& v = internals (*e).voiceAt (0);
         const StringModes before = v.modes;
         e->noteOn (47, 0.7f, 1, 0, false, legatoSlide);
 
@@ -259,7 +259,7 @@ TEST (Glides, SlideInStartsBelowWithinTheStringAndSlideOutFallsAndFades)
     {
         auto e = makeEngine (quietParameters(), rate);
         e->noteOn (c.note, 0.7f, 1, 0, false, slideIn);
-        auto& v = e->voiceAt (0);
+        auto& v = internals (*e).voiceAt (0);
         SCOPED_TRACE (c.note);
         EXPECT_EQ (v.glide.glideLength, 4320);
         EXPECT_EQ (v.slide.fretPosition, c.startFret);
@@ -278,7 +278,7 @@ TEST (Glides, SlideInStartsBelowWithinTheStringAndSlideOutFallsAndFades)
     auto e = makeEngine (quietParameters(), rate);
     e->noteOn (47, 0.7f, 1, 0, false, slideOut);
     renderSamples (*e, 1000);
-    auto& v = e->voiceAt (0);
+    auto& v = internals (*e).voiceAt (0);
     e->noteOff (47, 1);
     EXPECT_TRUE (v.state.released);
     EXPECT_EQ (v.glide.glideLength, 4800);
@@ -297,12 +297,12 @@ TEST (Slides, FrettedDragStepsAtTheDragSpeed)
 {
     ScopedFlushDenormals ftz;
     auto e = makeEngine (EngineParameters {}, rate);
-    auto* v = e->startVoice (45.0, 0.7f, 0, 0, editorTag, normalPick);
+    auto* v = internals (*e).startVoice (45.0, 0.7f, 0, 0, editorTag, normalPick);
     ASSERT_NE (v, nullptr);
     renderSamples (*e, 480);
 
     // Twelve frets in 10 ms: one fret every 1.5 ms, the first at once.
-    e->slideFretted (*v, 17.0f);
+    internals (*e).slideFretted (*v, 17.0f);
     EXPECT_EQ (v->slide.targetFret, 17);
     EXPECT_EQ (v->slide.fretStepInterval, 72);
     EXPECT_EQ (v->slide.lastSlideTime, 480u);
@@ -334,7 +334,7 @@ TEST (Slides, FrettedDragStepsAtTheDragSpeed)
             // Asked again for the position already requested: nothing, although
             // the string still sounds at fret 10.
             repeated = true;
-            e->slideFretted (*v, 17.0f);
+            internals (*e).slideFretted (*v, 17.0f);
             EXPECT_EQ (v->slide.lastSlideTime, 480u);
             EXPECT_EQ (v->slide.fretStepInterval, 72);
         }
@@ -348,7 +348,7 @@ TEST (Slides, FrettedDragStepsAtTheDragSpeed)
 
     // A slow drag steps once every 5 ms; its first step still comes at once.
     renderSamples (*e, 4800 - 1000);
-    e->slideFretted (*v, 16.0f);
+    internals (*e).slideFretted (*v, 16.0f);
     EXPECT_EQ (v->slide.fretStepInterval, 240);
     e->render (nullptr, nullptr, 1);
     EXPECT_EQ (v->identity.fret, 16);
@@ -360,12 +360,12 @@ TEST (Slides, FretlessDragGlidesContinuously)
     auto p = EngineParameters {};
     p.fretless = true;
     auto e = makeEngine (p, rate);
-    auto* v = e->startVoice (45.0, 0.7f, 0, 0, editorTag, normalPick);
+    auto* v = internals (*e).startVoice (45.0, 0.7f, 0, 0, editorTag, normalPick);
     ASSERT_NE (v, nullptr);
     renderSamples (*e, 480);
     const double from = v->modes.frequency[0];
 
-    e->slideFretless (*v, 5.5f);
+    internals (*e).slideFretless (*v, 5.5f);
     EXPECT_EQ (v->identity.pitch, 45.5);
     EXPECT_EQ (v->slide.fretPositionTarget, 5.5);
     EXPECT_EQ (v->glide.glideLength, 384);
@@ -377,7 +377,7 @@ TEST (Slides, FretlessDragGlidesContinuously)
 
     // The same position again changes nothing.
     renderSamples (*e, 100);
-    e->slideFretless (*v, 5.5f);
+    internals (*e).slideFretless (*v, 5.5f);
     EXPECT_EQ (v->slide.lastSlideTime, 480u);
     EXPECT_EQ (unrenderedTransients (*e, NoiseTransient::slideSqueak, 672), 0);
 
@@ -497,12 +497,12 @@ void playGlideScript (StringEngine& e, std::vector<float>& buffer, const std::fu
     const auto drag = [&e] (float position)
     {
         for (int s = 0; s < StringEngine::maxVoices; ++s)
-            if (e.voiceAt (s).state.active && e.voiceAt (s).identity.tag == editorTag)
+            if (internals (e).voiceAt (s).state.active && internals (e).voiceAt (s).identity.tag == editorTag)
             {
                 if (e.getParameters().fretless)
-                    e.slideFretless (e.voiceAt (s), position);
+                    internals (e).slideFretless (internals (e).voiceAt (s), position);
                 else
-                    e.slideFretted (e.voiceAt (s), position);
+                    internals (e).slideFretted (internals (e).voiceAt (s), position);
                 return;
             }
         ADD_FAILURE() << "no dragged voice";
@@ -516,7 +516,7 @@ void playGlideScript (StringEngine& e, std::vector<float>& buffer, const std::fu
             case 5: e.noteOn (44, 0.7f, 1, 0, true, normalPick); break;
             case 7: e.noteOff (44, 1); break;
             case 9: e.noteOn (49, 0.7f, 1, 0, false, legatoSlide); break;
-            case 12: e.startVoice (52.0, 0.8f, 0, 2, editorTag, normalPick); break;
+            case 12: internals (e).startVoice (52.0, 0.8f, 0, 2, editorTag, normalPick); break;
             case 14: drag (7.0f); break;
             case 15: drag (11.0f); break;
             case 20: drag (4.0f); break;
@@ -527,7 +527,7 @@ void playGlideScript (StringEngine& e, std::vector<float>& buffer, const std::fu
             case 60:
                 p.fretless = true;
                 e.setParameters (p);
-                e.startVoice (47.0, 0.8f, 0, 1, editorTag, normalPick);
+                internals (e).startVoice (47.0, 0.8f, 0, 1, editorTag, normalPick);
                 e.noteOn (40, 0.8f, 1, 0, false, normalPick);
                 break;
             case 64: drag (2.3f); break;

@@ -46,18 +46,18 @@ TEST (ModeRotation, AntiAliasTaperAndSteps)
     for (const Case c : { Case { 0.2, 1.0 }, Case { 0.39, 1.0 }, Case { 0.4275, 0.5 }, Case { 0.465, 0.0 }, Case { 0.47, 0.0 } })
     {
         modes->frequency[0] = c.fraction * 48000.0;
-        e->updateModeRotation (*modes, 0, 1.0001, 0.0);
+        internals (*e).updateModeRotation (*modes, 0, 1.0001, 0.0);
         EXPECT_NEAR (modes->antiAliasGain[0], c.gain, 1e-12) << c.fraction;
     }
     modes->frequency[0] = 1000.0;
-    e->updateModeRotation (*modes, 0, 1.0001, 0.0);
+    internals (*e).updateModeRotation (*modes, 0, 1.0001, 0.0);
     EXPECT_NEAR (std::hypot (modes->rotationACos[0], modes->rotationASin[0]), 0.999, 1e-15);
     EXPECT_NEAR (std::hypot (modes->rotationBCos[0], modes->rotationBSin[0]), 0.998, 1e-15);
     EXPECT_DOUBLE_EQ (modes->inverseRatioSquared[0], 0.25);
     const double w = 1000.0 * 2.0 * units::pi / 48000.0;
     EXPECT_NEAR (modes->tensionPhaseStep[0], w * 0.5, 1e-15);
     // An octave bend doubles the step.
-    e->updateModeRotation (*modes, 0, 1.0001, 12.0);
+    internals (*e).updateModeRotation (*modes, 0, 1.0001, 12.0);
     EXPECT_NEAR (std::atan2 (modes->stepSin[0], modes->stepCos[0]), 2.0 * w, 1e-12);
 }
 
@@ -224,7 +224,7 @@ TEST (ModalVoice, RandomChainsAreSeedLocked)
     auto e = makeEngine (EngineParameters {});
     EXPECT_EQ (e->getRandomA(), 4246862287u);
     EXPECT_EQ (e->getRandomB(), 3192798923u);
-    EXPECT_EQ (e->nextRandom (40, 1.0f, 0, 374761393u), 2444767576u);
+    EXPECT_EQ (internals (*e).nextRandom (40, 1.0f, 0, 374761393u), 2444767576u);
     EXPECT_EQ (e->getRandomA(), 4246862287u); // the hash leaves the running generator alone
 
     const std::uint32_t before = e->getRandomB();
@@ -255,9 +255,9 @@ TEST (ModalVoice, RandomChainsAreSeedLocked)
     auto p = EngineParameters {};
     p.seedLock = false;
     auto f = makeEngine (p);
-    const std::uint32_t a = f->nextRandom (40, 1.0f, 0, 1);
+    const std::uint32_t a = internals (*f).nextRandom (40, 1.0f, 0, 1);
     EXPECT_EQ (a, xorshift32 (4246862287u));
-    EXPECT_EQ (f->nextRandom (40, 1.0f, 0, 1), xorshift32 (a));
+    EXPECT_EQ (internals (*f).nextRandom (40, 1.0f, 0, 1), xorshift32 (a));
 }
 
 TEST (ModalVoice, PickStartsAClickAndAPulse)

@@ -190,7 +190,7 @@ void expectSameSamples (StringEngine& e, int slot, NoiseLaw& law, int cutAt = -1
             e.cutPickNoise (tag);
             law.cutLength = law.cutRemaining = std::max (2, (int) (0.0005 * law.rate));
         }
-        const double got = e.renderTransient (slot);
+        const double got = internals (e).renderTransient (slot);
         const double want = law.sample();
         peak = std::max (peak, std::abs (want));
         worst = std::max (worst, std::abs (got - want));
@@ -237,13 +237,13 @@ TEST (NoiseTransientLaw, AllocationShapingAndSamplesFollowTheLaw)
         p.pluckMax = c.pluckMax;
         auto e = makeEngine (p, c.rate);
         const double amplitude = 0.3;
-        const int slot = e->allocateTransient (c.type, 2, c.length, amplitude, c.tone, c.seed, false);
+        const int slot = internals (*e).allocateTransient (c.type, 2, c.length, amplitude, c.tone, c.seed, false);
         ASSERT_GE (slot, 0);
         NoiseLaw law = NoiseLaw::allocated (c.type, c.length, amplitude, c.tone, c.seed, c.rate);
         const auto physics = e->computeStringPhysics (c.string, c.fret);
         if (c.shaped)
         {
-            e->shapeTransient (slot, physics, c.string, c.strength, c.seed);
+            internals (*e).shapeTransient (slot, physics, c.string, c.strength, c.seed);
             law.shape (physics, ((7u >> c.string) & 1u) != 0, c.pluckMin, c.pluckMax, c.strength, c.seed);
         }
         EXPECT_EQ (e->getTransient (slot).type, c.type);
@@ -340,7 +340,7 @@ TEST (NoiseTransientLaw, LegatoAndSlideNotesMakeNoPickScrape)
         }
         for (int i = 0; i < StringEngine::numTransients; ++i)
             while (e->getTransient (i).sounding())
-                e->renderTransient (i);
+                internals (*e).renderTransient (i);
         PickNoiseRequest r = pickNoise (47, 480, 0);
         r.string = 1;
         r.legato = c.legato;
@@ -379,7 +379,7 @@ TEST (NoiseTransientLaw, PickClickAndPulseLevelsShapeAndSign)
         const double d = e->computeStringPhysics (c.string, c.note - e->openNote (c.string)).outerDiameter;
         // The seeds come from the note's random chain after two draws per mode
         // (amplitude and damping).
-        std::uint32_t chain = step (step (step (e->nextRandom (c.note, c.velocity, c.string, 374761393u))));
+        std::uint32_t chain = step (step (step (internals (*e).nextRandom (c.note, c.velocity, c.string, 374761393u))));
         const auto& voice = *firstActiveVoice (*e);
         for (int k = 0; k < 2 * voice.modeCount; ++k)
             chain = step (chain);

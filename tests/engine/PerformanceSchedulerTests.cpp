@@ -73,33 +73,33 @@ TEST (PerformanceSchedulerRandom, FreshStateAndBothReseedFormulas)
     EXPECT_EQ (s->getStrumRandom(), 0xe0d78b3bu);
 
     // Unlocking reseeds with the incremented counter itself, a reset with it times the golden ratio.
-    s->setStrumSettings (false, 40.0f, 4242u, false, 0.5f);
+    test::setStrumSettings (*s, false, 40.0f, 4242u, false, 0.5f);
     EXPECT_EQ (s->getStrumRandom(), PerformanceScheduler::reseedHash (4242u ^ 1u));
     s->reset();
     EXPECT_EQ (s->getStrumRandom(), PerformanceScheduler::reseedHash (4242u ^ (2u * 0x9e3779b9u)));
 
     // Same seed and lock: no reseed.
     const auto before = s->getStrumRandom();
-    s->setStrumSettings (false, 60.0f, 4242u, false, 0.5f);
+    test::setStrumSettings (*s, false, 60.0f, 4242u, false, 0.5f);
     EXPECT_EQ (s->getStrumRandom(), before);
 }
 
 TEST (PerformanceSchedulerSettings, StrumSettingsAreSanitisedAndModeChangeResets)
 {
     auto s = std::make_unique<PerformanceScheduler>();
-    s->setStrumSettings (false, std::numeric_limits<float>::quiet_NaN(), 4242u, true, 3.0f);
+    test::setStrumSettings (*s, false, std::numeric_limits<float>::quiet_NaN(), 4242u, true, 3.0f);
     EXPECT_EQ (s->getStrumTime(), 40.0f);
     EXPECT_EQ (s->getStrumDynamics(), 1.0f);
-    s->setStrumSettings (false, 2.0f, 4242u, true, std::numeric_limits<float>::infinity());
+    test::setStrumSettings (*s, false, 2.0f, 4242u, true, std::numeric_limits<float>::infinity());
     EXPECT_EQ (s->getStrumTime(), 8.0f);
     EXPECT_EQ (s->getStrumDynamics(), 0.5f);
 
     PerformanceEvent e;
     ASSERT_TRUE (s->push (e));
-    s->setStrumSettings (false, 500.0f, 4242u, true, 0.5f);
+    test::setStrumSettings (*s, false, 500.0f, 4242u, true, 0.5f);
     EXPECT_EQ (s->getStrumTime(), 160.0f);
     EXPECT_EQ (s->getQueueSize(), 1);
-    s->setStrumSettings (true, 40.0f, 4242u, true, 0.5f);
+    test::setStrumSettings (*s, true, 40.0f, 4242u, true, 0.5f);
     EXPECT_TRUE (s->isStrumMode());
     EXPECT_TRUE (s->isEmpty());
 }
@@ -109,15 +109,42 @@ TEST (PerformanceSchedulerSettings, LayoutChangeRefillsOpenNotesAndResets)
     auto s = std::make_unique<PerformanceScheduler>();
     PerformanceEvent e;
     ASSERT_TRUE (s->push (e));
-    s->setStringLayout (0, 6);
+    test::setStringLayout (*s, 0, 6);
     EXPECT_EQ (s->getQueueSize(), 1);
 
-    s->setStringLayout (2, 9); // clamped to 8 strings
+    test::setStringLayout (*s, 2, 9); // clamped to 8 strings
     EXPECT_EQ (s->getStringCount(), 8);
     EXPECT_EQ (s->getGuitarRange(), 2);
     EXPECT_TRUE (s->isEmpty());
     for (int i = 0; i < maxStrings; ++i)
         EXPECT_EQ (s->getOpenNote (i), openStringNote (2, 8, i));
+}
+
+TEST_F (SchedulerTest, SettingsReportWhatTheVoicesDependOn)
+{
+    ASSERT_TRUE (on (60, 10));
+    const auto same = s->setSettings (s->getSettings());
+    EXPECT_FALSE (same.latencyChanged);
+    EXPECT_FALSE (same.layoutChanged);
+    EXPECT_EQ (s->getQueueSize(), 2);
+
+    // A layout field the scheduler does not lay notes out by is reported and kept; the queue stays.
+    const auto fretless = test::changeSettings (*s, [] (PerformanceScheduler::Settings& st) { st.layout.fretless = true; });
+    EXPECT_TRUE (fretless.layoutChanged);
+    EXPECT_FALSE (fretless.latencyChanged);
+    EXPECT_TRUE (s->getSettings().layout.fretless);
+    EXPECT_EQ (s->getQueueSize(), 2);
+
+    // A NaN gauge never equals the kept one.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE (test::changeSettings (*s, [&] (PerformanceScheduler::Settings& st) { st.layout.gaugeLow = nan; }).layoutChanged);
+    EXPECT_TRUE (test::changeSettings (*s, [&] (PerformanceScheduler::Settings& st) { st.layout.gaugeLow = nan; }).layoutChanged);
+
+    // A new lookahead is reported and clears the queue.
+    const auto lead = test::changeSettings (*s, [] (PerformanceScheduler::Settings& st) { st.prePickMs = 10.0f; });
+    EXPECT_TRUE (lead.latencyChanged);
+    EXPECT_EQ (s->getLatency(), 480);
+    EXPECT_TRUE (s->isEmpty());
 }
 
 //==============================================================================
@@ -187,8 +214,14 @@ TEST_F (SchedulerTest, ZeroLeadMakesNoPrePickNoise)
 
 TEST_F (SchedulerTest, PrePickLeadNeverExceedsTheLatency)
 {
-    prePickMs = 80.0f; // the scheduler still runs with the 20 ms lookahead
-    ASSERT_TRUE (on (60, 0));
+    // A new rate makes 20 ms 1920 samples; until the next settings take the
+    // lookahead, the scheduler still runs with 960.
+    s->setSampleRate (96000.0);
+    PerformanceEvent e;
+    e.type = Type::noteOn;
+    e.note = 60;
+    e.amount = 0.8f;
+    ASSERT_TRUE (s->scheduleEvent (e, 0, keySwitches));
     const auto events = drain();
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[0].lead, 960);
@@ -385,7 +418,7 @@ TEST_F (SchedulerTest, ReleasingAnOlderKeyKeepsTheNewerOne)
 TEST_F (SchedulerTest, TechniqueNoteOffStillSwallowedAfterKeysAreSwitchedOff)
 {
     ASSERT_TRUE (on (15, 0));
-    s->setArticulationSettings (false, 0, 48, 90, 115, false);
+    test::setArticulationSettings (*s, false, 0, 48, 90, 115, false);
     EXPECT_EQ (s->currentArticulation (1, 60, 0.5f), Articulation::normalPick);
 
     ASSERT_TRUE (off (15, 1));
@@ -414,7 +447,7 @@ TEST_F (SchedulerTest, AllNotesOffClearsKeysButKeepsSuppressedNoteOffs)
 
 TEST_F (SchedulerTest, ArticulationSettingsApplyWithoutTechniqueKeys)
 {
-    s->setArticulationSettings (true, 0, 48, 90, 115, true);
+    test::setArticulationSettings (*s, true, 0, 48, 90, 115, true);
     ASSERT_TRUE (on (60, 0, 100.0f / 127.0f));
     ASSERT_TRUE (on (64, 0, 120.0f / 127.0f));
     ASSERT_TRUE (on (67, 0, 50.0f / 127.0f));
@@ -432,7 +465,7 @@ TEST_F (SchedulerTest, UnknownRequestedArticulationBecomesNormalPick)
         e.note = 60;
         e.amount = 0.5f;
         e.articulation = code;
-        ASSERT_TRUE (s->scheduleEvent (e, 0, autoMode, prePickMs, legato, keySwitches));
+        ASSERT_TRUE (schedule (e, 0)); // the fixture plays automatic allocation
         EXPECT_EQ (e.articulation, Articulation::normalPick) << code;
     }
     EXPECT_EQ (s->articulationFor (Articulation::slap, 1, 60, 0.5f), Articulation::slap);
@@ -505,7 +538,7 @@ TEST_P (RangeRules, OutOfRangeNotesAreDroppedExceptInFreeMode)
     e.note = c.note;
     e.string = c.string;
     e.amount = 0.7f;
-    ASSERT_TRUE (s->scheduleEvent (e, 0, mode, prePickMs, legato, keySwitches));
+    ASSERT_TRUE (schedule (e, 0));
     EXPECT_EQ (s->getQueueSize(), c.accepted ? 2 : 0);
     EXPECT_EQ (s->getHeldCount (1, c.note), c.accepted ? 1 : 0);
     EXPECT_EQ (s->getNextNoteTag(), c.accepted ? 1u : 0u);
@@ -575,7 +608,7 @@ TEST_F (SchedulerTest, ResetControllersClearsPendingStringAndTechniqueKeys)
 
 TEST_F (SchedulerTest, StrumModeNotesFormTheChordWithoutReachingTheQueue)
 {
-    s->setStrumSettings (true, 40.0f, 4242u, true, 0.5f);
+    test::setStrumSettings (*s, true, 40.0f, 4242u, true, 0.5f);
     ASSERT_TRUE (on (60, 0));
     ASSERT_TRUE (on (39, 0)); // below the instrument: not held
     EXPECT_EQ (s->getHeldCount (1, 60), 1);
@@ -593,9 +626,9 @@ TEST_F (SchedulerTest, StrumModeNotesFormTheChordWithoutReachingTheQueue)
 
 TEST_F (SchedulerTest, ResetKeepsSettingsAndClearsThePerformance)
 {
-    s->setStringLayout (1, 7);
-    s->setArticulationSettings (true, 1, 52, 90, 115, true);
-    s->setStrumSettings (false, 55.0f, 99u, true, 0.25f);
+    test::setStringLayout (*s, 1, 7);
+    test::setArticulationSettings (*s, true, 1, 52, 90, 115, true);
+    test::setStrumSettings (*s, false, 55.0f, 99u, true, 0.25f);
     mode = manualMode;
     playUntil (12345);
     ASSERT_TRUE (on (15, 0));

@@ -103,7 +103,7 @@ TEST (PickupTypeLaw, TensionModulationStrength)
             auto v = std::make_unique<StringVoice>();
             v->identity.string = v->identity.assignedString = 1;
             const auto p = e->computeStringPhysics (1, fret);
-            e->setTensionModulation (*v, p);
+            internals (*e).setTensionModulation (*v, p);
             const double S = (double) params.scaleLength * 0.0254;
             const double a = p.vibratingLength * (range == 2 ? 0.011 : 0.008) / S;
             const double K = (2e11 * pi * p.coreDiameter * p.coreDiameter / 4.0) * pi * pi * a * a

@@ -70,7 +70,7 @@ TEST (PluckExcitationLaw, ModesAndVoiceFieldsFollowThePluck)
         const double F = c.rate, v = c.velocity, b = c.brightness, var = c.variation;
         const bool bass = c.range == 2;
         const std::uint32_t pluckDraw = xorshift32 (e->getRandomB());
-        const std::uint32_t r0 = e->nextRandom (c.note, c.velocity, c.string, 374761393u);
+        const std::uint32_t r0 = internals (*e).nextRandom (c.note, c.velocity, c.string, 374761393u);
         e->noteOn (c.note, c.velocity, 1, c.string, false, c.articulation);
         const StringVoice* voice = firstActiveVoice (*e);
         ASSERT_NE (voice, nullptr);

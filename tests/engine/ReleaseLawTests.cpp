@@ -113,14 +113,14 @@ TEST (ReleaseLaw, SustainKeepsStoppedTagsAndThePedalReleasesOnlyChannelVoices)
         auto e = makeEngine (quietParameters());
         e->setSustain (pedal, 1);
         e->noteOn (45, 0.7f, 1, 1, false, normalPick);
-        StringVoice* strum = e->startVoice (60.0, 0.7f, 0, 3, strumTag, normalPick);
-        StringVoice* editor = e->startVoice (64.0, 0.7f, 0, 4, editorTag, normalPick);
+        StringVoice* strum = internals (*e).startVoice (60.0, 0.7f, 0, 3, strumTag, normalPick);
+        StringVoice* editor = internals (*e).startVoice (64.0, 0.7f, 0, 4, editorTag, normalPick);
         ASSERT_NE (strum, nullptr);
         ASSERT_NE (editor, nullptr);
         StringVoice* plain = nullptr;
         for (int s = 0; s < StringEngine::maxVoices; ++s)
             if (e->getVoice (s).state.active && e->getVoice (s).identity.tag == 0)
-                plain = &e->voiceAt (s);
+                plain = &internals (*e).voiceAt (s);
         ASSERT_NE (plain, nullptr);
         e->noteOff (45, 1);
         e->stopHeldTag (strumTag);

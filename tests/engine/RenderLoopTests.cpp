@@ -28,7 +28,7 @@ void playScript (StringEngine& e, const std::function<void (float*, int)>& rende
             case 20: e.noteOff (40, 1); e.setPitchBend (1.5f, 2); break;
             case 30: e.noteOn (62, 0.95f, 1, -1, false, lightMute); break;
             case 40: p.pickupBlend = 0.8f; e.setParameters (p); break;
-            case 50: e.startVoice (64.0, 0.9f, 3, 5, std::uint64_t { 1 } << 62, normalPick); break;
+            case 50: internals (e).startVoice (64.0, 0.9f, 3, 5, std::uint64_t { 1 } << 62, normalPick); break;
             case 60: e.noteOn (45, 1.0f, 1, 1, false, 10); break;
             case 80: e.allNotesOff (0); break;
             case 90: e.noteOn (50, 0.7f, 4, -1, false, 10); break;
@@ -193,11 +193,11 @@ TEST (RenderLoop, NoisePoolReplacesTheShortestSlot)
 {
     auto e = makeEngine (EngineParameters {});
     for (int i = 0; i < StringEngine::numTransients; ++i)
-        ASSERT_EQ (e->allocateTransient (NoiseTransient::fretNoise, 0, 1000 + (i == 17 ? -500 : i), 0.1, 0.5, 1, false), i);
-    EXPECT_EQ (e->allocateTransient (NoiseTransient::muteNoise, 0, 300, 0.1, 0.5, 1, false), 17);
+        ASSERT_EQ (internals (*e).allocateTransient (NoiseTransient::fretNoise, 0, 1000 + (i == 17 ? -500 : i), 0.1, 0.5, 1, false), i);
+    EXPECT_EQ (internals (*e).allocateTransient (NoiseTransient::muteNoise, 0, 300, 0.1, 0.5, 1, false), 17);
     EXPECT_EQ (e->getTransient (17).type, NoiseTransient::muteNoise);
-    EXPECT_EQ (e->allocateTransient (NoiseTransient::muteNoise, 0, 0, 0.1, 0.5, 1, false), -1);
-    EXPECT_EQ (e->allocateTransient (NoiseTransient::muteNoise, 0, 10, 0.0, 0.5, 1, false), -1);
+    EXPECT_EQ (internals (*e).allocateTransient (NoiseTransient::muteNoise, 0, 0, 0.1, 0.5, 1, false), -1);
+    EXPECT_EQ (internals (*e).allocateTransient (NoiseTransient::muteNoise, 0, 10, 0.0, 0.5, 1, false), -1);
 }
 
 TEST (RenderLoop, HeldVoiceDiesAfterTheSilenceFade)
@@ -288,11 +288,11 @@ TEST (RenderLoop, FretStepRetunesATaggedVoice)
 {
     auto e = makeEngine (EngineParameters {});
     const std::uint64_t tag = (std::uint64_t { 1 } << 63) | 9u;
-    auto* v = e->startVoice (45.0, 0.7f, 0, 0, tag, normalPick);
+    auto* v = internals (*e).startVoice (45.0, 0.7f, 0, 0, tag, normalPick);
     ASSERT_NE (v, nullptr);
     ASSERT_EQ (v->identity.fret, 5);
     const int modes = v->modeCount;
-    e->stepFret (*v, 6);
+    internals (*e).stepFret (*v, 6);
     EXPECT_EQ (v->identity.note, 46);
     EXPECT_EQ (v->identity.pitch, 46.0);
     EXPECT_EQ (v->glide.gainGlideRemaining, 144);

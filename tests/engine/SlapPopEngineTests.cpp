@@ -164,10 +164,10 @@ TEST (SlapPopEngine, FretStepRetunesTheModel)
         if (e->getVoice (s).state.active)
             slot = s;
     ASSERT_GE (slot, 0);
-    StringVoice& v = e->voiceAt (slot);
+    StringVoice& v = internals (*e).voiceAt (slot);
     ASSERT_GE (v.identity.assignedString, 0);
     const double x = v.slapPop.modes[0].x;
-    e->stepFret (v, v.identity.fret + 2);
+    internals (*e).stepFret (v, v.identity.fret + 2);
     const double expected = 2.0 * 3.14159265358979323846 * midiNoteFrequency (35.0);
     EXPECT_NEAR (v.slapPop.modes[0].baseOmega, expected, 1e-3 * expected);
     EXPECT_FALSE (v.slapPop.fretContactsEnabled);
@@ -216,7 +216,7 @@ TEST (SlapPopEngine, NewVoicesFillTheModelsConfiguration)
         else if (c.kind == strumNote)
             e->restrikeString (3, c.string, 3.0f, 0.8f, c.articulation, 2);
         else
-            e->startVoice (pitch, 0.8f, 1, c.string, (std::uint64_t { 1 } << 63) | 4u, c.articulation);
+            internals (*e).startVoice (pitch, 0.8f, 1, c.string, (std::uint64_t { 1 } << 63) | 4u, c.articulation);
         const StringVoice* v = firstActiveVoice (*e);
         ASSERT_NE (v, nullptr);
         ASSERT_TRUE (v->usesSlapPop);
@@ -253,8 +253,8 @@ TEST (SlapPopEngine, NewVoicesFillTheModelsConfiguration)
     // Each note draws its own variation seed.
     EngineParameters p = bassParameters();
     auto e = makeEngine (p);
-    const StringVoice* a = e->startVoice (30.0, 0.8f, 0, 0, 0, slap);
-    const StringVoice* b = e->startVoice (40.0, 0.8f, 0, 2, 0, slap);
+    const StringVoice* a = internals (*e).startVoice (30.0, 0.8f, 0, 0, 0, slap);
+    const StringVoice* b = internals (*e).startVoice (40.0, 0.8f, 0, 2, 0, slap);
     ASSERT_TRUE (a != nullptr && b != nullptr);
     EXPECT_NE (a->slapPop.config.variationSeed, b->slapPop.config.variationSeed);
 }

@@ -63,7 +63,7 @@ TEST (SlapPopGlide, HammerOnKeepsTheSlapVoiceAndMovesItsModel)
     renderSamples (*e, 480);
     const int slot = activeSlot (*e, 0);
     ASSERT_GE (slot, 0);
-    StringVoice& v = e->voiceAt (slot);
+    StringVoice& v = internals (*e).voiceAt (slot);
     ASSERT_TRUE (v.usesSlapPop);
     const std::uint64_t serial = v.identity.serial;
     const double from = v.slapPop.fundamental;
@@ -105,14 +105,14 @@ TEST (SlapPopGlide, FretlessSlideRetunesAPopModel)
     p.fretless = true;
     p.fretNoise = 1.0f;
     auto e = makeEngine (p, rate);
-    StringVoice* v = e->startVoice (33.0, 0.8f, 0, 0, editorTag, pop);
+    StringVoice* v = internals (*e).startVoice (33.0, 0.8f, 0, 0, editorTag, pop);
     ASSERT_NE (v, nullptr);
     ASSERT_TRUE (v->usesSlapPop);
     renderSamples (*e, 480);
     const double from = v->slapPop.fundamental;
     const double decayBefore = v->slapPop.modes[3].targetDecay;
 
-    e->slideFretless (*v, 7.0f);
+    internals (*e).slideFretless (*v, 7.0f);
     EXPECT_EQ (v->identity.pitch, 35.0);
     EXPECT_EQ (v->glide.glideLength, 384);
     EXPECT_EQ (e->getLastFret(), 7.0);
@@ -205,16 +205,16 @@ void playSlapPopScript (StringEngine& e, std::vector<float>& buffer, const std::
             return;
         }
         if (e.getParameters().fretless)
-            e.slideFretless (e.voiceAt (s), position);
+            internals (e).slideFretless (internals (e).voiceAt (s), position);
         else
-            e.slideFretted (e.voiceAt (s), position);
+            internals (e).slideFretted (internals (e).voiceAt (s), position);
     };
     for (int block = 0; block < 48000 / 256; ++block)
     {
         switch (block)
         {
             case 0: e.noteOn (33, 0.9f, 1, 0, false, slap); break;
-            case 2: e.startVoice (45.0, 0.8f, 0, 2, editorTag, pop); break;
+            case 2: internals (e).startVoice (45.0, 0.8f, 0, 2, editorTag, pop); break;
             case 3: e.noteOn (35, 0.8f, 1, 0, true, 0); break;
             case 5: e.noteOff (35, 1); break;
             case 7: e.noteOn (38, 0.8f, 1, 0, false, legatoSlide); break;
@@ -226,7 +226,7 @@ void playSlapPopScript (StringEngine& e, std::vector<float>& buffer, const std::
             case 40:
                 p.fretless = true;
                 e.setParameters (p);
-                e.startVoice (40.0, 0.8f, 0, 1, editorTag, slap);
+                internals (e).startVoice (40.0, 0.8f, 0, 1, editorTag, slap);
                 e.noteOn (30, 0.8f, 1, 0, false, pop);
                 break;
             case 42: drag (4.5f); break;
@@ -311,10 +311,10 @@ TEST (SlapPopGlide, DampingAfterAPitchChangeIsTheTargetNotes)
         StringVoice* v = nullptr;
         if (c.move == drag)
         {
-            v = moved->startVoice ((double) from, 0.8f, 0, 0, editorTag, c.articulation);
+            v = internals (*moved).startVoice ((double) from, 0.8f, 0, 0, editorTag, c.articulation);
             renderSamples (*moved, 4800);
-            moved->slideFretless (*v, (float) (c.to - 28));
-            fresh->startVoice ((double) c.to, 0.8f, 0, 0, editorTag, c.articulation);
+            internals (*moved).slideFretless (*v, (float) (c.to - 28));
+            internals (*fresh).startVoice ((double) c.to, 0.8f, 0, 0, editorTag, c.articulation);
         }
         else
         {
@@ -417,13 +417,13 @@ TEST (SlapPopGlide, SlideSqueaksFollowTheDragSpeed)
             e->restrikeString (9, 0, 3.0f, 0.9f, normalPick, 1);
             const int slot = activeSlot (*e, 9 | strumBit);
             ASSERT_GE (slot, 0);
-            StringVoice& v = e->voiceAt (slot);
+            StringVoice& v = internals (*e).voiceAt (slot);
             renderSamples (*e, 4800); // 0.1 s after the strike
             const float to = 3.0f + (i == 0 ? 0.5f : 1.0f); // 5 and 10 frets per second
             if (fretless)
-                e->slideFretless (v, to);
+                internals (*e).slideFretless (v, to);
             else
-                e->slideFretted (v, to);
+                internals (*e).slideFretted (v, to);
             const NoiseTransient* squeak = nullptr;
             for (int t = 0; t < StringEngine::numTransients; ++t)
             {
@@ -461,7 +461,7 @@ TEST (SlapPopGlide, GlidePickupGainsComeFromTheEndTheModesGlideTo)
         ASSERT_GT (v->modeCount, 10);
         for (int k = 0; k < v->modeCount; ++k)
         {
-            e->setModePickupGains (*work, k, v->modes.targetFrequency[k], end, v->identity.string, false);
+            internals (*e).setModePickupGains (*work, k, v->modes.targetFrequency[k], end, v->identity.string, false);
             ASSERT_EQ (v->modes.bridgeGainTarget[k], work->bridgeGainTarget[k]) << k;
             ASSERT_EQ (v->modes.neckGainTarget[k], work->neckGainTarget[k]) << k;
         }
@@ -506,7 +506,7 @@ TEST (SlapPopGlide, RestrikeCarriesOnlyItsOwnRingingStrumVoice)
 
     // A voice of the same string and pitch under a tag that is not a strum's is not carried.
     auto e = makeEngine (bassParameters(), rate);
-    StringVoice* held = e->startVoice (30.0, 1.0f, 0, 0, 77, slap);
+    StringVoice* held = internals (*e).startVoice (30.0, 1.0f, 0, 0, 77, slap);
     ASSERT_NE (held, nullptr);
     const std::uint64_t serial = held->identity.serial;
     renderSamples (*e, 2400);

@@ -128,6 +128,28 @@ TEST (StringEngine, DoubleNoteOnNeedsTwoNoteOffs)
     EXPECT_EQ (f->getLiveCount(), 2);
 }
 
+// The scheduler chooses the articulation; the engine plays the code it is given,
+// whatever slap and pop settings its parameters carry.
+TEST (StringEngine, PlaysTheArticulationItIsGiven)
+{
+    auto p = quietParameters();
+    p.articulationEnabled = true;
+    p.slapVelocity = 1; // every velocity would slap
+    p.popVelocity = 128;
+    struct Case { int technique, played; };
+    for (const Case c : { Case { 0, Articulation::normalPick }, Case { 42, Articulation::normalPick },
+                          Case { Articulation::normalPick, Articulation::normalPick },
+                          Case { Articulation::pop, Articulation::pop }, Case { Articulation::lightMute, Articulation::lightMute } })
+    {
+        SCOPED_TRACE (c.technique);
+        auto e = makeEngine (p);
+        e->noteOn (52, 0.7f, 1, -1, false, c.technique);
+        const int slot = activeVoiceWithNote (*e, 52);
+        ASSERT_GE (slot, 0);
+        EXPECT_EQ (e->getVoice (slot).identity.articulation, c.played);
+    }
+}
+
 TEST (StringEngine, StringChoiceCosts)
 {
     auto e = makeEngine (quietParameters());
@@ -196,7 +218,7 @@ TEST (StringEngine, PitchBendIsClampedAndSkipsEditorVoices)
     p.allocationMode = 2;
     auto e = makeEngine (p);
     e->noteOn (50, 0.6f, 2, -1, false, 10);
-    auto* editor = e->startVoice (57.0, 0.6f, 1, -1, std::uint64_t { 1 } << 63, normalPick);
+    auto* editor = internals (*e).startVoice (57.0, 0.6f, 1, -1, std::uint64_t { 1 } << 63, normalPick);
     ASSERT_NE (editor, nullptr);
     const double editorStep = editor->modes.stepSin[0];
     const double step = e->getVoice (0).modes.stepSin[0];
@@ -286,7 +308,7 @@ TEST (StringEngine, SustainAndTagReleases)
     // A tag release ignores sustain; tag 0 is no note.
     e->setSustain (true, 1);
     const std::uint64_t tag = (std::uint64_t { 1 } << 63) | 5u;
-    auto* v = e->startVoice (50.0, 0.6f, 0, 2, tag, normalPick);
+    auto* v = internals (*e).startVoice (50.0, 0.6f, 0, 2, tag, normalPick);
     e->releaseTag (0);
     EXPECT_FALSE (v->state.released);
     e->releaseTag (tag);

@@ -238,7 +238,7 @@ TEST (StringPhysics, TensionModulationIsCapped)
     auto e = makeEngine (EngineParameters {});
     StringVoice v;
     v.identity.string = v.identity.assignedString = 0;
-    e->setTensionModulation (v, e->computeStringPhysics (0, 0.0));
+    internals (*e).setTensionModulation (v, e->computeStringPhysics (0, 0.0));
     EXPECT_GT (v.tension.tensionModulation, 0.0);
     EXPECT_NEAR (v.tension.tensionSmoothing, 1.0 - std::exp (-1.0 / (0.0015 * 48000.0)), 1e-15);
     v.modeCount = 128;

@@ -117,7 +117,7 @@ protected:
     void SetUp() override
     {
         SchedulerFixture::SetUp();
-        s->setStrumSettings (true, 40.0f, 4242u, true, 0.5f);
+        test::setStrumSettings (*s, true, 40.0f, 4242u, true, 0.5f);
         s->reset();
     }
 
@@ -266,7 +266,7 @@ class StrumDynamics : public StrumTest, public ::testing::WithParamInterface<Dyn
 TEST_P (StrumDynamics, VelocityShapesTheSpanAndTheStrikes)
 {
     const auto c = GetParam();
-    s->setStrumSettings (true, 40.0f, 4242u, true, c.dynamics);
+    test::setStrumSettings (*s, true, 40.0f, 4242u, true, c.dynamics);
     hold ({ 40, 47, 52, 56, 59, 64 });
     ASSERT_TRUE (on (91, 0, c.velocity));
     const auto strikes = ofType (drain(), Type::strumStrike);
@@ -303,13 +303,13 @@ TEST_F (StrumTest, LockedSeedRepeatsTheStrumAfterEveryReset)
     const auto first = strumTimes();
     EXPECT_EQ (strumTimes(), first);
 
-    s->setStrumSettings (true, 40.0f, 7u, true, 0.5f);
+    test::setStrumSettings (*s, true, 40.0f, 7u, true, 0.5f);
     const auto otherSeed = strumTimes();
     EXPECT_NE (otherSeed, first);
     EXPECT_EQ (strumTimes(), otherSeed);
 
     // Unlocked, every reset draws a fresh sequence.
-    s->setStrumSettings (true, 40.0f, 7u, false, 0.5f);
+    test::setStrumSettings (*s, true, 40.0f, 7u, false, 0.5f);
     const auto unlocked = strumTimes();
     EXPECT_NE (strumTimes(), unlocked);
 }
@@ -326,7 +326,7 @@ TEST_F (StrumTest, TechniqueKeyAndTriggerArticulationApplyToTheStrikes)
     trigger.note = 91;
     trigger.amount = 0.5f;
     trigger.articulation = Articulation::lightMute;
-    ASSERT_TRUE (s->scheduleEvent (trigger, 0, 0, prePickMs, false, defaultKeySwitches));
+    ASSERT_TRUE (schedule (trigger, 0));
     for (const auto& e : ofType (drain(), Type::strumStrike))
         EXPECT_EQ (e.articulation, Articulation::lightMute);
 }

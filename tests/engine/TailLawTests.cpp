@@ -40,14 +40,14 @@ TEST (TailLaw, FullTailsDropTheOneNearestItsEnd)
     ASSERT_GE (a, 0);
     ASSERT_GE (b, 0);
     e->render (nullptr, nullptr, 1);
-    e->moveVoiceToTail (a);
-    e->moveVoiceToTail (b);
+    internals (*e).moveVoiceToTail (a);
+    internals (*e).moveVoiceToTail (b);
     for (int i = 2; i < StringEngine::maxVoices; ++i)
     {
         const int s = startNote (*e, i);
         ASSERT_GE (s, 0);
         e->render (nullptr, nullptr, 1);
-        e->moveVoiceToTail (s);
+        internals (*e).moveVoiceToTail (s);
     }
     for (int t = StringEngine::maxVoices; t < StringEngine::numVoiceSlots; ++t)
         ASSERT_TRUE (e->getVoice (t).state.active) << t;
@@ -66,7 +66,7 @@ TEST (TailLaw, FullTailsDropTheOneNearestItsEnd)
         ASSERT_NE (bridge, 0.0);
         const double bridgeBank = e->residualBank (0)[ch], neckBank = e->residualBank (1)[ch];
         const std::uint64_t newSerial = e->getVoice (s).identity.serial;
-        e->moveVoiceToTail (s);
+        internals (*e).moveVoiceToTail (s);
         EXPECT_EQ (e->getVoice (expected).identity.serial, newSerial) << "the new tail took this slot";
         EXPECT_TRUE (e->isResidualActive());
         EXPECT_DOUBLE_EQ (e->residualBank (0)[ch], bridgeBank + bridge);

@@ -207,7 +207,7 @@ TEST (InstrumentProfiles, ModelsKeepBaritoneAndSetTheirPickups)
     p.startAudition();
     p.selectGuitarModel (1);
     p.removeListener (&watcher);
-    EXPECT_FALSE (p.auditionActive.load());
+    EXPECT_FALSE (p.isAuditionPlaying());
     EXPECT_EQ (watcher.outsideGesture, 0);
     EXPECT_EQ (watcher.nonParameterChanges, 1);
     EXPECT_EQ (watcher.programChanges, 0);

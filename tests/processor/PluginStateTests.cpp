@@ -81,7 +81,7 @@ TEST (PluginState, SaveAndRestoreGiveTheSameInstrument)
     q.resetRequested.store (false);
     q.startAudition();
     q.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_FALSE (q.auditionActive.load()); // a restore stops the audition
+    EXPECT_FALSE (q.isAuditionPlaying()); // a restore stops the audition
 
     for (const auto* id : ParameterIds)
         EXPECT_EQ (q.getParameterValue (id), p.getParameterValue (id)) << id;

@@ -1,4 +1,5 @@
 #include "PerformanceTestSupport.h"
+#include "RunMessages.h"
 
 #include "engine/common/Articulation.h"
 
@@ -124,16 +125,16 @@ TEST_F (UiNotes, FullQueueRefusesAndStopsTheAudition)
     processor->startAudition();
     for (int i = 0; i < PvmsProcessor::uiQueueSize - 1; ++i)
         ASSERT_TRUE (processor->releaseUiNote ((std::uint64_t) i + 1)) << i;
-    EXPECT_TRUE (processor->auditionActive.load());
+    EXPECT_TRUE (processor->isAuditionPlaying());
 
     EXPECT_FALSE (processor->releaseUiNote (5000));
-    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_FALSE (processor->isAuditionPlaying());
 
     // Everything that waited is stale, and no phrase starts.
     process (2048);
     process (2048);
     EXPECT_TRUE (recorder.events.empty());
-    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_FALSE (processor->isAuditionPlaying());
     EXPECT_EQ (countQueuedEditorEvents(), 0);
 
     // The drained queue takes entries again.
@@ -157,26 +158,58 @@ TEST_F (UiNotes, QueueWrapsAroundTheRing)
     }
 }
 
-TEST_F (UiNotes, ThirtyThirdRememberedTagCancelsEditorNotes)
+class FullEditorNoteTable : public PerformanceFixture
 {
+protected:
+    // The audition scheduled, then 33 editor strikes: the 33rd pre-pick noise finds the table full.
+    void fillTable()
+    {
+        processor->startAudition();
+        process (512); // the phrase is scheduled, its first noise lies 0.06 s ahead
+        ASSERT_TRUE (processor->isAuditionPlaying());
+        ASSERT_GT (countQueuedEditorEvents(), 0);
+
+        for (std::uint64_t id = 1; id <= 33; ++id)
+            ASSERT_TRUE (processor->strikeUiNote (id, 0, 0.0f, 0.5f));
+        process (512);
+    }
+
+    // After the stop: nothing of the editor's is queued, and neither the
+    // cancelled strikes nor the phrase sound.
+    void expectEditorPerformanceCancelled()
+    {
+        EXPECT_FALSE (processor->isAuditionPlaying());
+        process (512);
+        EXPECT_EQ (countQueuedEditorEvents(), 0);
+        EXPECT_FALSE (processor->isAuditionPlaying());
+        for (int i = 0; i < 10; ++i)
+            process (4800);
+        EXPECT_TRUE (recorder.ofType (Type::stringStrike).empty());
+    }
+};
+
+TEST_F (FullEditorNoteTable, AudioThreadAsksAndTheMessageThreadStops)
+{
+    fillTable();
+    // The audio thread only asks: the audition words and the editor's queue
+    // are left to the message thread's stop.
+    EXPECT_TRUE (processor->isAuditionPlaying());
+    processor->completeAudioRequests();
+    expectEditorPerformanceCancelled();
+
+    // The request is taken once: a later audition plays on.
     processor->startAudition();
-    process (512); // the phrase is scheduled, its first noise lies 0.06 s ahead
-    ASSERT_TRUE (processor->auditionActive.load());
-    ASSERT_GT (countQueuedEditorEvents(), 0);
-
-    for (std::uint64_t id = 1; id <= 33; ++id)
-        ASSERT_TRUE (processor->strikeUiNote (id, 0, 0.0f, 0.5f));
-    process (512); // 33 pre-pick noises: the last finds the table full
-    EXPECT_FALSE (processor->auditionActive.load());
-
     process (512);
-    EXPECT_EQ (countQueuedEditorEvents(), 0);
-    EXPECT_FALSE (processor->auditionActive.load());
+    processor->completeAudioRequests();
+    EXPECT_TRUE (processor->isAuditionPlaying());
+}
 
-    // Neither the cancelled strikes nor the phrase sound.
-    for (int i = 0; i < 10; ++i)
-        process (4800);
-    EXPECT_TRUE (recorder.ofType (Type::stringStrike).empty());
+TEST_F (FullEditorNoteTable, TheProcessorsTimerCompletesTheRequest)
+{
+    fillTable();
+    for (int tick = 0; tick < 500 && processor->isAuditionPlaying(); ++tick)
+        runMessagesFor (20);
+    expectEditorPerformanceCancelled();
 }
 
 // Fills the scheduler with pedal events due one lead ahead, leaving room for `room` more.
@@ -213,7 +246,7 @@ TEST_F (SchedulerOverflow, AuditionThatOverflowsResetsThePerformance)
     fill (10);
     processor->startAudition();
     process (64);
-    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_FALSE (processor->isAuditionPlaying());
     EXPECT_TRUE (processor->getScheduler().isEmpty());
 
     for (int i = 0; i < 40; ++i)
@@ -237,8 +270,8 @@ TEST_F (Audition, ProgressIsPublishedUntilThePhraseEnds)
 {
     process (512);
     processor->startAudition();
-    EXPECT_TRUE (processor->auditionActive.load());
-    EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
+    EXPECT_TRUE (processor->isAuditionPlaying());
+    EXPECT_EQ (processor->getAuditionProgress(), 0.0f);
 
     const std::uint64_t t0 = processor->getScheduler().getCurrentTime();
     const std::uint64_t end = t0 + lead + 216000;
@@ -249,15 +282,15 @@ TEST_F (Audition, ProgressIsPublishedUntilThePhraseEnds)
         const auto now = processor->getScheduler().getCurrentTime();
         if (now < end)
         {
-            EXPECT_TRUE (processor->auditionActive.load()) << now;
-            const float progress = processor->auditionProgress.load();
+            EXPECT_TRUE (processor->isAuditionPlaying()) << now;
+            const float progress = processor->getAuditionProgress();
             EXPECT_GE (progress, lastProgress);
             EXPECT_NEAR (progress, (double) (now - t0) / (double) (end - t0), 1.0e-6);
             lastProgress = progress;
         }
     }
-    EXPECT_FALSE (processor->auditionActive.load());
-    EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
+    EXPECT_FALSE (processor->isAuditionPlaying());
+    EXPECT_EQ (processor->getAuditionProgress(), 0.0f);
     EXPECT_GT (lastProgress, 0.95f);
     EXPECT_EQ (recorder.ofType (Type::stringStrike).size(), 12u);
 }
@@ -281,10 +314,10 @@ TEST (AuditionAtAnotherRate, PassOneStartsAtTwoPointThreeOneSeconds)
     while (processor.getScheduler().getCurrentTime() < end - 441)
     {
         processor.processBlock (buffer, midi);
-        EXPECT_TRUE (processor.auditionActive.load());
+        EXPECT_TRUE (processor.isAuditionPlaying());
     }
     processor.processBlock (buffer, midi);
-    EXPECT_FALSE (processor.auditionActive.load());
+    EXPECT_FALSE (processor.isAuditionPlaying());
     processor.setEventListener (nullptr);
 
     const auto noises = recorder.ofType (PerformanceEvent::stringPrePickNoise);
@@ -348,16 +381,16 @@ TEST_F (Audition, StopClearsThePhrase)
     ASSERT_GT (countQueuedEditorEvents(), 0);
 
     processor->stopAudition();
-    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_FALSE (processor->isAuditionPlaying());
     recorder.events.clear();
     process (512);
     EXPECT_EQ (countQueuedEditorEvents(), 0);
-    EXPECT_EQ (processor->auditionProgress.load(), 0.0f);
+    EXPECT_EQ (processor->getAuditionProgress(), 0.0f);
 
     for (int i = 0; i < 60; ++i)
         process (4800);
     EXPECT_TRUE (recorder.events.empty());
-    EXPECT_FALSE (processor->auditionActive.load());
+    EXPECT_FALSE (processor->isAuditionPlaying());
 }
 
 TEST_F (Audition, RestartReplacesTheRunningPhrase)
@@ -369,7 +402,7 @@ TEST_F (Audition, RestartReplacesTheRunningPhrase)
     process (512);
     // Only the new phrase is queued: 12 noises, 12 strikes, 12 releases.
     EXPECT_EQ (countQueuedEditorEvents(), 36);
-    EXPECT_TRUE (processor->auditionActive.load());
+    EXPECT_TRUE (processor->isAuditionPlaying());
 }
 
 } // namespace

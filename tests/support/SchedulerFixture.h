@@ -13,6 +13,48 @@
 namespace pg::test
 {
 
+// Changes some of a scheduler's settings, as a new block's settings would.
+template <typename Change>
+PerformanceScheduler::SettingsChange changeSettings (PerformanceScheduler& scheduler, Change change)
+{
+    auto settings = scheduler.getSettings();
+    change (settings);
+    return scheduler.setSettings (settings);
+}
+
+inline void setStrumSettings (PerformanceScheduler& scheduler, bool strumMode, float strumTime, std::uint32_t seed,
+                              bool seedLock, float strumDynamics)
+{
+    changeSettings (scheduler, [&] (PerformanceScheduler::Settings& s) {
+        s.strumMode = strumMode;
+        s.strumTime = strumTime;
+        s.seed = seed;
+        s.seedLock = seedLock;
+        s.strumDynamics = strumDynamics;
+    });
+}
+
+inline void setStringLayout (PerformanceScheduler& scheduler, int guitarRange, int stringCount)
+{
+    changeSettings (scheduler, [&] (PerformanceScheduler::Settings& s) {
+        s.layout.guitarRange = guitarRange;
+        s.layout.stringCount = stringCount;
+    });
+}
+
+inline void setArticulationSettings (PerformanceScheduler& scheduler, bool enabled, int mode, int split,
+                                     int slapVelocity, int popVelocity, bool techniqueKeys)
+{
+    changeSettings (scheduler, [&] (PerformanceScheduler::Settings& s) {
+        s.articulationEnabled = enabled;
+        s.articulationMode = mode;
+        s.articulationSplit = split;
+        s.slapVelocity = slapVelocity;
+        s.popVelocity = popVelocity;
+        s.techniqueKeys = techniqueKeys;
+    });
+}
+
 // The scheduler of an instrument at 48 kHz with the 20 ms pre-pick lead, fed
 // events as the processor feeds them, with the queue's content at hand.
 class SchedulerFixture : public ::testing::Test
@@ -30,6 +72,16 @@ protected:
         s = &instrument->schedulerForTesting();
     }
 
+    // Schedules an event with the fixture's allocation mode, pre-pick time and legato.
+    bool schedule (PerformanceEvent& e, int offset)
+    {
+        changeSettings (*s, [this] (PerformanceScheduler::Settings& settings) {
+            settings.layout.allocationMode = mode;
+            settings.prePickMs = prePickMs;
+            settings.legato = legato;
+        });
+        return s->scheduleEvent (e, offset, keySwitches);
+    }
     bool send (int type, int note, int offset, float amount = 0.8f, int channel = 1, int string = -1)
     {
         PerformanceEvent e;
@@ -38,7 +90,7 @@ protected:
         e.note = note;
         e.amount = amount;
         e.string = string;
-        return s->scheduleEvent (e, offset, mode, prePickMs, legato, keySwitches);
+        return schedule (e, offset);
     }
     bool on (int note, int offset = 0, float velocity = 0.8f, int string = -1, int channel = 1)
     {
