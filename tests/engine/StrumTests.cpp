@@ -538,37 +538,45 @@ TEST_F (StrumTest, AChangedNoteIsStoppedBeforeItsStringIsStruck)
 
 TEST_F (StrumTest, ANewStrumWithdrawsStrikesStillBeyondTheLookahead)
 {
-    holdCMajor();
-    ASSERT_TRUE (on (91, 0, 0.5f));
-    StrumEntry first[6];
-    for (int i = 0; i < 6; ++i)
-        first[i] = s->getStrumEntry (1, i);
-
-    const std::uint64_t now = 400; // strikes at or after 1360 are still pending
-    ASSERT_TRUE (on (89, (int) now, 0.5f));
-
-    const auto events = queued();
-    int withdrawn = 0;
-    for (int i = 1; i < 6; ++i)
+    // The second strum comes at 400 (strikes at or after 1360 are still
+    // pending), then exactly one lookahead before the third string's strike,
+    // which counts as pending too.
+    for (const int round : { 0, 1 })
     {
-        int stopsAtNow = 0, others = 0;
-        for (const auto& e : events)
-            if (e.tag == first[i].tag)
-                (e.type == Type::stopTag && e.time == now ? stopsAtNow : others) += 1;
-        if (first[i].strikeTime >= now + latency)
+        SCOPED_TRACE (round);
+        s->reset();
+        holdCMajor();
+        ASSERT_TRUE (on (91, 0, 0.5f));
+        StrumEntry first[6];
+        for (int i = 0; i < 6; ++i)
+            first[i] = s->getStrumEntry (1, i);
+        const std::uint64_t now = round == 0 ? 400 : first[2].strikeTime - latency;
+        ASSERT_TRUE (on (89, (int) now, 0.5f));
+
+        const auto events = queued();
+        int withdrawn = 0;
+        for (int i = 1; i < 6; ++i)
         {
-            ++withdrawn;
-            EXPECT_EQ (stopsAtNow, 1) << "string " << i;
-            EXPECT_EQ (others, 0) << "string " << i;
+            int stopsAtNow = 0, others = 0;
+            for (const auto& e : events)
+                if (e.tag == first[i].tag)
+                    (e.type == Type::stopTag && e.time == now ? stopsAtNow : others) += 1;
+            if (first[i].strikeTime >= now + latency)
+            {
+                ++withdrawn;
+                EXPECT_EQ (stopsAtNow, 1) << "string " << i;
+                EXPECT_EQ (others, 0) << "string " << i;
+            }
+            else
+            {
+                EXPECT_EQ (stopsAtNow, 0) << "string " << i;
+                EXPECT_GE (others, 1) << "string " << i;
+            }
         }
-        else
-        {
-            EXPECT_EQ (stopsAtNow, 0) << "string " << i;
-            EXPECT_GE (others, 1) << "string " << i;
-        }
+        EXPECT_EQ (withdrawn, round == 0 ? 3 : 4);
+        EXPECT_EQ (ofType (events, Type::strumStrike).size(), 5u + (size_t) (5 - withdrawn));
+        drain();
     }
-    EXPECT_GE (withdrawn, 3);
-    EXPECT_EQ (ofType (events, Type::strumStrike).size(), 5u + (size_t) (5 - withdrawn));
 }
 
 //==============================================================================
@@ -685,10 +693,16 @@ TEST_F (StrumTest, CancelPullsAMutedStrumsStopsForward)
     ASSERT_TRUE (on (91, 0, 1.0f)); // muted: stops 2400 samples after each strike
     playUntil (1000);
     ASSERT_TRUE (send (Type::allNotesOff, 60, 0, 0.0f));
+    // Withdrawn strikes are stopped at once, started ones one lookahead later.
     const auto stops = ofType (queued(), Type::stopTag);
     ASSERT_FALSE (stops.empty());
+    int later = 0;
     for (const auto& e : stops)
-        EXPECT_LE (e.time, 1000u + latency);
+    {
+        EXPECT_TRUE (e.time == 1000u || e.time == 1000u + latency) << e.time;
+        later += e.time == 1000u + latency ? 1 : 0;
+    }
+    EXPECT_GT (later, 0);
 }
 
 TEST_F (StrumTest, FullQueueDuringAStrumResetsAndReportsIt)
