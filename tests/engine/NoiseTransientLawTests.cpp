@@ -228,6 +228,7 @@ TEST (NoiseTransientLaw, AllocationShapingAndSamplesFollowTheLaw)
         { 4, true, 400, 0.4, 1.0, 2, 12, 48000.0, 0.2f, 0.3f, 0x55aa55aau },   // slide squeak, wound
         { 2, false, 86, 0.48, 0.0, 3, 0, 48000.0, 0.1f, 0.17f, 0x0f0f0f0fu },  // fret clack
         { 1, false, 168, 1.0, 0.0, 5, 0, 8000.0, 0.1f, 0.17f, 0x77777777u },   // click at 8 kHz: both clamps
+        { 0, true, 960, 0.5, 1.0, 0, 17, 48000.0, 0.01f, 0.02f, 0x31415926u }, // short and near the bridge: level at its cap
     };
     for (const auto& c : cases)
     {
@@ -272,6 +273,7 @@ TEST (NoiseTransientLaw, PickScrapeLevelLengthToneAndCut)
         { 45, 0, 700, slap, 0.8f, 0.045, -1 },
         { 45, 1, 700, mutedSlap, 0.6f, 0.045, -1 },
         { 76, 5, 40, normalPick, 0.5f, 0.115, -1 },
+        { 59, 3, 480, normalPick, 1.5f, 0.115, -1 },   // velocity taken as 1
     };
     for (const auto& c : cases)
     {
@@ -293,11 +295,12 @@ TEST (NoiseTransientLaw, PickScrapeLevelLengthToneAndCut)
         EXPECT_EQ (t.type, NoiseTransient::pickNoise);
         EXPECT_EQ (t.tag, 77u);
         const int length = std::min (c.lead, 3840);
-        const double amplitude = std::pow ((double) c.velocity, 1.1) * (double) params.pickNoise * c.factor;
+        const float velocity = std::min (c.velocity, 1.0f);
+        const double amplitude = std::pow ((double) velocity, 1.1) * (double) params.pickNoise * c.factor;
         NoiseLaw law = NoiseLaw::allocated (0, length, amplitude, 0.12 * c.string + 0.2, t.random, 48000.0);
         const int fret = std::max (0, std::min (24, c.note - e->openNote (c.string)));
         law.shape (e->computeStringPhysics (c.string, fret), c.string < 3, params.pluckMin, params.pluckMax,
-                   (double) c.velocity, t.random);
+                   (double) velocity, t.random);
         expectSameState (t, law, "pick scrape");
         expectSameSamples (*e, slot, law, c.cutAt, 77);
     }
@@ -620,6 +623,8 @@ TEST (NoiseTransientLaw, DragSqueaksAndFretStepsFollowTheDragSpeed)
         { false, strum | 8, 2, 5.0f, 7.0f, 8.4f, 2400 },     // a strum voice's squeak is exempt too
         { true, editor | 9, 1, 3.0f, 4.5f, 5.25f, 2400 },
         { true, strum | 10, 5, 0.0f, 2.0f, 1.5f, 3000 },     // not exempt
+        { false, editor | 11, 3, 3.0f, 2.0f, -1.5f, 2400 },  // below the nut: to the open string
+        { true, editor | 12, 2, 1.0f, 0.5f, -2.0f, 2400 },
     };
     constexpr double F = 48000.0;
     for (const auto& c : cases)
@@ -650,7 +655,8 @@ TEST (NoiseTransientLaw, DragSqueaksAndFretStepsFollowTheDragSpeed)
         const int s = freshTransient (*e, NoiseTransient::slideSqueak, length);
         ASSERT_GE (s, 0);
         const bool exempt = ! c.fretless || (c.tag & strum) == 0;
-        const double speed = F * std::abs ((double) c.second - (double) c.first) / std::max ((double) c.wait, 0.001 * F);
+        const float to = std::clamp (c.second, 0.0f, 24.0f);
+        const double speed = F * std::abs ((double) to - (double) c.first) / std::max ((double) c.wait, 0.001 * F);
         const double amount = std::clamp (speed / 30.0, 0.0, 1.0);
         const NoiseStart want { NoiseTransient::slideSqueak, 0, length,
                                 fretNoise * 0.045 * amount * std::min (1.0, std::sqrt (level)),
@@ -665,7 +671,7 @@ TEST (NoiseTransientLaw, DragSqueaksAndFretStepsFollowTheDragSpeed)
             continue;
 
         // The fret steps towards the rounded position, each with its clack.
-        const int target = (int) std::lround (c.second);
+        const int target = (int) std::lround (to);
         const int clack = (int) (0.0025 * F);
         int steps = 0;
         for (int i = 0; i < 2400 && v.identity.fret != target; ++i)
