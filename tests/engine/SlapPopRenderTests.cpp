@@ -359,7 +359,7 @@ TEST (SlapPopRender, DynamicsStageCompressesByTheMeasuredLevel)
     }
 }
 
-// The dynamics stage sample by sample, from the mode's motion before each
+// The pickup sums and the dynamics stage sample by sample, from the modes' motion before each
 // tick: eb = sum of mode velocity x bridge sensitivity (en with the neck's),
 // a pop's low band taken out as eb -= (1 - popLowKeep) x low-passed eb, both
 // times the technique gain; level lv = max (|en| min (2 blend, 1), |eb| min
@@ -376,6 +376,7 @@ TEST (SlapPopRender, GainReductionFollowsTheLevelAndTheKneeSampleBySample)
         double peak; // the drive's velocity after the sensitivity of the pickup the blend favours
         double compression, blend, gainDb, rate;
         int neckType;
+        bool everyMode = false; // every mode moving, muted by a palm, some in the band-edge fade
     };
     const Case cases[] = {
         { "below the threshold", slap, 0.12, 0.25, 0.0, -6.0, 48000.0, 6 },
@@ -386,6 +387,7 @@ TEST (SlapPopRender, GainReductionFollowsTheLevelAndTheKneeSampleBySample)
         { "neck alone", slap, 0.8, 0.5, 1.0, -6.0, 48000.0, 1 },
         { "even blend", pop, 1.2, 0.25, 0.5, -4.0, 96000.0, 4 },
         { "pop low band", pop, 0.9, 0.8, 0.1, 0.0, 48000.0, 2 },
+        { "muted, every mode", slap, 0.02, 0.5, 0.3, -6.0, 8000.0, 0, true },
     };
     constexpr int mode = 39;
     for (const auto& c : cases)
@@ -402,7 +404,17 @@ TEST (SlapPopRender, GainReductionFollowsTheLevelAndTheKneeSampleBySample)
         auto m = makeModel (k, c.technique, 1.0, c.rate);
         m->retune (k.vibratingLength, k.fundamental, k.inharmonicity, k.modalMass, 0.0);
         test::stillAllModes (*m);
-        test::setModeMotion (*m, mode, 0.0, c.peak / m->pickupSensitivity (mode + 1, c.blend > 0.5));
+        if (c.everyMode)
+        {
+            m->setPitchBend (1.5); // the top modes move into the band-edge fade
+            for (int j = 0; j < m->modeCount; ++j)
+            {
+                test::setModeMotion (*m, j, 0.0, c.peak * (1.0 + 0.1 * (j % 7)));
+                m->modes[j].muteFactor = 0.99995 - 1e-6 * j;
+            }
+        }
+        else
+            test::setModeMotion (*m, mode, 0.0, c.peak / m->pickupSensitivity (mode + 1, c.blend > 0.5));
         for (int i = 0; i < (int) (0.03 * c.rate); ++i) // the sensitivity ramp runs out
             m->tick (1.0);
 
@@ -442,5 +454,7 @@ TEST (SlapPopRender, GainReductionFollowsTheLevelAndTheKneeSampleBySample)
         }
         if (c.peak > 0.4)
             EXPECT_GT (most, 0.0) << "the case reaches the compressor";
+        if (c.everyMode)
+            EXPECT_LT (m->modes[m->modeCount - 1].outputWeight, 1.0);
     }
 }
