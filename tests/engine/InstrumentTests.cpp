@@ -379,6 +379,26 @@ TEST_F (InstrumentAudition, TakesTheTechniqueKeysHeldOnChannelOne)
         EXPECT_EQ (strike.event.articulation, Articulation::slap) << "string " << strike.event.string;
 }
 
+// Without a technique key each string's strike takes the articulation of its
+// own note: split at note 50, slaps below (40, 47) and pops above.
+TEST_F (InstrumentAudition, EachStringTakesTheArticulationOfItsNote)
+{
+    parameters.articulationEnabled = true;
+    parameters.articulationMode = ArticulationMode::byKeySplit;
+    parameters.articulationSplit = 50;
+    process (512);
+    ASSERT_TRUE (instrument->queueAudition());
+    const auto end = now() + lead + 216000;
+    while (now() < end)
+        process (4800);
+    const auto strikes = recorder.ofType (Type::stringStrike);
+    ASSERT_EQ (strikes.size(), 12u);
+    const int notes[] = { 40, 47, 52, 55, 59, 64 };
+    for (const auto& strike : strikes)
+        EXPECT_EQ (strike.event.articulation, notes[strike.event.string] >= 50 ? Articulation::pop : Articulation::slap)
+            << "string " << strike.event.string;
+}
+
 TEST_F (InstrumentAudition, FollowsTheStringCount)
 {
     parameters.stringCount = 4;

@@ -211,10 +211,14 @@ TEST_F (SchedulerTest, SameTimeEventsRunInPushOrderAndTimesAscend)
         kept += e.note % 3 != 0 ? 1 : 0;
         ASSERT_TRUE (s->push (e));
     }
-    // Filtering re-heaps what remains.
+    // Filtering re-heaps what remains; an event taken off before stays off.
     s->removeEventsIf ([] (const PerformanceEvent& e) { return e.note % 3 == 0; });
+    const auto first = s->popEarliest();
+    s->removeEventsIf ([] (const PerformanceEvent& e) { return e.note == 1000; });
+    ASSERT_EQ (s->getQueueSize(), (int) kept - 1);
 
-    const auto events = drain();
+    auto events = drain();
+    events.insert (events.begin(), first);
     ASSERT_EQ (events.size(), kept);
     for (size_t i = 1; i < events.size(); ++i)
     {

@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P (
                      { 40, 45, 50, 55, 59, 64, -1, -1 }, 0 },
         LayoutCase { "OutOfReach", { { 64 }, { 90 } }, { -1, -1, -1, -1, -1, 64, -1, -1 }, 0 },
         LayoutCase { "Empty", {}, { -1, -1, -1, -1, -1, -1, -1, -1 }, 0 },
+        LayoutCase { "ExplicitLowestString", { { 40, 0 }, { 52 } }, { 40, -1, 52, -1, -1, -1, -1, -1 }, 38 },
         LayoutCase { "NewestWinsAnExplicitString", { { 55, 1 }, { 50, 1 } }, { -1, 50, -1, -1, -1, -1, -1, -1 }, 0 },
         LayoutCase { "NewestWinsEitherOrder", { { 50, 1 }, { 55, 1 } }, { -1, 55, -1, -1, -1, -1, -1, -1 }, 0 },
         LayoutCase { "ExplicitStringMustFit", { { 45, 3 }, { 60 } }, { -1, -1, -1, -1, 60, -1, -1, -1 }, 11 },
