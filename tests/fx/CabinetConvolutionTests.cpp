@@ -388,7 +388,7 @@ TEST (CabinetLoads, ANewResponseFadesInOverFiftyMilliseconds)
     const auto plain = click (1.0f), inverted = click (-1.0f);
     constexpr double rate = 48000.0;
     constexpr int block = 64, switchBlock = 100, blocks = 200;
-    const int fadeSamples = (int) (EffectsRack::crossfadeSeconds * rate);
+    const int fadeSamples = (int) (0.05 * rate); // 50 ms
 
     EffectsRackHandle rack;
     ASSERT_TRUE (rack.loadImpulseResponse (plain.getData(), plain.getSize()).wasOk());
