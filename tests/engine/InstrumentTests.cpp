@@ -300,6 +300,15 @@ protected:
         const double seconds = pass == 0 ? 0.06 + 0.16 * string : 2.31 + 0.12 * string;
         return (std::uint64_t) std::llround (seconds * rate);
     }
+    // Queues the phrase, plays it to its end and returns its strikes.
+    std::vector<ExecutedEvent> playPhrase()
+    {
+        EXPECT_TRUE (instrument->queueAudition());
+        const auto end = now() + lead + 216000;
+        while (now() < end)
+            process (4800);
+        return recorder.ofType (Type::stringStrike);
+    }
 };
 
 TEST_F (InstrumentAudition, PhraseTimingOnASixStringGuitar)
@@ -369,11 +378,7 @@ TEST_F (InstrumentAudition, TakesTheTechniqueKeysHeldOnChannelOne)
     constexpr int slapKey = PerformanceScheduler::firstTechniqueKey + Articulation::slap - 1;
     constexpr int popKey = PerformanceScheduler::firstTechniqueKey + Articulation::pop - 1;
     process (512, { { noteOn (1, slapKey, 100), 0 }, { noteOn (2, popKey, 100), 1 } });
-    ASSERT_TRUE (instrument->queueAudition());
-    const auto end = now() + lead + 216000;
-    while (now() < end)
-        process (4800);
-    const auto strikes = recorder.ofType (Type::stringStrike);
+    const auto strikes = playPhrase();
     ASSERT_EQ (strikes.size(), 12u);
     for (const auto& strike : strikes)
         EXPECT_EQ (strike.event.articulation, Articulation::slap) << "string " << strike.event.string;
@@ -387,11 +392,7 @@ TEST_F (InstrumentAudition, EachStringTakesTheArticulationOfItsNote)
     parameters.articulationMode = ArticulationMode::byKeySplit;
     parameters.articulationSplit = 50;
     process (512);
-    ASSERT_TRUE (instrument->queueAudition());
-    const auto end = now() + lead + 216000;
-    while (now() < end)
-        process (4800);
-    const auto strikes = recorder.ofType (Type::stringStrike);
+    const auto strikes = playPhrase();
     ASSERT_EQ (strikes.size(), 12u);
     const int notes[] = { 40, 47, 52, 55, 59, 64 };
     for (const auto& strike : strikes)
