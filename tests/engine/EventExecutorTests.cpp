@@ -116,6 +116,40 @@ TEST_F (Executor, FullTableOfEditorNotesDropsTheStrikeAndReleaseFreesASlot)
         EXPECT_EQ (held (editor (id)), nullptr) << id;
     EXPECT_EQ (held (editor (99)), nullptr);
     EXPECT_FALSE (executor->remembersEditorNote (editor (99)));
+    // Releasing them all frees the whole table for new strikes.
+    for (std::uint64_t id = 200; id < 200 + EventExecutor::maxPendingUiNotes; ++id)
+        EXPECT_TRUE (run (PerformanceEvent::stringStrike, editor (id), (int) (id % 6), 3.0f)) << id;
+}
+
+// Controllers: the bend goes to its channel; a controller reset lifts the
+// pedal and takes the bend back to 0 on that channel alone.
+TEST_F (Executor, PitchBendAndControllerResetReachTheirChannel)
+{
+    struct Step
+    {
+        int type, channel;
+        float amount;
+        float bend1, bend3; // channel bends afterwards (MIDI channels 1 and 3)
+        bool sustain1, sustain3;
+    };
+    const Step steps[] = {
+        { PerformanceEvent::pitchBend, 1, 2.0f, 2.0f, 0.0f, false, false },
+        { PerformanceEvent::pitchBend, 3, -1.5f, 2.0f, -1.5f, false, false },
+        { PerformanceEvent::sustain, 1, 1.0f, 2.0f, -1.5f, true, false },
+        { PerformanceEvent::sustain, 3, 1.0f, 2.0f, -1.5f, true, true },
+        { PerformanceEvent::resetControllers, 3, 0.0f, 2.0f, 0.0f, true, false },
+        { PerformanceEvent::sustain, 1, 0.0f, 2.0f, 0.0f, false, false },
+        { PerformanceEvent::resetControllers, 1, 0.0f, 0.0f, 0.0f, false, false },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << s.type << " channel " << s.channel << " amount " << s.amount);
+        run (s.type, 0, 0, 0.0f, s.amount, s.channel);
+        EXPECT_EQ (engine->getChannelBend (0), s.bend1);
+        EXPECT_EQ (engine->getChannelBend (2), s.bend3);
+        EXPECT_EQ (engine->isSustainOn (0), s.sustain1);
+        EXPECT_EQ (engine->isSustainOn (2), s.sustain3);
+    }
 }
 
 TEST_F (Executor, EditorPickNoiseTakesTheFretRoundedHalfToEvenAndOutlivesAChannelSoundOff)

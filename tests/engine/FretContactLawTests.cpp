@@ -117,3 +117,57 @@ TEST (FretContactLaw, ContactResolvesByItsLaw)
         EXPECT_EQ (clacks, onset ? 1 : 0);
     }
 }
+
+// The simple contact of a hard pick without the compliant model: when the
+// string at the fret moves down past it, every mode takes ay -= B x shape /
+// harmonicRatio with B = -(1 + R) S v / N (v the velocity at the fret, N the
+// contact norm; R = 0.06, S = 1), so the velocity there becomes -R v. Seen
+// after the sample: v' = -sum ay harmonicRatio shape, B = -(1 + R) S v' /
+// ((1 - (1 + R) S) N), and the clack's level fretNoise x 0.075 x min (1,
+// sqrt (sqrt (N) |B|)).
+TEST (FretContactLaw, SimpleContactBouncesWithItsRestitution)
+{
+    for (const int note : { 45, 52, 64 })
+    {
+        SCOPED_TRACE (note);
+        ScopedFlushDenormals ftz;
+        EngineParameters params;
+        params.ordinaryPassiveContact = false;
+        params.pickNoise = 0.0f;
+        params.fretNoise = 0.5f;
+        auto e = makeEngine (params);
+        e->noteOn (note, 1.0f, 1, -1, false, normalPick);
+        const StringVoice* v = firstActiveVoice (*e);
+        ASSERT_NE (v, nullptr);
+        ASSERT_FALSE (v->contact.compliantContact);
+        int bounces = 0;
+        for (int i = 0; i < 4800 && bounces < 3; ++i)
+        {
+            const int events = v->contact.contactEvents;
+            e->render (nullptr, nullptr, 1);
+            if (v->contact.contactEvents == events)
+                continue;
+            ++bounces;
+            const auto& m = v->modes;
+            double after = 0.0;
+            for (int k = 0; k < v->modeCount; ++k)
+                after -= m.ay[k] * m.harmonicRatio[k] * m.contactShape[k];
+            const double R = 0.06, S = 1.0, N = v->contact.contactNorm;
+            const double B = -(1.0 + R) * S * after / ((1.0 - (1.0 + R) * S) * N);
+            int clacks = 0;
+            for (int t = 0; t < StringEngine::numTransients; ++t)
+            {
+                const auto& n = e->getTransient (t);
+                if (! n.sounding() || n.type != NoiseTransient::fretNoise || n.length != (int) (0.0018 * 48000.0)
+                    || n.remaining != n.length - 1)
+                    continue;
+                ++clacks;
+                const double want = (double) params.fretNoise * 0.075 * std::min (1.0, std::sqrt (std::sqrt (N) * std::abs (B)));
+                EXPECT_NEAR (n.amplitude, want, 1e-6 * want) << "sample " << i;
+                EXPECT_LT (want, (double) params.fretNoise * 0.075) << "a level below the cap shows B";
+            }
+            EXPECT_EQ (clacks, 1) << "sample " << i;
+        }
+        EXPECT_GT (bounces, 0);
+    }
+}

@@ -391,6 +391,54 @@ TEST (Slides, FretlessDragGlidesContinuously)
     EXPECT_NEAR (v->slide.fretPosition, 5.5, 1e-12);
 }
 
+// A fret step takes a little of every mode's motion, e^(-0.006 - 0.026 f /
+// 6000), and kicks it in the direction of travel: ay += k', by += 0.12 k',
+// k' = e^(-f / 4800) sin (0.94 n pi) / sqrt (n) x d x min (1, sqrt (level))
+// x 0.0035 x velocity. The same sample's update only turns each
+// polarisation and scales it by its decay, so the lengths of (ax, ay) and
+// (bx, by) after the sample follow from the state before it.
+TEST (Slides, FretStepTakesALittleMotionAndKicksTowardsTheMove)
+{
+    struct Case
+    {
+        int string;
+        float from, to, velocity;
+    };
+    for (const Case c : { Case { 1, 3.0f, 5.0f, 0.7f }, Case { 4, 7.0f, 5.0f, 0.95f }, Case { 0, 0.0f, 1.0f, 0.4f } })
+    {
+        SCOPED_TRACE (testing::Message() << "string " << c.string << " from " << c.from << " to " << c.to);
+        ScopedFlushDenormals ftz;
+        EngineParameters p;
+        p.pickNoise = p.fretNoise = 0.0f;
+        auto e = makeEngine (p, rate);
+        e->strikeTaggedString (editorTag, c.string, c.from, c.velocity, normalPick);
+        renderSamples (*e, 2400);
+        const StringVoice* v = voiceWithTag (*e, editorTag);
+        ASSERT_NE (v, nullptr);
+        e->slideTaggedString (editorTag, c.to);
+        const auto before = std::make_unique<StringModes> (v->modes);
+        const double L = std::min (1.0, std::sqrt (std::max (v->output.level, 0.0)));
+        const int count = v->modeCount, fret = v->identity.fret;
+        e->render (nullptr, nullptr, 1);
+        const double d = c.to > c.from ? 1.0 : -1.0;
+        ASSERT_EQ (v->identity.fret, fret + (int) d);
+        const auto& m = v->modes;
+        for (int k = 0; k < std::min (count, v->modeCount); ++k)
+        {
+            if (m.bridgeGainTarget[k] == 0.0 && m.neckGainTarget[k] == 0.0)
+                continue; // past the band edge at the new fret
+            const double n = k + 1.0, f = m.frequency[k];
+            const double loss = std::exp (-0.006 - 0.026 * f / 6000.0);
+            const double kick = std::exp (-f / 4800.0) * std::sin (0.94 * n * units::pi) / std::sqrt (n) * d * L * 0.0035
+                              * (double) c.velocity;
+            const double a = m.decayA[k] * std::hypot (before->ax[k] * loss, before->ay[k] * loss + kick);
+            const double b = m.decayB[k] * std::hypot (before->bx[k] * loss, before->by[k] * loss + 0.12 * kick);
+            EXPECT_NEAR (std::hypot (m.ax[k], m.ay[k]), a, 1e-9 * a + 1e-15) << "mode " << n;
+            EXPECT_NEAR (std::hypot (m.bx[k], m.by[k]), b, 1e-9 * b + 1e-15) << "mode " << n;
+        }
+    }
+}
+
 TEST (Restrike, SameFretCarriesTheRingingString)
 {
     ScopedFlushDenormals ftz;

@@ -257,6 +257,39 @@ TEST_F (InstrumentEditorEvents, ZeroLeadStrikesWithoutPrePickNoise)
     EXPECT_EQ (recorder.events[0].sample, start);
 }
 
+// A queued strike brings its pre-pick noise exactly one lead earlier; other
+// editor events come alone.
+TEST_F (InstrumentEditorEvents, AStrikeBringsItsPrePickNoiseOneLeadEarlier)
+{
+    process (512);
+    const std::uint64_t start = now();
+    PerformanceEvent strike;
+    strike.type = Type::stringStrike;
+    strike.string = 2;
+    strike.fretPosition = 3.0f;
+    strike.amount = 0.7f;
+    strike.tag = editorTag (5);
+    ASSERT_TRUE (instrument->queueEditorEvent (strike));
+    PerformanceEvent slide = strike;
+    slide.type = Type::slideTag;
+    slide.fretPosition = 5.0f;
+    ASSERT_TRUE (instrument->queueEditorEvent (slide));
+    EXPECT_EQ (countQueuedEditorEvents(), 3);
+    process (2048);
+    const auto noises = recorder.ofType (Type::stringPrePickNoise);
+    const auto strikes = recorder.ofType (Type::stringStrike);
+    const auto slides = recorder.ofType (Type::slideTag);
+    ASSERT_EQ (noises.size(), 1u);
+    ASSERT_EQ (strikes.size(), 1u);
+    ASSERT_EQ (slides.size(), 1u);
+    EXPECT_EQ (noises[0].sample, start);
+    EXPECT_EQ (noises[0].event.lead, lead);
+    EXPECT_EQ (noises[0].event.tag, strike.tag);
+    EXPECT_EQ (noises[0].event.fretPosition, 3.0f) << "the strike's noise, not the slide's";
+    EXPECT_EQ (strikes[0].sample, start + lead);
+    EXPECT_EQ (slides[0].sample, start + lead);
+}
+
 //==============================================================================
 class InstrumentAudition : public InstrumentFixture
 {
@@ -266,6 +299,15 @@ protected:
     {
         const double seconds = pass == 0 ? 0.06 + 0.16 * string : 2.31 + 0.12 * string;
         return (std::uint64_t) std::llround (seconds * rate);
+    }
+    // Queues the phrase, plays it to its end and returns its strikes.
+    std::vector<ExecutedEvent> playPhrase()
+    {
+        EXPECT_TRUE (instrument->queueAudition());
+        const auto end = now() + lead + 216000;
+        while (now() < end)
+            process (4800);
+        return recorder.ofType (Type::stringStrike);
     }
 };
 
@@ -328,6 +370,34 @@ TEST_F (InstrumentAudition, PhraseTimingOnASixStringGuitar)
             EXPECT_EQ (release->sample, strike.sample + (pass == 0 ? 62400u : 43200u));
         }
     }
+}
+
+// The phrase plays with the technique keys held on channel 1, not another channel's.
+TEST_F (InstrumentAudition, TakesTheTechniqueKeysHeldOnChannelOne)
+{
+    constexpr int slapKey = PerformanceScheduler::firstTechniqueKey + Articulation::slap - 1;
+    constexpr int popKey = PerformanceScheduler::firstTechniqueKey + Articulation::pop - 1;
+    process (512, { { noteOn (1, slapKey, 100), 0 }, { noteOn (2, popKey, 100), 1 } });
+    const auto strikes = playPhrase();
+    ASSERT_EQ (strikes.size(), 12u);
+    for (const auto& strike : strikes)
+        EXPECT_EQ (strike.event.articulation, Articulation::slap) << "string " << strike.event.string;
+}
+
+// Without a technique key each string's strike takes the articulation of its
+// own note: split at note 50, slaps below (40, 47) and pops above.
+TEST_F (InstrumentAudition, EachStringTakesTheArticulationOfItsNote)
+{
+    parameters.articulationEnabled = true;
+    parameters.articulationMode = ArticulationMode::byKeySplit;
+    parameters.articulationSplit = 50;
+    process (512);
+    const auto strikes = playPhrase();
+    ASSERT_EQ (strikes.size(), 12u);
+    const int notes[] = { 40, 47, 52, 55, 59, 64 };
+    for (const auto& strike : strikes)
+        EXPECT_EQ (strike.event.articulation, notes[strike.event.string] >= 50 ? Articulation::pop : Articulation::slap)
+            << "string " << strike.event.string;
 }
 
 TEST_F (InstrumentAudition, FollowsTheStringCount)

@@ -228,6 +228,7 @@ TEST (NoiseTransientLaw, AllocationShapingAndSamplesFollowTheLaw)
         { 4, true, 400, 0.4, 1.0, 2, 12, 48000.0, 0.2f, 0.3f, 0x55aa55aau },   // slide squeak, wound
         { 2, false, 86, 0.48, 0.0, 3, 0, 48000.0, 0.1f, 0.17f, 0x0f0f0f0fu },  // fret clack
         { 1, false, 168, 1.0, 0.0, 5, 0, 8000.0, 0.1f, 0.17f, 0x77777777u },   // click at 8 kHz: both clamps
+        { 0, true, 960, 0.5, 1.0, 0, 17, 48000.0, 0.01f, 0.02f, 0x31415926u }, // short and near the bridge: level at its cap
     };
     for (const auto& c : cases)
     {
@@ -272,6 +273,7 @@ TEST (NoiseTransientLaw, PickScrapeLevelLengthToneAndCut)
         { 45, 0, 700, slap, 0.8f, 0.045, -1 },
         { 45, 1, 700, mutedSlap, 0.6f, 0.045, -1 },
         { 76, 5, 40, normalPick, 0.5f, 0.115, -1 },
+        { 59, 3, 480, normalPick, 1.5f, 0.115, -1 },   // velocity taken as 1
     };
     for (const auto& c : cases)
     {
@@ -293,11 +295,12 @@ TEST (NoiseTransientLaw, PickScrapeLevelLengthToneAndCut)
         EXPECT_EQ (t.type, NoiseTransient::pickNoise);
         EXPECT_EQ (t.tag, 77u);
         const int length = std::min (c.lead, 3840);
-        const double amplitude = std::pow ((double) c.velocity, 1.1) * (double) params.pickNoise * c.factor;
+        const float velocity = std::min (c.velocity, 1.0f);
+        const double amplitude = std::pow ((double) velocity, 1.1) * (double) params.pickNoise * c.factor;
         NoiseLaw law = NoiseLaw::allocated (0, length, amplitude, 0.12 * c.string + 0.2, t.random, 48000.0);
         const int fret = std::max (0, std::min (24, c.note - e->openNote (c.string)));
         law.shape (e->computeStringPhysics (c.string, fret), c.string < 3, params.pluckMin, params.pluckMax,
-                   (double) c.velocity, t.random);
+                   (double) velocity, t.random);
         expectSameState (t, law, "pick scrape");
         expectSameSamples (*e, slot, law, c.cutAt, 77);
     }
@@ -441,4 +444,255 @@ TEST (NoiseTransientLaw, FretlessLegatoSqueaksAreShaped)
     ASSERT_TRUE (t.sounding());
     EXPECT_EQ (t.type, NoiseTransient::slideSqueak);
     EXPECT_TRUE (t.shaped);
+}
+
+namespace
+{
+// A noise voice's start by its law: type, channel, length, level, tone, seed,
+// exempt flag and tag, against an unrendered transient or one that has
+// rendered one sample (an unshaped noise's random then advanced one step).
+struct NoiseStart
+{
+    int type, channel, length;
+    double amplitude, tone;
+    std::uint32_t seed;
+    bool exempt;
+    std::uint64_t tag;
+};
+
+void expectNoiseStart (const NoiseTransient& t, const NoiseStart& want, double F, bool renderedOne)
+{
+    const NoiseLaw law = NoiseLaw::allocated (want.type, want.length, want.amplitude, want.tone, want.seed, F);
+    EXPECT_EQ (t.type, want.type);
+    EXPECT_EQ (t.channel, want.channel);
+    EXPECT_EQ (t.length, law.length);
+    EXPECT_EQ (t.remaining, law.length - (renderedOne ? 1 : 0));
+    EXPECT_EQ (t.random, renderedOne ? step (want.seed) : want.seed);
+    EXPECT_NEAR (t.amplitude, want.amplitude, 1e-12 * want.amplitude);
+    EXPECT_NEAR (t.lowCoefficient, law.lowStep, 1e-13);
+    EXPECT_NEAR (t.resonatorCos, law.rc, 1e-13);
+    EXPECT_NEAR (t.resonatorSin, law.rs, 1e-13);
+    EXPECT_EQ (t.exempt, want.exempt);
+    EXPECT_EQ (t.tag, want.tag);
+}
+
+// The one transient of a type and length that has not rendered yet (-1: none or several).
+int freshTransient (const StringEngine& e, int type, int length, int rendered = 0)
+{
+    int found = -1, count = 0;
+    for (int i = 0; i < StringEngine::numTransients; ++i)
+    {
+        const auto& t = e.getTransient (i);
+        if (t.sounding() && t.type == type && t.length == length && t.remaining == length - rendered)
+        {
+            found = i;
+            ++count;
+        }
+    }
+    return count == 1 ? found : -1;
+}
+
+int slotWithTag (const StringEngine& e, std::uint64_t tag)
+{
+    for (int s = 0; s < StringEngine::maxVoices; ++s)
+        if (e.getVoice (s).state.active && e.getVoice (s).identity.tag == tag)
+            return s;
+    return -1;
+}
+} // namespace
+
+// The noises of a legato move: a clack of (0.003 a + 0.0035) F samples on
+// frets, a squeak on a fretless neck or in a legato slide, with a =
+// clamp (|d| / 7, 0.18, 1); level fretNoise x (0.027 fretless, else 0.06) x a
+// x min (1, sqrt (E)) with E the level before the move; tone 0.08 x string +
+// 0.4; seed lowbias32 (z xor 0x78bd642f) with z = nextRandom (note, velocity,
+// string, 2769414579); squeaks shaped with the new note's physics, strength a
+// and seed z. A fretted legato slide then squeaks at each fret it passes:
+// max (2, 0.002 F) samples, fretNoise x 0.022 x min (sqrt (level), 1), tone
+// 0.4, seeded by the voice's next random step.
+TEST (NoiseTransientLaw, LegatoMoveAndSlideFretNoises)
+{
+    struct Case
+    {
+        bool fretless;
+        int string, from, to, technique, channel;
+        float velocity;
+        double rate;
+    };
+    const Case cases[] = {
+        { false, 0, 40, 42, normalPick, 1, 0.7f, 48000.0 },    // hammer-on: a = 0.286
+        { false, 4, 62, 61, normalPick, 3, 0.9f, 44100.0 },    // pull-off by a new note: a at its floor 0.18
+        { false, 1, 45, 54, normalPick, 1, 0.5f, 48000.0 },    // nine frets: a = 1
+        { true, 2, 50, 53, normalPick, 2, 0.8f, 48000.0 },     // fretless: a squeak at 0.027
+        { false, 0, 42, 47, legatoSlide, 1, 0.7f, 48000.0 },   // slide: squeak, frets squeak on the way
+        { false, 3, 62, 58, legatoSlide, 5, 0.6f, 96000.0 },   // slide down
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "fretless " << c.fretless << " " << c.from << " -> " << c.to
+                                         << " technique " << c.technique);
+        ScopedFlushDenormals ftz;
+        EngineParameters params;
+        params.fretless = c.fretless;
+        params.pickNoise = 0.0f;
+        params.fretNoise = 0.7f;
+        params.seedLock = true;
+        auto e = makeEngine (params, c.rate);
+        e->noteOn (c.from, 0.8f, c.channel, c.string, false, normalPick);
+        renderMono (*e, 2400);
+        for (int i = 0; i < StringEngine::numTransients; ++i)
+            while (e->getTransient (i).sounding())
+                e->renderTransient (i);
+        ASSERT_EQ (e->getLiveCount(), 1);
+        const auto& v = e->getVoice (0);
+        const double levelBefore = v.output.level;
+        ASSERT_GT (levelBefore, 0.0);
+
+        e->noteOn (c.to, c.velocity, c.channel, c.string, c.technique != legatoSlide, c.technique);
+        ASSERT_EQ (e->getLiveCount(), 1);
+        ASSERT_EQ (v.identity.note, c.to);
+        const bool slide = c.technique == legatoSlide;
+        const bool squeak = c.fretless || slide;
+        const double a = std::clamp (std::abs (c.to - c.from) / 7.0, 0.18, 1.0);
+        const int type = squeak ? NoiseTransient::slideSqueak : NoiseTransient::fretNoise;
+        const int length = (int) ((0.003 * a + 0.0035) * c.rate);
+        const int slot = freshTransient (*e, type, length);
+        ASSERT_GE (slot, 0);
+        const std::uint32_t z = e->nextRandom (c.to, c.velocity, c.string, 2769414579u);
+        const double fretNoise = (double) params.fretNoise;
+        const NoiseStart want { type, c.channel - 1, length,
+                                fretNoise * (c.fretless ? 0.027 : 0.06) * a * std::min (1.0, std::sqrt (levelBefore)),
+                                0.08 * c.string + 0.4, lowbias32 (z ^ 0x78bd642fu), false, 0 };
+        expectNoiseStart (e->getTransient (slot), want, c.rate, false);
+        EXPECT_EQ (e->getTransient (slot).shaped, squeak);
+        if (squeak)
+        {
+            NoiseLaw law = NoiseLaw::allocated (type, length, want.amplitude, want.tone, want.seed, c.rate);
+            law.shape (e->physicsForPitch (v, (double) c.to), c.string < 3, params.pluckMin, params.pluckMax, a, z);
+            expectSameState (e->getTransient (slot), law, "legato squeak");
+        }
+        if (! slide || c.fretless)
+            continue;
+
+        // Each fret the slide passes squeaks, at the level the string had the sample before.
+        const int fretSqueak = std::max (2, (int) (0.002 * c.rate));
+        int squeaks = 0;
+        for (int i = 0; i < (int) (0.08 * c.rate); ++i)
+        {
+            const double level = v.output.level;
+            const std::uint32_t random = v.random;
+            e->render (nullptr, nullptr, 1);
+            const int s = freshTransient (*e, NoiseTransient::slideSqueak, fretSqueak, 1);
+            if (s < 0)
+                continue;
+            ++squeaks;
+            SCOPED_TRACE (testing::Message() << "fret squeak " << squeaks);
+            expectNoiseStart (e->getTransient (s),
+                              { NoiseTransient::slideSqueak, c.channel - 1, fretSqueak,
+                                fretNoise * 0.022 * std::min (std::sqrt (level), 1.0), 0.4, step (random), false, 0 },
+                              c.rate, true);
+        }
+        EXPECT_EQ (squeaks, std::abs (c.to - c.from));
+    }
+}
+
+// The squeak of a dragged string, at the drag's speed: speed = F |x - last| /
+// max (dt, 0.001 F) frets per second since the previous drag, amount =
+// clamp (speed / 30, 0, 1); 0.014 F samples, fretNoise x 0.045 x amount x
+// min (1, sqrt (level)), tone 0.07 x string + 0.35, seeded by the voice's
+// next random step; fretless squeaks are exempt for editor voices and shaped
+// with the new pitch (damping seed lowbias32 (random xor 0x8d71f2b3)),
+// fretted ones always exempt and shaped with the sounding pitch. Each fret a
+// fretted drag then steps through clacks: 0.0025 F samples, fretNoise x 0.04
+// x min (1, sqrt (level)), tone 0.06 x string + 0.4.
+TEST (NoiseTransientLaw, DragSqueaksAndFretStepsFollowTheDragSpeed)
+{
+    constexpr std::uint64_t editor = std::uint64_t { 1 } << 63, strum = std::uint64_t { 1 } << 62;
+    struct Case
+    {
+        bool fretless;
+        std::uint64_t tag;
+        int string;
+        float from, first, second;
+        int wait; // samples between the two drags
+    };
+    const Case cases[] = {
+        { false, editor | 5, 0, 3.0f, 5.0f, 6.0f, 4800 },    // 10 frets/s
+        { false, editor | 6, 4, 2.0f, 3.0f, 9.0f, 1200 },    // 240 frets/s: amount 1
+        { false, editor | 7, 1, 4.0f, 6.0f, 6.02f, 20 },     // within 1 ms: dt = 48 samples
+        { false, strum | 8, 2, 5.0f, 7.0f, 8.4f, 2400 },     // a strum voice's squeak is exempt too
+        { true, editor | 9, 1, 3.0f, 4.5f, 5.25f, 2400 },
+        { true, strum | 10, 5, 0.0f, 2.0f, 1.5f, 3000 },     // not exempt
+        { false, editor | 11, 3, 3.0f, 2.0f, -1.5f, 2400 },  // below the nut: to the open string
+        { true, editor | 12, 2, 1.0f, 0.5f, -2.0f, 2400 },
+    };
+    constexpr double F = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "fretless " << c.fretless << " string " << c.string << " to "
+                                         << c.second);
+        ScopedFlushDenormals ftz;
+        EngineParameters params;
+        params.fretless = c.fretless;
+        params.pickNoise = 0.0f;
+        params.fretNoise = 0.6f;
+        auto e = makeEngine (params, F);
+        const double fretNoise = (double) params.fretNoise;
+        e->strikeTaggedString (c.tag, c.string, c.from, 0.8f, normalPick);
+        renderMono (*e, 2400);
+        e->slideTaggedString (c.tag, c.first);
+        renderMono (*e, c.wait);
+        const int slot = slotWithTag (*e, c.tag);
+        ASSERT_GE (slot, 0);
+        const auto& v = e->getVoice (slot);
+        const double level = v.output.level, pitchBefore = v.identity.pitch;
+        const int fretBeforeDrag = v.identity.fret;
+        const std::uint32_t random = v.random;
+        ASSERT_GT (level, 0.0);
+
+        e->slideTaggedString (c.tag, c.second);
+        const int length = (int) (0.014 * F);
+        const int s = freshTransient (*e, NoiseTransient::slideSqueak, length);
+        ASSERT_GE (s, 0);
+        const bool exempt = ! c.fretless || (c.tag & strum) == 0;
+        const float to = std::clamp (c.second, 0.0f, 24.0f);
+        const double speed = F * std::abs ((double) to - (double) c.first) / std::max ((double) c.wait, 0.001 * F);
+        const double amount = std::clamp (speed / 30.0, 0.0, 1.0);
+        const NoiseStart want { NoiseTransient::slideSqueak, 0, length,
+                                fretNoise * 0.045 * amount * std::min (1.0, std::sqrt (level)),
+                                0.07 * c.string + 0.35, step (random), exempt, c.tag };
+        expectNoiseStart (e->getTransient (s), want, F, false);
+        NoiseLaw law = NoiseLaw::allocated (want.type, length, want.amplitude, want.tone, want.seed, F);
+        law.shape (e->physicsForPitch (v, c.fretless ? v.identity.pitch : pitchBefore), c.string < 3,
+                   params.pluckMin, params.pluckMax, amount,
+                   c.fretless ? lowbias32 (random ^ 0x8d71f2b3u) : step (random));
+        expectSameState (e->getTransient (s), law, "drag squeak");
+        if (c.fretless)
+            continue;
+
+        // The fret steps towards the rounded position, each with its clack.
+        const int target = (int) std::lround (to);
+        const int clack = (int) (0.0025 * F);
+        int steps = 0;
+        for (int i = 0; i < 2400 && v.identity.fret != target; ++i)
+        {
+            const double levelNow = v.output.level;
+            const std::uint32_t randomNow = v.random;
+            const int fretBefore = v.identity.fret;
+            e->render (nullptr, nullptr, 1);
+            if (v.identity.fret == fretBefore)
+                continue;
+            ++steps;
+            const int n = freshTransient (*e, NoiseTransient::fretNoise, clack, 1);
+            ASSERT_GE (n, 0);
+            SCOPED_TRACE (testing::Message() << "fret step to " << v.identity.fret);
+            NoiseStart step { NoiseTransient::fretNoise, 0, clack,
+                              fretNoise * 0.04 * std::min (1.0, std::sqrt (levelNow)), 0.06 * c.string + 0.4,
+                              ::step (randomNow), (c.tag & strum) == 0, 0 };
+            step.exempt = e->getTransient (n).exempt || step.exempt; // strum voices: either reading
+            expectNoiseStart (e->getTransient (n), step, F, true);
+        }
+        EXPECT_EQ (v.identity.fret, target);
+        EXPECT_EQ (steps, std::abs (target - fretBeforeDrag));
+    }
 }

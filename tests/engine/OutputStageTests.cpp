@@ -85,3 +85,38 @@ TEST (OutputStage, DcRemoverHasAnEightHertzCorner)
             EXPECT_NEAR (tail[i] / tail[i - 1], expected, 2e-6) << i;
     }
 }
+
+// The DC remover subtracts the level it tracks: with y = (out - d) G and d +=
+// (out - d) c, the tracked level follows from the output alone, d_i = d_(i-1)
+// + c / (1 - c) x y_i / G, starting at 0. Once the strings are silenced (out
+// = 0) every output sample is -d G.
+TEST (OutputStage, DcRemoverSubtractsTheLevelItTracks)
+{
+    ScopedFlushDenormals ftz;
+    constexpr double rate = 48000.0;
+    auto p = EngineParameters {};
+    p.outputDb = -6.0f;
+    const double G = std::pow (10.0, -6.0 / 20.0), c = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * 8.0 / rate);
+    auto e = makeEngine (p, rate);
+    e->noteOn (40, 0.6f, 1, -1, false, normalPick);
+    e->noteOn (45, 0.5f, 1, -1, false, normalPick);
+    auto out = renderMono (*e, (int) (0.05 * rate));
+    e->allSoundOff (1);
+    const auto ringOut = renderMono (*e, (int) (0.02 * rate)); // the pickup filters ring out
+    out.insert (out.end(), ringOut.begin(), ringOut.end());
+    double d = 0.0, peak = 0.0;
+    for (float y : out)
+    {
+        d += c / (1.0 - c) * (double) y / G;
+        peak = std::max (peak, (double) std::abs (y));
+    }
+    ASSERT_LT (peak, 0.88) << "the soft clip would bend the output";
+    const auto tail = renderMono (*e, (int) (0.02 * rate));
+    ASSERT_GT (std::abs (tail.front()), 1e-7);
+    for (std::size_t i = 0; i < tail.size(); ++i)
+    {
+        d += c / (1.0 - c) * (double) tail[i] / G;
+        if (i % 97 == 0)
+            EXPECT_NEAR (tail[i], -d * G, 0.02 * std::abs (d * G)) << i;
+    }
+}

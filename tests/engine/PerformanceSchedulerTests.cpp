@@ -237,15 +237,21 @@ TEST_F (SchedulerTest, SameTimeEventsRunInPushOrderAndTimesAscend)
     for (int i = 0; i < 3000; ++i)
     {
         PerformanceEvent e;
-        e.time = (std::uint64_t) times (random);
+        // The first event is the earliest and is filtered out: the re-heap must
+        // find a new first one.
+        e.time = i == 0 ? 0 : (std::uint64_t) times (random);
         e.note = i % 128;
         kept += e.note % 3 != 0 ? 1 : 0;
         ASSERT_TRUE (s->push (e));
     }
-    // Filtering re-heaps what remains.
+    // Filtering re-heaps what remains; an event taken off before stays off.
     s->removeEventsIf ([] (const PerformanceEvent& e) { return e.note % 3 == 0; });
+    const auto first = s->popEarliest();
+    s->removeEventsIf ([] (const PerformanceEvent& e) { return e.note == 1000; });
+    ASSERT_EQ (s->getQueueSize(), (int) kept - 1);
 
-    const auto events = drain();
+    auto events = drain();
+    events.insert (events.begin(), first);
     ASSERT_EQ (events.size(), kept);
     for (size_t i = 1; i < events.size(); ++i)
     {
@@ -593,6 +599,18 @@ TEST_F (SchedulerTest, StopEventsMoveForwardOnlyForTheirChannelAndNote)
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[0].time, 3000u);
     EXPECT_EQ (events[1].time, 3000u);
+
+    // The last queued stop moved before all the others comes out first.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE (s->pushStopEvent (100 + (std::uint64_t) i, 1000 + (std::uint64_t) i, 2, 60));
+    ASSERT_TRUE (s->pushStopEvent (99, 9000, 1, 60));
+    s->advanceStopEvents (1, 500, -1);
+    events = drain();
+    ASSERT_EQ (events.size(), 21u);
+    EXPECT_EQ (events[0].tag, 99u);
+    EXPECT_EQ (events[0].time, 500u);
+    for (size_t i = 1; i < events.size(); ++i)
+        EXPECT_EQ (events[i].time, 1000u + i - 1);
 }
 
 TEST_F (SchedulerTest, ResetControllersClearsPendingStringAndTechniqueKeys)

@@ -178,3 +178,26 @@ TEST (PluckExcitationLaw, ModesAndVoiceFieldsFollowThePluck)
         expectRelative (voice->contact.contactDamping, kc / p.fundamental / nc * rc, 1e-12, "contact damping");
     }
 }
+
+// A note that starts sliding (slideIn, or legatoSlide with nothing to slide
+// from) has its pick already off the string: a slow onset 1 - e^(-1 / (0.018
+// F)), the pick release over, and no click or pulse.
+TEST (PluckExcitationLaw, SlidingStartsHaveASlowOnsetAndNoPick)
+{
+    for (const int articulation : { slideIn, legatoSlide })
+        for (const double F : { 44100.0, 96000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << "articulation " << articulation << " at " << F);
+            EngineParameters params;
+            params.pickNoise = 0.8f;
+            auto e = makeEngine (params, F);
+            e->noteOn (50, 0.9f, 1, 1, false, articulation);
+            const StringVoice* voice = firstActiveVoice (*e);
+            ASSERT_NE (voice, nullptr);
+            ASSERT_EQ (voice->identity.articulation, articulation);
+            EXPECT_NEAR (voice->output.onsetCoefficient, 1.0 - std::exp (-1.0 / (0.018 * F)), 1e-15);
+            EXPECT_EQ (voice->pickRelease.pickReleaseElapsed, voice->pickRelease.pickReleaseLength);
+            for (int i = 0; i < StringEngine::numTransients; ++i)
+                EXPECT_FALSE (e->getTransient (i).sounding() && e->getTransient (i).type == NoiseTransient::pickAttack);
+        }
+}

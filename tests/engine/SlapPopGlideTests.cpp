@@ -516,3 +516,37 @@ TEST (SlapPopGlide, RestrikeCarriesOnlyItsOwnRingingStrumVoice)
         oldSounds = oldSounds || (e->getVoice (s).state.active && e->getVoice (s).identity.serial == serial);
     EXPECT_TRUE (oldSounds);
 }
+
+// Until its model has rendered a sample, a new slap or pop voice sounds at
+// the level max (100 x pluckAmplitude, 0.001): a drag at once squeaks at
+// fretNoise x 0.045 x amount x min (1, sqrt (level)).
+TEST (SlapPopGlide, ANewVoiceTakesItsLevelFromThePluck)
+{
+    struct Case
+    {
+        int technique;
+        float velocity;
+    };
+    for (const Case c : { Case { pop, 1.0f }, Case { pop, 0.3f }, Case { slap, 0.9f } })
+    {
+        SCOPED_TRACE (testing::Message() << "technique " << c.technique << " velocity " << c.velocity);
+        EngineParameters p = bassParameters();
+        p.fretNoise = 1.0f;
+        auto e = makeEngine (p, rate);
+        e->strikeTaggedString (editorTag, 1, 3.0f, c.velocity, c.technique);
+        const int slot = activeSlot (*e, editorTag);
+        ASSERT_GE (slot, 0);
+        const auto& v = e->getVoice (slot);
+        ASSERT_TRUE (v.usesSlapPop);
+        const double level = std::max (100.0 * v.slapPop.pluckAmplitude, 0.001);
+        EXPECT_EQ (v.output.level, level);
+        EXPECT_EQ (v.excitation.pluckPosition, v.slapPop.contactPoint);
+
+        // Half a fret within the first millisecond: 500 frets per second, amount 1.
+        e->slideTaggedString (editorTag, 3.5f);
+        ASSERT_EQ (unrenderedSqueaks (*e), 1);
+        for (int i = 0; i < StringEngine::numTransients; ++i)
+            if (const auto& t = e->getTransient (i); t.sounding() && t.type == NoiseTransient::slideSqueak)
+                EXPECT_NEAR (t.amplitude, 0.045 * std::min (1.0, std::sqrt (level)), 1e-15);
+    }
+}

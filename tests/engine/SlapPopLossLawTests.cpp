@@ -80,13 +80,16 @@ TEST (SlapPopLossLaw, ModeLossesGainsAndDynamicsCoefficients)
 }
 
 // The engine gives each slap or pop mode the loss its own damping law gives a
-// mode of that frequency, and a muted slap a palm decay per mode.
+// mode of that frequency, and a muted slap a palm decay per mode; with the
+// longest decay the lowest modes lose less than 1 per second.
 TEST (SlapPopLossLaw, EngineDampingAndMutedSlapDecayReachTheModes)
 {
+    for (const float decay : { 4.8f, 30.0f })
     for (const int articulation : { slap, mutedSlap, pop })
     {
-        SCOPED_TRACE (articulation);
+        SCOPED_TRACE (testing::Message() << "articulation " << articulation << " decay " << decay);
         EngineParameters params;
+        params.decay = decay;
         params.guitarRange = 2;
         params.stringCount = 4;
         params.woundMask = 15;

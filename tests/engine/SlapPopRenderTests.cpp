@@ -358,3 +358,103 @@ TEST (SlapPopRender, DynamicsStageCompressesByTheMeasuredLevel)
         EXPECT_NEAR (peak[0] / peak[1], c.expectedRatio, 0.1 * std::abs (1.0 - c.expectedRatio) + 1e-9);
     }
 }
+
+// The pickup sums and the dynamics stage sample by sample, from the modes' motion before each
+// tick: eb = sum of mode velocity x bridge sensitivity (en with the neck's),
+// a pop's low band taken out as eb -= (1 - popLowKeep) x low-passed eb, both
+// times the technique gain; level lv = max (|en| min (2 blend, 1), |eb| min
+// (2 (1 - blend), 1)); levelPeak = max (levelPeak x e^(-1 / 0.04 F), lv);
+// over = max (levelPeak - 0.18, 0), over^2 / 0.24 below 0.12, else over -
+// 0.06; target tr = compression x 0.85 x over / levelPeak; the reduction
+// moves to it with 0.15 ms attack and 5 ms release coefficients.
+TEST (SlapPopRender, GainReductionFollowsTheLevelAndTheKneeSampleBySample)
+{
+    struct Case
+    {
+        const char* name;
+        int technique;
+        double peak; // the drive's velocity after the sensitivity of the pickup the blend favours
+        double compression, blend, gainDb, rate;
+        int neckType;
+        bool everyMode = false; // every mode moving, muted by a palm, some in the band-edge fade
+    };
+    const Case cases[] = {
+        { "below the threshold", slap, 0.12, 0.25, 0.0, -6.0, 48000.0, 6 },
+        { "in the knee", slap, 0.5, 0.25, 0.0, -6.0, 48000.0, 6 },
+        { "at the knee's end", slap, 0.63, 1.0, 0.0, -6.0, 48000.0, 6 },   // levels 0.30 .. 0.33
+        { "above the knee", slap, 1.4, 0.6, 0.0, -3.0, 44100.0, 6 },
+        { "neck through the blend", slap, 1.0, 0.5, 0.8, -6.0, 48000.0, 0 },
+        { "neck alone", slap, 0.8, 0.5, 1.0, -6.0, 48000.0, 1 },
+        { "even blend", pop, 1.2, 0.25, 0.5, -4.0, 96000.0, 4 },
+        { "pop low band", pop, 0.9, 0.8, 0.1, 0.0, 48000.0, 2 },
+        { "muted, every mode", slap, 0.02, 0.5, 0.3, -6.0, 8000.0, 0, true },
+    };
+    constexpr int mode = 39;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SlapPopConfig k = bassStringConfig();
+        k.highLoss = k.brightnessLoss = 0.0;
+        k.decayTime = 60.0;
+        k.fretContacts = false;
+        k.compression = c.compression;
+        k.slapGainDb = k.popGainDb = c.gainDb;
+        k.pickupBlend = c.blend;
+        k.pickupTypeNeck = c.neckType;
+        auto m = makeModel (k, c.technique, 1.0, c.rate);
+        m->retune (k.vibratingLength, k.fundamental, k.inharmonicity, k.modalMass, 0.0);
+        test::stillAllModes (*m);
+        if (c.everyMode)
+        {
+            m->setPitchBend (1.5); // the top modes move into the band-edge fade
+            for (int j = 0; j < m->modeCount; ++j)
+            {
+                test::setModeMotion (*m, j, 0.0, c.peak * (1.0 + 0.1 * (j % 7)));
+                m->modes[j].muteFactor = 0.99995 - 1e-6 * j;
+            }
+        }
+        else
+            test::setModeMotion (*m, mode, 0.0, c.peak / m->pickupSensitivity (mode + 1, c.blend > 0.5));
+        for (int i = 0; i < (int) (0.03 * c.rate); ++i) // the sensitivity ramp runs out
+            m->tick (1.0);
+
+        const double F = c.rate;
+        const double gain = std::pow (10.0, c.gainDb / 20.0), keep = c.technique == pop ? 1.0 - k.popLowKeep : 0.0;
+        const double lowPass = 1.0 - std::exp (-2.0 * pi * k.dynamicsLowPassHz / F);
+        const double release = std::exp (-1.0 / (0.04 * F));
+        const double attack = 1.0 - std::exp (-1.0 / (0.00015 * F)), fall = 1.0 - std::exp (-1.0 / (0.005 * F));
+        double bridgeLow = m->bridgeLowPass, neckLow = m->neckLowPass, peak = m->levelPeak, reduction = m->gainReduction;
+        double most = 0.0;
+        for (int i = 0; i < (int) (0.04 * F); ++i)
+        {
+            double eb = 0.0, en = 0.0;
+            for (int j = 0; j < m->modeCount; ++j)
+            {
+                const auto& md = m->modes[j];
+                const double v = modeVelocity (md) * md.outputWeight;
+                eb += v * md.bridgeSensitivity;
+                en += v * md.neckSensitivity;
+            }
+            bridgeLow += (eb - bridgeLow) * lowPass;
+            neckLow += (en - neckLow) * lowPass;
+            eb = (eb - keep * bridgeLow) * gain;
+            en = (en - keep * neckLow) * gain;
+            const double level = std::max (std::abs (en) * std::min (2.0 * c.blend, 1.0),
+                                           std::abs (eb) * std::min (2.0 * (1.0 - c.blend), 1.0));
+            peak = std::max (peak * release, level);
+            double over = std::max (peak - 0.18, 0.0);
+            over = over < 0.12 ? over * over / 0.24 : over - 0.06;
+            const double target = peak > 0.0 ? c.compression * 0.85 * over / peak : 0.0;
+            reduction += (target - reduction) * (target > reduction ? attack : fall);
+            most = std::max (most, reduction);
+
+            m->tick (1.0);
+            ASSERT_NEAR (m->levelPeak, peak, 1e-12 * peak) << "sample " << i;
+            ASSERT_NEAR (m->gainReduction, reduction, 1e-12 * std::max (reduction, 1e-3)) << "sample " << i;
+        }
+        if (c.peak > 0.4)
+            EXPECT_GT (most, 0.0) << "the case reaches the compressor";
+        if (c.everyMode)
+            EXPECT_LT (m->modes[m->modeCount - 1].outputWeight, 1.0);
+    }
+}

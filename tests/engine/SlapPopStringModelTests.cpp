@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 using namespace pg;
 using test::bassStringConfig;
@@ -289,4 +290,168 @@ TEST (SlapPopModel, PickupSensitivityFollowsTheCoilsPlaceAndApertures)
     SlapPopConfig off = bassStringConfig();
     off.pickupTypeBridge = 6;
     EXPECT_EQ (makeModel (off, pop)->pickupSensitivity (3, false), 0.0);
+}
+
+// A pop starts from the string pulled at the contact point x, each mode's
+// displacement the Fourier series 2 A sin (n pi x) / (x (1 - x) n^2 pi^2),
+// smoothed by the finger's width (c = sin a / a, a = n pi min (2 L min (x,
+// 1 - x), w) / 2L), the contact time (h = exp (-0.5 (2 pi f tau)^2 - f
+// brightnessLoss / 6000), tau = contactTime + (1 - v) softness 0.00025) and a
+// fade above 0.42 fs (g = 0.5 + 0.5 cos (pi (f / fs - 0.42) / 0.06)); y =
+// -x sigma / omega (at rest). Low rates put many modes in the fade.
+TEST (SlapPopModel, PopDisplacementIsTheSmoothedPluckSeries)
+{
+    struct Case
+    {
+        double velocity, rate, contactPosition, width, time, softness, brightness;
+    };
+    const Case cases[] = {
+        { 1.0, 48000.0, 0.12, 0.002, 0.000015, 0.2, 0.3 },
+        { 0.4, 8000.0, 0.12, 0.002, 0.000015, 0.2, 0.3 },
+        { 0.7, 11025.0, 0.3, 0.02, 0.00005, 0.5, 0.0 },    // a wide finger
+        { 0.9, 16000.0, 0.8, 0.004, 0.00001, 0.0, 1.0 },   // beyond the middle: min (x, 1 - x)
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "rate " << c.rate << " position " << c.contactPosition);
+        SlapPopConfig k = bassStringConfig();
+        k.contactPosition = c.contactPosition;
+        k.popContactWidth = c.width;
+        k.popContactTime = c.time;
+        k.softness = c.softness;
+        k.brightnessLoss = c.brightness;
+        auto m = makeModel (k, pop, c.velocity, c.rate);
+        const double L = k.vibratingLength, F = c.rate;
+        const double x = std::clamp ((c.contactPosition - 0.5 * k.techniqueOffset) / L, 0.002, 0.998);
+        const double A = k.popDisplacement * std::pow (c.velocity, k.velocityExponent);
+        const double tau = c.time + (1.0 - c.velocity) * c.softness * 0.00025;
+        EXPECT_NEAR (m->contactPoint, x, 1e-15);
+        EXPECT_NEAR (m->pluckAmplitude, A, 1e-18);
+        int faded = 0;
+        for (int i = 0; i < m->modeCount; ++i)
+        {
+            const double n = i + 1.0;
+            const double f = m->modes[i].baseOmega / (2.0 * pi);
+            const double a = n * pi * std::min (2.0 * L * std::min (x, 1.0 - x), c.width) / (2.0 * L);
+            const double width = std::abs (a) < 1e-10 ? 1.0 : std::sin (a) / a;
+            const double g = f <= 0.42 * F ? 1.0 : 0.5 + 0.5 * std::cos (pi * (f / F - 0.42) / 0.06);
+            faded += f > 0.42 * F ? 1 : 0;
+            const double h = std::exp (-0.5 * std::pow (2.0 * pi * f * tau, 2.0) - f * c.brightness / 6000.0);
+            const double want = g * h * width * 2.0 * A * std::sin (n * pi * x) / (x * (1.0 - x) * n * n * pi * pi);
+            EXPECT_NEAR (m->modes[i].x, want, 1e-12 * std::abs (want) + 1e-30) << "mode " << n;
+            EXPECT_NEAR (m->modes[i].y, -want * m->modes[i].decay / m->modes[i].omega, 1e-12 * std::abs (want) + 1e-30)
+                << "mode " << n;
+        }
+        if (c.rate < 12000.0)
+            EXPECT_GT (faded, 3) << "modes in the band-edge fade";
+    }
+}
+
+namespace
+{
+// The expected vibration at the k-th fret above the fretting point, from the
+// first min (modes, 16) modes: a pop's |(x, y)|, a slap's blow
+// |slapWeight x impulse x spectrum / (omega m)| with the raised-cosine
+// spectrum sinc (q) + (sinc (q - pi) + sinc (q + pi)) / 2, q = omega T / 2.
+double reachAtFret (const SlapPopStringModel& m, int technique, int k, int modes)
+{
+    auto sinc = [] (double z) { return std::abs (z) < 1e-10 ? 1.0 : std::sin (z) / z; };
+    const double r = std::pow (2.0, -k / 12.0);
+    double sum = 0.0;
+    for (int i = 0; i < std::min (m.modeCount, modes); ++i)
+    {
+        const auto& md = m.modes[i];
+        const double q = md.omega * m.pulseDuration * 0.5;
+        const double spectrum = sinc (q) + 0.5 * (sinc (q - pi) + sinc (q + pi));
+        const double a = technique == pop ? std::hypot (md.x, md.y)
+                                          : std::abs (md.slapWeight * m.pulseImpulse * spectrum / (md.omega * m.modalMass));
+        sum += std::pow (a * std::sin (r * pi * (i + 1)), 2.0);
+    }
+    return std::sqrt (sum);
+}
+
+// The largest k (fretCount - M >= k) whose reach exceeds the clearance 2 c (1 - 2^(-k/12)).
+int reachedFrets (const SlapPopStringModel& m, int technique, const SlapPopConfig& k, double clearance, int modes)
+{
+    int z = 0;
+    for (int f = 1; (double) k.fretCount - k.fretPosition >= (double) f; ++f)
+        if (reachAtFret (m, technique, f, modes) > 2.0 * clearance * (1.0 - std::pow (2.0, -f / 12.0)))
+            z = f;
+    return z;
+}
+} // namespace
+
+// Fret contacts at init: Z = the farthest fret the expected vibration
+// reaches, min (Z, 3) contact points at k_i = i (Z - 1) / (count - 1) + 1
+// frets above (1 alone), each with clearance 2 c (1 - 2^(-k/12)) and mode
+// shape sin (2^(-k/12) pi n) faded by smoothstep over the top of the contact
+// rate (0.48 R / count - f) / (0.12 R / count), R = min (fs, 48000).
+TEST (SlapPopModel, FretContactsSetUpFromTheReachedFrets)
+{
+    struct Case
+    {
+        const char* name;
+        int technique;
+        double velocity, fret, clearance, rate;
+        bool between16And17; // the clearance chosen where the 17th mode would reach one more fret
+    };
+    const Case cases[] = {
+        { "pop", pop, 1.0, 0.0, 0.002, 48000.0, false },
+        { "slap", slap, 1.0, 0.0, 0.002, 48000.0, false },
+        { "low action slap", slap, 0.6, 3.0, 0.0004, 96000.0, false },
+        { "pop at fret 23: one fret left", pop, 1.0, 23.0, 0.0002, 48000.0, false },
+        { "pop at fret 23.5: none", pop, 1.0, 23.5, 0.0002, 48000.0, false },
+        { "pop, 16 modes decide", pop, 1.0, 0.0, 0.0, 48000.0, true },
+        { "slap, 16 modes decide", slap, 1.0, 2.0, 0.0, 44100.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SlapPopConfig k = bassStringConfig();
+        k.fretPosition = c.fret;
+        k.vibratingLength = 0.8636 * std::pow (2.0, -c.fret / 12.0);
+        k.fundamental = 41.2034 * std::pow (2.0, c.fret / 12.0);
+        k.fretClearance = c.between16And17 ? 0.002 : c.clearance;
+        auto m = makeModel (k, c.technique, c.velocity, c.rate);
+        if (c.between16And17)
+        {
+            // A clearance halfway between the 16-mode and 17-mode reach of one fret,
+            // where the two counts of reached frets differ.
+            bool found = false;
+            for (int f = 1; f <= 24 && ! found; ++f)
+            {
+                const double lo = reachAtFret (*m, c.technique, f, 16), hi = reachAtFret (*m, c.technique, f, 17);
+                const double clearance = (lo + hi) / 2.0 / (2.0 * (1.0 - std::pow (2.0, -f / 12.0)));
+                if (hi > lo && clearance >= 0.0001 && clearance <= 0.02
+                    && reachedFrets (*m, c.technique, k, clearance, 16) != reachedFrets (*m, c.technique, k, clearance, 17))
+                {
+                    k.fretClearance = clearance;
+                    found = true;
+                }
+            }
+            ASSERT_TRUE (found);
+            m = makeModel (k, c.technique, c.velocity, c.rate);
+        }
+        const int z = (double) k.fretCount - c.fret >= 1.0 ? reachedFrets (*m, c.technique, k, k.fretClearance, 16) : 0;
+        const int count = std::min (z, 3);
+        ASSERT_EQ (m->fretContactCount, count) << "reached " << z;
+        if (std::string (c.name).find ("fret 23:") != std::string::npos)
+            EXPECT_EQ (count, 1);
+        const double R = std::min (c.rate, 48000.0);
+        for (int i = 0; i < count; ++i)
+        {
+            SCOPED_TRACE (i);
+            const int kf = count == 1 ? 1 : i * (z - 1) / (count - 1) + 1;
+            const double r = std::pow (2.0, -kf / 12.0);
+            EXPECT_EQ (m->contactFret[i], kf + (int) std::lround (c.fret));
+            EXPECT_NEAR (m->contactClearance[i], 2.0 * k.fretClearance * (1.0 - r), 1e-15);
+            for (int j = 0; j < m->modeCount; j += 7)
+            {
+                const double f = m->modes[j].omega / (2.0 * pi);
+                const double t = std::clamp ((0.48 * R / count - f) / (0.12 * R / count), 0.0, 1.0);
+                EXPECT_NEAR (m->contactShape[i][j], std::sin (r * pi * (j + 1)) * t * t * (3.0 - 2.0 * t), 1e-12)
+                    << "mode " << j + 1;
+            }
+        }
+    }
 }

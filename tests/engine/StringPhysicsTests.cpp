@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace pg;
 using namespace pg::test;
@@ -72,12 +73,17 @@ TEST (StringPhysics, WoundCoreDiameters)
 
 TEST (StringPhysics, WoundDensityUsesEndWeightsOutsideTheReferences)
 {
-    // Below 0.026 in the weight stays at the 0.026 reference: tension / g^2 is constant there.
-    auto a = makeEngine (singleString (0.020f, true));
-    auto b = makeEngine (singleString (0.024f, true));
-    const double ta = a->computeStringPhysics (0, 0.0).tension / std::pow ((double) 0.020f, 2.0);
-    const double tb = b->computeStringPhysics (0, 0.0).tension / std::pow ((double) 0.024f, 2.0);
-    EXPECT_NEAR (ta / tb, 1.0, 1e-12);
+    // Below 0.026 in and above 0.046 in the weight stays at the end reference:
+    // tension / g^2 is constant there.
+    for (const auto& [thin, thick] : { std::pair { 0.020f, 0.024f }, std::pair { 0.047f, 0.06f } })
+    {
+        SCOPED_TRACE (thin);
+        auto a = makeEngine (singleString (thin, true));
+        auto b = makeEngine (singleString (thick, true));
+        const double ta = a->computeStringPhysics (0, 0.0).tension / std::pow ((double) thin, 2.0);
+        const double tb = b->computeStringPhysics (0, 0.0).tension / std::pow ((double) thick, 2.0);
+        EXPECT_NEAR (ta / tb, 1.0, 1e-12);
+    }
 }
 
 TEST (StringPhysics, OffsetLimits)
@@ -133,6 +139,71 @@ TEST (StringPhysics, BassTableReplacesWoundStrings)
     EXPECT_DOUBLE_EQ (bass.vibratingLength, e->physicsForPitch (v, open).vibratingLength);
     // Along the neck L x f is constant, so the tension is too.
     EXPECT_NEAR (e->physicsForVoice (v, open + 7.0).tension, bass.tension, 1e-9);
+}
+
+// Every wound bass string of 4 to 8 strings, gauges and scales away from the
+// table's: with c the open note, segment k the first whose upper note is at
+// or above c, G = G_k (G_k+1 / G_k)^clamp ((c - N_k) / 5, 0, 1) and h = gauge
+// / G: tension 180 h^2 (2 L f / (1.7272 f_c))^2, B = h^2 1e-4 (0.8636 / L)^2
+// (2.9 stiffness + 0.65) / 0.94; a plain string keeps its physics.
+TEST (StringPhysics, BassTableLawForEveryString)
+{
+    const double notes[8] = { 23, 28, 33, 38, 43, 48, 53, 58 };
+    const double gauges[8] = { 0.13, 0.105, 0.085, 0.065, 0.045, 0.032, 0.024, 0.018 };
+    struct Case
+    {
+        int strings;
+        float low, high, scale, stiffness;
+        std::uint32_t wound;
+        double fret;
+    };
+    const Case cases[] = {
+        { 4, 0.11f, 0.05f, 34.0f, 0.12f, 15u, 0.0 },
+        { 5, 0.135f, 0.045f, 35.0f, 0.5f, 31u, 5.0 },
+        { 6, 0.13f, 0.03f, 30.0f, 0.0f, 63u, 12.0 },
+        { 8, 0.14f, 0.016f, 34.0f, 1.0f, 0x7fu, 3.0 }, // the top string plain
+    };
+    for (const auto& c : cases)
+    {
+        EngineParameters p;
+        p.guitarRange = 2;
+        p.stringCount = c.strings;
+        p.gaugeLow = c.low;
+        p.gaugeHigh = c.high;
+        p.scaleLength = c.scale;
+        p.stiffness = c.stiffness;
+        p.woundMask = c.wound;
+        auto e = makeEngine (p);
+        for (int s = 0; s < c.strings; ++s)
+        {
+            SCOPED_TRACE (testing::Message() << c.strings << " strings, string " << s);
+            StringVoice v;
+            v.identity.string = v.identity.assignedString = s;
+            const double open = (double) e->openNote (s);
+            const auto plain = e->physicsForPitch (v, open + c.fret);
+            const auto bass = e->physicsForVoice (v, open + c.fret);
+            EXPECT_EQ (bass.vibratingLength, plain.vibratingLength);
+            EXPECT_EQ (bass.fundamental, plain.fundamental);
+            if (((c.wound >> s) & 1u) == 0)
+            {
+                EXPECT_EQ (bass.tension, plain.tension);
+                EXPECT_EQ (bass.inharmonicity, plain.inharmonicity);
+                continue;
+            }
+            int k = 0;
+            while (k < 6 && notes[k + 1] < open)
+                ++k;
+            const double u = std::clamp ((open - notes[k]) / 5.0, 0.0, 1.0);
+            const double h = e->stringGauge (s) / (gauges[k] * std::pow (gauges[k + 1] / gauges[k], u));
+            const double fc = 440.0 * std::pow (2.0, (open - 69.0) / 12.0);
+            const double ratio = 2.0 * plain.vibratingLength * plain.fundamental / (1.7272 * fc);
+            const double tension = 180.0 * h * h * ratio * ratio;
+            const double B = h * h * 1e-4 * std::pow (0.8636 / plain.vibratingLength, 2.0)
+                             * ((double) c.stiffness * 2.9 + 0.65) / 0.94;
+            EXPECT_NEAR (bass.tension, tension, 1e-12 * tension);
+            EXPECT_NEAR (bass.inharmonicity, B, 1e-12 * B);
+        }
+    }
 }
 
 TEST (StringPhysics, StiffStringModeLawAndCounts)

@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P (
                      { 40, 45, 50, 55, 59, 64, -1, -1 }, 0 },
         LayoutCase { "OutOfReach", { { 64 }, { 90 } }, { -1, -1, -1, -1, -1, 64, -1, -1 }, 0 },
         LayoutCase { "Empty", {}, { -1, -1, -1, -1, -1, -1, -1, -1 }, 0 },
+        LayoutCase { "ExplicitLowestString", { { 40, 0 }, { 52 } }, { 40, -1, 52, -1, -1, -1, -1, -1 }, 38 },
         LayoutCase { "NewestWinsAnExplicitString", { { 55, 1 }, { 50, 1 } }, { -1, 50, -1, -1, -1, -1, -1, -1 }, 0 },
         LayoutCase { "NewestWinsEitherOrder", { { 50, 1 }, { 55, 1 } }, { -1, 55, -1, -1, -1, -1, -1, -1 }, 0 },
         LayoutCase { "ExplicitStringMustFit", { { 45, 3 }, { 60 } }, { -1, -1, -1, -1, 60, -1, -1, -1 }, 11 },
@@ -288,6 +289,116 @@ INSTANTIATE_TEST_SUITE_P (
                        DynamicsCase { 0.5f, std::numeric_limits<float>::quiet_NaN(), 1920.0 * std::exp2 (-0.2), 0.7f },
                        DynamicsCase { 0.5f, 3.0f, 1920.0 * std::exp2 (-0.5), 1.0f }));
 
+//==============================================================================
+// Every strike's time and velocity from the strum's law, draw by draw, with
+// the random state read before the strum. With ch = the trigger's channel and
+// u = now + lookahead: span B = 2^(dynamics x 2 x (0.5 - v)) x strumTime x
+// (F x 0.001), jitter span C = 0.012 B; per sounding string at position i
+// (the first sounding one at "first"): two xorshift32 draws r1, r2, J = (i -
+// first) / max (strings - 1, 1), K = (0.18 J^2 + 0.82 J) B, offset = max
+// (round (K + (u1 - 0.5) C), 0) (the first string: round K), at least the
+// previous offset + 1; velocity w = clamp ((0.985 - 0.055 J + (u2 - 0.5) x
+// 0.035) x v, 1/127, 1) in single precision; the pick noise one lead =
+// min (ceil (prePick x F x 0.001), lookahead) earlier.
+struct StrumLawCase
+{
+    double rate;
+    int strings;
+    float strumTime, dynamics, velocity, prePickMs;
+    std::uint32_t seed;
+    std::vector<int> held;
+    ChordShape shape; // the layout of the held notes (all -1: a muted strum of the open strings)
+    bool down;
+};
+
+class StrumLaw : public test::SchedulerFixture, public ::testing::WithParamInterface<StrumLawCase> {};
+
+TEST_P (StrumLaw, StrikeTimesAndVelocitiesFollowTheSweep)
+{
+    const auto& c = GetParam();
+    EngineParameters parameters;
+    parameters.prePickMs = 20.0f;
+    parameters.stringCount = c.strings;
+    parameters.seed = c.seed;
+    parameters.seedLock = true;
+    Instrument::PerformanceSettings settings;
+    settings.strumMode = true;
+    settings.strumTime = c.strumTime;
+    settings.strumDynamics = c.dynamics;
+    instrument->prepare (c.rate, parameters, settings);
+    s = &instrument->schedulerForTesting();
+    prePickMs = c.prePickMs;
+    for (int n : c.held)
+        ASSERT_TRUE (on (n, 0));
+    const bool muted = std::none_of (c.shape.begin(), c.shape.begin() + c.strings, [] (int n) { return n >= 0; });
+
+    const std::uint64_t now = 777;
+    std::uint32_t random = s->getStrumRandom();
+    ASSERT_TRUE (on (c.down ? 89 : 91, (int) now, c.velocity));
+    const auto events = drain();
+    const auto strikes = ofType (events, Type::strumStrike);
+    const auto noises = ofType (events, Type::strumNoise);
+
+    const int latency = (int) std::ceil (20.0 * c.rate * 0.001);
+    const int lead = std::min ((int) std::ceil ((double) c.prePickMs * c.rate * 0.001), latency);
+    const float v = std::isfinite (c.velocity) ? std::clamp (c.velocity, 1.0f / 127.0f, 1.0f) : 0.7f;
+    const double B = std::exp2 ((double) c.dynamics * 2.0 * (0.5 - (double) v)) * (double) c.strumTime * (c.rate * 0.001);
+    const double C = 0.012 * B;
+    int first = -1, k = 0;
+    long long previous = -1;
+    for (int i = 0; i < c.strings; ++i)
+    {
+        const int string = c.down ? c.strings - 1 - i : i;
+        const int note = muted ? -2 : c.shape[(std::size_t) string];
+        if (note == -1)
+            continue;
+        SCOPED_TRACE (testing::Message() << "string " << string);
+        const std::uint32_t r1 = xorshift32 (random), r2 = xorshift32 (r1);
+        random = r2;
+        const double u1 = (double) (r1 >> 8) / 16777216.0, u2 = (double) (r2 >> 8) / 16777216.0;
+        if (first < 0)
+            first = i;
+        const double J = (double) (i - first) / std::max (c.strings - 1, 1);
+        const double K = (0.18 * J * J + 0.82 * J) * B;
+        long long offset = std::max (std::llround (i == first ? K : K + (u1 - 0.5) * C), 0LL);
+        offset = std::max (offset, previous + 1);
+        previous = offset;
+        const float w = std::clamp ((0.985f - 0.055f * (float) J + ((float) u2 - 0.5f) * 0.035f) * v, 1.0f / 127.0f, 1.0f);
+
+        ASSERT_LT ((size_t) k, strikes.size());
+        const auto& e = strikes[(size_t) k];
+        EXPECT_EQ (e.string, string);
+        EXPECT_EQ (e.time, now + (std::uint64_t) latency + (std::uint64_t) offset);
+        EXPECT_NEAR (e.amount, w, 1e-6f);
+        if (lead >= 1)
+        {
+            ASSERT_LT ((size_t) k, noises.size());
+            EXPECT_EQ (noises[(size_t) k].time, e.time - (std::uint64_t) lead);
+            EXPECT_EQ (noises[(size_t) k].lead, lead);
+        }
+        ++k;
+    }
+    EXPECT_EQ (strikes.size(), (size_t) k);
+    EXPECT_EQ (noises.size(), lead >= 1 ? (size_t) k : 0u);
+    EXPECT_EQ (s->getStrumRandom(), random);
+}
+
+const ChordShape noChord { -1, -1, -1, -1, -1, -1, -1, -1 };
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, StrumLaw,
+    ::testing::Values (
+        StrumLawCase { 48000.0, 6, 40.0f, 0.5f, 0.5f, 20.0f, 4242u, { 40, 47, 52, 56, 59, 64 }, eMajor, false },
+        StrumLawCase { 48000.0, 6, 40.0f, 0.5f, 0.5f, 20.0f, 4242u, { 40, 47, 52, 56, 59, 64 }, eMajor, true },
+        // Loud and fast with full dynamics: jitter of a short span, offsets pushed apart.
+        StrumLawCase { 44100.0, 6, 8.0f, 1.0f, 1.0f, 5.0f, 99u, { 48, 52, 55, 60, 64 }, cMajor, false },
+        // Soft and slow: a long sweep whose velocities reach the floor.
+        StrumLawCase { 96000.0, 6, 160.0f, 1.0f, 0.008f, 3.0f, 7u, { 48, 52, 55, 60, 64 }, cMajor, true },
+        StrumLawCase { 48000.0, 6, 120.0f, 0.0f, 0.9f, 40.0f, 31337u, { 52, 55, 59 },
+                       { -1, -1, 52, 55, 59, -1, -1, -1 }, false },
+        StrumLawCase { 48000.0, 4, 60.0f, 0.3f, std::numeric_limits<float>::quiet_NaN(), 20.0f, 5u, {}, noChord, false },
+        StrumLawCase { 48000.0, 6, 25.0f, 0.8f, 0.75f, 0.0f, 12345u, {}, noChord, true }));
+
 TEST_F (StrumTest, LockedSeedRepeatsTheStrumAfterEveryReset)
 {
     auto strumTimes = [this] {
@@ -428,37 +539,45 @@ TEST_F (StrumTest, AChangedNoteIsStoppedBeforeItsStringIsStruck)
 
 TEST_F (StrumTest, ANewStrumWithdrawsStrikesStillBeyondTheLookahead)
 {
-    holdCMajor();
-    ASSERT_TRUE (on (91, 0, 0.5f));
-    StrumEntry first[6];
-    for (int i = 0; i < 6; ++i)
-        first[i] = s->getStrumEntry (1, i);
-
-    const std::uint64_t now = 400; // strikes at or after 1360 are still pending
-    ASSERT_TRUE (on (89, (int) now, 0.5f));
-
-    const auto events = queued();
-    int withdrawn = 0;
-    for (int i = 1; i < 6; ++i)
+    // The second strum comes at 400 (strikes at or after 1360 are still
+    // pending), then exactly one lookahead before the third string's strike,
+    // which counts as pending too.
+    for (const int round : { 0, 1 })
     {
-        int stopsAtNow = 0, others = 0;
-        for (const auto& e : events)
-            if (e.tag == first[i].tag)
-                (e.type == Type::stopTag && e.time == now ? stopsAtNow : others) += 1;
-        if (first[i].strikeTime >= now + latency)
+        SCOPED_TRACE (round);
+        s->reset();
+        holdCMajor();
+        ASSERT_TRUE (on (91, 0, 0.5f));
+        StrumEntry first[6];
+        for (int i = 0; i < 6; ++i)
+            first[i] = s->getStrumEntry (1, i);
+        const std::uint64_t now = round == 0 ? 400 : first[2].strikeTime - latency;
+        ASSERT_TRUE (on (89, (int) now, 0.5f));
+
+        const auto events = queued();
+        int withdrawn = 0;
+        for (int i = 1; i < 6; ++i)
         {
-            ++withdrawn;
-            EXPECT_EQ (stopsAtNow, 1) << "string " << i;
-            EXPECT_EQ (others, 0) << "string " << i;
+            int stopsAtNow = 0, others = 0;
+            for (const auto& e : events)
+                if (e.tag == first[i].tag)
+                    (e.type == Type::stopTag && e.time == now ? stopsAtNow : others) += 1;
+            if (first[i].strikeTime >= now + latency)
+            {
+                ++withdrawn;
+                EXPECT_EQ (stopsAtNow, 1) << "string " << i;
+                EXPECT_EQ (others, 0) << "string " << i;
+            }
+            else
+            {
+                EXPECT_EQ (stopsAtNow, 0) << "string " << i;
+                EXPECT_GE (others, 1) << "string " << i;
+            }
         }
-        else
-        {
-            EXPECT_EQ (stopsAtNow, 0) << "string " << i;
-            EXPECT_GE (others, 1) << "string " << i;
-        }
+        EXPECT_EQ (withdrawn, round == 0 ? 3 : 4);
+        EXPECT_EQ (ofType (events, Type::strumStrike).size(), 5u + (size_t) (5 - withdrawn));
+        drain();
     }
-    EXPECT_GE (withdrawn, 3);
-    EXPECT_EQ (ofType (events, Type::strumStrike).size(), 5u + (size_t) (5 - withdrawn));
 }
 
 //==============================================================================
@@ -575,10 +694,16 @@ TEST_F (StrumTest, CancelPullsAMutedStrumsStopsForward)
     ASSERT_TRUE (on (91, 0, 1.0f)); // muted: stops 2400 samples after each strike
     playUntil (1000);
     ASSERT_TRUE (send (Type::allNotesOff, 60, 0, 0.0f));
+    // Withdrawn strikes are stopped at once, started ones one lookahead later.
     const auto stops = ofType (queued(), Type::stopTag);
     ASSERT_FALSE (stops.empty());
+    int later = 0;
     for (const auto& e : stops)
-        EXPECT_LE (e.time, 1000u + latency);
+    {
+        EXPECT_TRUE (e.time == 1000u || e.time == 1000u + latency) << e.time;
+        later += e.time == 1000u + latency ? 1 : 0;
+    }
+    EXPECT_GT (later, 0);
 }
 
 TEST_F (StrumTest, FullQueueDuringAStrumResetsAndReportsIt)

@@ -2,6 +2,7 @@
 // response must not make one callback in many do its whole tail, and a burst
 // of loads must not queue a copy of every response.
 #include "engine/fx/EffectsRack.h"
+#include "engine/fx/ImpulseResponseNode.h"
 #include "engine/fx/PartitionedConvolver.h"
 #include "engine/fx/RealFft.h"
 #include "WavBytes.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace pg
 {
@@ -269,6 +271,65 @@ TEST (PartitionedConvolver, SplitCallbacksGiveTheSameOutputAndEvenProducts)
     EXPECT_LE ((double) *std::max_element (products.begin(), products.end()), 1.25 * mean) << "mean " << mean;
 }
 
+// The response as the convolution plays it: an empty one is a unit impulse;
+// normalised, each is scaled to 0.125 / sqrt (the largest channel energy)
+// unless that energy is below 1e-8 (then it stays as it is); otherwise it is
+// scaled by the rate ratio. Before that a load scales the response to a peak
+// of 1, leaving a silent one silent.
+TEST (CabinetResponse, PreparedAsTheConvolutionPlaysIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> samples; // one channel; empty: no samples
+        bool normalise;
+        double responseRate;
+    };
+    const float tiny = std::sqrt (1.1e-8f / 2.0f);
+    const Case cases[] = {
+        { "empty", {}, false, 48000.0 },
+        { "empty, normalised", {}, true, 48000.0 },
+        { "silent", { 0.0f, 0.0f, 0.0f }, true, 48000.0 },
+        { "energy just above the floor", { tiny, -tiny }, true, 48000.0 },
+        { "energy below the floor", { 6e-5f, 6e-5f }, true, 48000.0 },
+        { "plain", { 0.5f, -0.25f, 0.125f }, true, 48000.0 },
+        { "not normalised", { 0.5f, -0.25f }, false, 48000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioBuffer<float> response (c.samples.empty() ? 0 : 1, (int) c.samples.size());
+        for (int i = 0; i < (int) c.samples.size(); ++i)
+            response.setSample (0, i, c.samples[(size_t) i]);
+        const auto got = prepareResponseForRate (response, c.responseRate, 48000.0, c.normalise);
+        std::vector<double> want (c.samples.begin(), c.samples.end());
+        if (want.empty())
+            want = { 1.0 };
+        double energy = 0.0;
+        for (double x : want)
+            energy += x * x;
+        const double gain = ! c.normalise ? 1.0 : ((float) energy < 1e-8f ? 1.0 : 0.125 / std::sqrt (energy));
+        ASSERT_EQ (got.getNumSamples(), (int) want.size());
+        for (int i = 0; i < (int) want.size(); ++i)
+            EXPECT_NEAR (got.getSample (0, i), want[(size_t) i] * gain, 1e-6 * std::abs (want[(size_t) i] * gain) + 1e-30) << i;
+    }
+
+    for (const float peak : { 0.0f, 1.0f, 0.25f, -3.0f })
+    {
+        SCOPED_TRACE (peak);
+        ImpulseResponseNode node;
+        node.buffer.setSize (2, 3);
+        node.buffer.clear();
+        node.buffer.setSample (1, 1, peak);
+        node.buffer.setSample (0, 2, peak / 2.0f);
+        scaleToUnitPeak (node);
+        const float scale = peak == 0.0f ? 0.0f : 1.0f / std::abs (peak);
+        EXPECT_EQ (node.buffer.getSample (1, 1), peak * scale);
+        EXPECT_EQ (node.buffer.getSample (0, 2), peak / 2.0f * scale);
+        EXPECT_EQ (node.buffer.getSample (0, 0), 0.0f);
+    }
+}
+
 //==============================================================================
 // Bytes the C library's allocator has handed out and not had back.
 std::size_t liveHeapBytes()
@@ -327,7 +388,7 @@ TEST (CabinetLoads, ANewResponseFadesInOverFiftyMilliseconds)
     const auto plain = click (1.0f), inverted = click (-1.0f);
     constexpr double rate = 48000.0;
     constexpr int block = 64, switchBlock = 100, blocks = 200;
-    const int fadeSamples = (int) (EffectsRack::crossfadeSeconds * rate);
+    const int fadeSamples = (int) (0.05 * rate); // 50 ms
 
     EffectsRackHandle rack;
     ASSERT_TRUE (rack.loadImpulseResponse (plain.getData(), plain.getSize()).wasOk());

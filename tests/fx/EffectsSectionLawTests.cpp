@@ -327,6 +327,39 @@ TEST (EffectsSectionLaw, DriveCurvesLevelAndMix)
     }
 }
 
+// The mix is linear up to its end: at 1 the cabinet (which takes the drive's
+// mix a block early) plays the driven signal alone, as close to a mix of
+// 0.999 as the step of 0.001 between them.
+TEST (EffectsSectionLaw, FullDriveMixReachesTheCabinet)
+{
+    const double rate = 48000.0;
+    const int length = 9600;
+    Signal input (2, std::vector<float> ((size_t) length));
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < 2; ++c)
+            input[(size_t) c][(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * (110.0 + 20.0 * c) * i / rate));
+    auto run = [&] (float mix)
+    {
+        EffectSettings s;
+        s.driveEnabled = true;
+        s.driveType = 1;
+        s.driveDb = 24.0f;
+        s.driveMix = mix;
+        s.cabEnabled = true;
+        return runRack (input, rate, s);
+    };
+    const Signal full = run (1.0f), almost = run (0.999f), dry = run (0.0f);
+    double step = 0.0, span = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 4800; i < length; ++i)
+        {
+            step = std::max (step, (double) std::abs (full[(size_t) c][(size_t) i] - almost[(size_t) c][(size_t) i]));
+            span = std::max (span, (double) std::abs (full[(size_t) c][(size_t) i] - dry[(size_t) c][(size_t) i]));
+        }
+    ASSERT_GT (span, 0.01);
+    EXPECT_LT (step, 0.002 * span);
+}
+
 // The reverb runs wet only with the room size mapped onto 0.05 .. 0.95; the
 // rack blends it with the signal before it by the mix.
 TEST (EffectsSectionLaw, ReverbRoomMappingAndMixLaw)
@@ -414,6 +447,7 @@ TEST (EffectsSectionLaw, CutFiltersAreButterworthSections)
         SCOPED_TRACE (testing::Message() << c.cutoff << " Hz at " << c.rate << (c.highPass ? " high-pass" : " low-pass"));
         BiquadFilter f;
         f.s1[0] = f.s2[1] = 0.5f;
+        f.s1[1] = f.s2[0] = -0.25f;
         f.setButterworth (c.rate, c.cutoff, c.highPass);
         const double w = 2.0 * pi * c.corner / c.rate;
         const double alpha = std::sin (w) / std::sqrt (2.0), n = 1.0 / (1.0 + alpha);
@@ -426,8 +460,11 @@ TEST (EffectsSectionLaw, CutFiltersAreButterworthSections)
         // A new design keeps the signal's state; reset clears it.
         EXPECT_EQ (f.s1[0], 0.5f);
         f.reset();
-        EXPECT_EQ (f.s1[0], 0.0f);
-        EXPECT_EQ (f.s2[1], 0.0f);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_EQ (f.s1[channel], 0.0f) << channel;
+            EXPECT_EQ (f.s2[channel], 0.0f) << channel;
+        }
     }
 }
 } // namespace pg

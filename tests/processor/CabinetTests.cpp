@@ -147,6 +147,37 @@ INSTANTIATE_TEST_SUITE_P (
                       return wav (s); }, &nonFiniteMessage }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+// Every sample width the readers copy decodes: 8, 16, 24 and 32 bits (WAV),
+// the widths the framework writes as AIFF.
+TEST (CabinetMessages, EveryWidthTheReadersCopyDecodes)
+{
+    for (const bool isAiff : { false, true })
+        for (const int bits : { 8, 16, 24, 32 })
+        {
+            SCOPED_TRACE (testing::Message() << (isAiff ? "AIFF " : "WAV ") << bits << " bits");
+            juce::MemoryBlock bytes;
+            juce::WavAudioFormat wavFormat;
+            juce::AiffAudioFormat aiffFormat;
+            juce::AudioFormat& format = isAiff ? (juce::AudioFormat&) aiffFormat : (juce::AudioFormat&) wavFormat;
+            if (isAiff && ! format.getPossibleBitDepths().contains (bits))
+                continue;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 1, bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            juce::AudioBuffer<float> samples (1, 32);
+            samples.clear();
+            samples.setSample (0, 0, 0.5f);
+            samples.setSample (0, 5, -0.25f);
+            writer->writeFromAudioSampleBuffer (samples, 0, 32);
+            writer.reset();
+            ImpulseResponseNodePtr node;
+            ASSERT_TRUE (decodeImpulseResponse (bytes.getData(), bytes.getSize(), node).wasOk());
+            EXPECT_EQ (node->buffer.getNumSamples(), 32);
+            EXPECT_NEAR (node->buffer.getSample (0, 0), 0.5f, 0.01f);
+            EXPECT_NEAR (node->buffer.getSample (0, 5), -0.25f, 0.01f);
+        }
+}
+
 TEST (CabinetMessages, RateAndLengthLimitsAreInclusive)
 {
     ImpulseResponseNodePtr node;
