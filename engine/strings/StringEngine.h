@@ -123,6 +123,7 @@ public:
     double getGlideCoefficient() const noexcept { return glideCoefficient; }
     double getResidualDecay() const noexcept { return residualDecay; }
     float getChannelBend (int channelIndex) const noexcept { return channelBend[(std::size_t) channelIndex]; }
+    bool isSustainOn (int channelIndex) const noexcept;
     std::uint64_t getSampleClock() const noexcept { return sampleClock; }
     const double* residualBank (int which) const noexcept
     {
@@ -145,7 +146,6 @@ private:
     // The model's own steps, for the tests of each law at the step level.
     friend struct StringEngineInternals;
 
-    bool isSustainOn (int channelIndex) const noexcept;
     bool isTagHeld (std::uint64_t tag) const noexcept;
 
     // Starts a voice at a (possibly fractional) MIDI pitch on channel index 0 .. 15.

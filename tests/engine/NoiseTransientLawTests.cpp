@@ -542,7 +542,7 @@ TEST (NoiseTransientLaw, LegatoMoveAndSlideFretNoises)
         renderMono (*e, 2400);
         for (int i = 0; i < StringEngine::numTransients; ++i)
             while (e->getTransient (i).sounding())
-                e->renderTransient (i);
+                internals (*e).renderTransient (i);
         ASSERT_EQ (e->getLiveCount(), 1);
         const auto& v = e->getVoice (0);
         const double levelBefore = v.output.level;
@@ -558,7 +558,7 @@ TEST (NoiseTransientLaw, LegatoMoveAndSlideFretNoises)
         const int length = (int) ((0.003 * a + 0.0035) * c.rate);
         const int slot = freshTransient (*e, type, length);
         ASSERT_GE (slot, 0);
-        const std::uint32_t z = e->nextRandom (c.to, c.velocity, c.string, 2769414579u);
+        const std::uint32_t z = internals (*e).nextRandom (c.to, c.velocity, c.string, 2769414579u);
         const double fretNoise = (double) params.fretNoise;
         const NoiseStart want { type, c.channel - 1, length,
                                 fretNoise * (c.fretless ? 0.027 : 0.06) * a * std::min (1.0, std::sqrt (levelBefore)),
