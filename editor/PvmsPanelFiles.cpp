@@ -159,6 +159,8 @@ void PvmsPanel::showFailure (const juce::String& englishTitle, const juce::Strin
 
     openAlerts.erase (std::remove (openAlerts.begin(), openAlerts.end(), nullptr), openAlerts.end());
     openAlerts.emplace_back (alert.release());
+    // Seen at once: an alert that closes before the next tick is repainted away too.
+    coveringWindows.refresh();
 }
 
 } // namespace pg::ui
