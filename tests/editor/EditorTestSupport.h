@@ -7,8 +7,57 @@
 
 #include <functional>
 
+namespace juce
+{
+// The Linux message loop's single step; the test binary has no modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace pg::test
 {
+
+// How long a wait for an event of the message loop may take before the test
+// gives up: generous, as the sanitizer build on a loaded machine is many times
+// slower. A wait ends as soon as its event has happened.
+constexpr double messageWaitCapMs = 20000.0;
+
+// Runs the message loop (posted messages, timers and window events) until the
+// condition holds or the cap has passed; whether it holds.
+inline bool runMessagesUntil (const std::function<bool()>& condition, double capMs = messageWaitCapMs)
+{
+    const auto until = juce::Time::getMillisecondCounterHiRes() + capMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= until)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+// Runs the message loop for a while: for a check that something does NOT
+// happen, after a wait for an event that shows the machinery ran.
+inline void runMessagesFor (double milliseconds)
+{
+    runMessagesUntil ([] { return false; }, milliseconds);
+}
+
+// Counts the ticks of a timer of its own: that they came shows the message
+// loop ran its timers (the panel's among them) that many times over.
+struct TickCounter : private juce::Timer
+{
+    explicit TickCounter (int intervalMs = 33) { startTimer (intervalMs); }
+    ~TickCounter() override { stopTimer(); }
+
+    int count = 0;
+
+private:
+    void timerCallback() override { ++count; }
+};
 
 // The settings path points at a scratch folder of this test alone (a unique
 // name, as tests run in parallel processes), so changing the language never

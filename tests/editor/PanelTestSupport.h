@@ -7,44 +7,52 @@
 #include <functional>
 #include <memory>
 
-namespace juce
-{
-// The Linux message loop's single step; the test binary has no modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace pg::test
 {
 
-// Runs the message loop for a while: posted messages, timers and window events.
-inline void runMessagesFor (double milliseconds)
-{
-    const auto until = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    while (juce::Time::getMillisecondCounterHiRes() < until)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-// The first desktop window of a type, waiting up to a second for it to appear.
+// The first visible desktop window of a type, or null.
 template <typename WindowType>
-WindowType* findDesktopWindow()
+WindowType* desktopWindow()
 {
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* w = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
-                if (w->isVisible())
-                    return w;
-
-        runMessagesFor (10);
-    }
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
+            if (w->isVisible())
+                return w;
 
     return nullptr;
 }
 
+// The first desktop window of a type, waiting for it to appear.
+template <typename WindowType>
+WindowType* findDesktopWindow()
+{
+    runMessagesUntil ([] { return desktopWindow<WindowType>() != nullptr; });
+    return desktopWindow<WindowType>();
+}
+
+// Whether every desktop window of a type has gone (or hidden), waiting for it.
+template <typename WindowType>
+bool desktopWindowsGone()
+{
+    return runMessagesUntil ([] { return desktopWindow<WindowType>() == nullptr; });
+}
+
+// Waits until a window has closed (deleted or hidden); whether it has.
+inline bool waitUntilGone (const juce::Component::SafePointer<juce::Component>& window)
+{
+    return runMessagesUntil ([&window] { return window == nullptr || ! window->isShowing(); });
+}
+
+// Dismisses a window, as its buttons do, and waits until it has gone.
+inline bool dismiss (juce::Component& window, int result = 0)
+{
+    const juce::Component::SafePointer<juce::Component> safe (&window);
+    window.exitModalState (result);
+    return waitUntilGone (safe);
+}
+
 // The text of the alert now showing (title, ". ", message), which is then
-// dismissed; empty when no alert shows within a second.
+// dismissed; empty when no alert shows.
 inline juce::String takeAlert()
 {
     auto* alert = findDesktopWindow<juce::AlertWindow>();
@@ -52,8 +60,7 @@ inline juce::String takeAlert()
         return {};
 
     const auto text = alert->getDescription();
-    alert->exitModalState (0);
-    runMessagesFor (50);
+    EXPECT_TRUE (dismiss (*alert));
     return text;
 }
 

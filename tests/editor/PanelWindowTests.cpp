@@ -5,9 +5,11 @@
 namespace
 {
 
+using pg::test::desktopWindowsGone;
 using pg::test::findComponent;
 using pg::test::findDesktopWindow;
 using pg::test::runMessagesFor;
+using pg::test::runMessagesUntil;
 
 // The windows the panel opens over itself: its warning boxes and the file
 // choosers (JUCE's own chooser window, as no desktop dialog helper is installed).
@@ -60,39 +62,56 @@ struct PaintProbe : juce::Component
 };
 
 // A dismissed alert over the open preset browser: the area it covered is
-// painted again within a few timer ticks, whether or not the window system asks.
+// painted again, whether or not the window system asks, and however the
+// panel's timer ticks: also when the alert goes before the timer ever saw it.
 TEST_F (PanelWindows, TheAreaADismissedAlertCoveredIsRepainted)
 {
     panel().onFactoryPresetClicked();
     PaintProbe probe;
     probe.setBounds (panel().getLocalBounds());
     panel().addAndMakeVisible (probe);
-    runMessagesFor (300);
+    // The browser's first paint has landed.
+    ASSERT_TRUE (runMessagesUntil ([&probe] { return ! probe.painted.isEmpty(); }));
 
-    for (int attempt = 0; attempt < 3; ++attempt)
+    struct Case
     {
-        SCOPED_TRACE (attempt);
+        const char* name;
+        bool ticksFirst; // the timer ticks while the alert shows
+        std::function<void (juce::AlertWindow&)> dismiss;
+    };
+
+    const Case cases[] {
+        { "OK pressed", true, [] (juce::AlertWindow& alert) { pressOk (alert); } },
+        { "OK pressed again", true, [] (juce::AlertWindow& alert) { pressOk (alert); } },
+        { "closed before any tick", false, [] (juce::AlertWindow& alert) { delete &alert; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         auto* alert = openAlert();
         ASSERT_NE (alert, nullptr);
-        runMessagesFor (150);
+        if (c.ticksFirst)
+        {
+            pg::test::TickCounter ticks;
+            ASSERT_TRUE (runMessagesUntil ([&ticks] { return ticks.count >= 3; }));
+        }
         const auto covered = panel().getLocalArea (nullptr, alert->getScreenBounds());
         probe.painted = {};
 
-        pressOk (*alert);
-        // A few timer ticks; a slow (instrumented) build may need more of them.
-        for (int wait = 0; wait < 100 && ! probe.painted.contains (covered); ++wait)
-            runMessagesFor (20);
-        EXPECT_TRUE (probe.painted.contains (covered)) << probe.painted.toString() << " / " << covered.toString();
-        EXPECT_EQ (findDesktopWindow<juce::AlertWindow>(), nullptr);
+        c.dismiss (*alert);
+        EXPECT_TRUE (runMessagesUntil ([&] { return probe.painted.contains (covered); }))
+            << probe.painted.toString() << " / " << covered.toString();
+        EXPECT_TRUE (desktopWindowsGone<juce::AlertWindow>());
     }
 
-    // Nothing closes: nothing is repainted.
+    // Nothing closes: once the timer has ticked a few times, nothing was repainted.
     probe.painted = {};
+    pg::test::TickCounter ticks;
+    ASSERT_TRUE (runMessagesUntil ([&ticks] { return ticks.count >= 3; }));
     for (int i = 0; i < 3; ++i)
-    {
         panel().timerCallback();
-        runMessagesFor (40);
-    }
+    runMessagesFor (100);
     EXPECT_TRUE (probe.painted.isEmpty()) << probe.painted.toString();
     panel().removeChildComponent (&probe);
 }
@@ -107,8 +126,7 @@ TEST_F (PanelWindows, AnOpenAlertClosesWithTheEditor)
     ASSERT_NE (openAlert(), nullptr); // a second one over the first
 
     closeEditor();
-    runMessagesFor (100);
-    EXPECT_EQ (findDesktopWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_TRUE (desktopWindowsGone<juce::AlertWindow>());
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
 }
 
@@ -143,8 +161,7 @@ TEST_F (PanelWindows, ChoosersFallBackToTheHomeFolder)
         ASSERT_NE (browser, nullptr);
         EXPECT_EQ (browser->getRoot().getFullPathName(), home.getFullPathName());
         EXPECT_EQ (browser->getSelectedFile (0).getFullPathName(), c.expected.getFullPathName());
-        box->exitModalState (0);
-        runMessagesFor (100);
+        EXPECT_TRUE (pg::test::dismiss (*box));
     }
 }
 
