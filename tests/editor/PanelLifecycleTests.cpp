@@ -85,9 +85,17 @@ TEST_F (DesktopPanelTest, TimerRepaintsThePageOnlyForChanges)
     ASSERT_TRUE (pg::test::runMessagesUntil ([&probe] { return probe.paints > 0; }));
     const auto ticksPaint = [this, &probe, &flushPaints] (const std::function<void()>& change)
     {
-        // Settle first: repaints already asked for land before counting starts.
+        // Settle first: three timer ticks pass with no paint of the probe (the
+        // window system's own exposures may come in late under a sanitizer).
         panel().timerCallback();
-        flushPaints();
+        EXPECT_TRUE (pg::test::runMessagesUntil ([&probe, &flushPaints]
+        {
+            const int before = probe.paints;
+            pg::test::TickCounter ticks;
+            pg::test::runMessagesUntil ([&ticks] { return ticks.count >= 3; });
+            flushPaints();
+            return probe.paints == before;
+        }));
         probe.paints = 0;
         change();
         for (int i = 0; i < 3; ++i)
