@@ -2,6 +2,7 @@
 
 #include "editor/AudioOutputNotice.h"
 #include "editor/BasicPage.h"
+#include "editor/CoveringWindows.h"
 #include "editor/DornChoice.h"
 #include "editor/DornKnob.h"
 #include "editor/DornLookAndFeel.h"
@@ -183,14 +184,6 @@ private:
 
     PaintedValues readPaintedValues() const;
 
-    // The parts of the panel that other windows of the program (alerts,
-    // dialogs, menus) cover, in panel coordinates. What one of them covered at
-    // the last tick and no longer does is repainted: the window system does
-    // not always ask for it, and the page's own repaints are skipped while
-    // nothing it shows has changed.
-    juce::RectangleList<int> findAreasCoveredByWindows() const;
-    void repaintUncoveredAreas();
-
     void disconnectHandlers();
 
     float parameter (param::Index index) const { return currentValue (processor, index); }
@@ -234,7 +227,8 @@ private:
     // The box telling of a state refusal, and the refusal it tells of (0: none).
     juce::Component::SafePointer<juce::AlertWindow> refusalAlert;
     int shownRefusalSerial = 0;
-    juce::RectangleList<int> coveredByWindows;
+    // What the warning boxes, dialogs and menus over the panel cover.
+    CoveringWindows coveringWindows { *this };
     PaintedValues lastPainted;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PvmsPanel)

@@ -49,7 +49,7 @@ void PvmsPanel::timerCallback()
     performancePage->refreshReadouts (parameter (param::articulationEnabled) >= 0.5f);
 
     fretboard.cancelGestureIfReleased();
-    repaintUncoveredAreas();
+    coveringWindows.refresh();
 
     // A full-size overlay covers the page: repainting the page would repaint
     // the overlay over it too. The browser repaints its own changes.
@@ -112,41 +112,6 @@ void PvmsPanel::refreshStateRefusalNotice()
                                       safe->processor.dismissStateRefusal (serial);
                               });
     shownRefusalSerial = serial;
-}
-
-juce::RectangleList<int> PvmsPanel::findAreasCoveredByWindows() const
-{
-    juce::RectangleList<int> covered;
-    const auto* ownWindow = getTopLevelComponent();
-    const auto screenArea = getScreenBounds();
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-    {
-        const auto* window = desktop.getComponent (i);
-
-        if (window == ownWindow || ! window->isVisible())
-            continue;
-
-        const auto overlap = window->getScreenBounds().getIntersection (screenArea);
-
-        if (! overlap.isEmpty())
-            covered.add (getLocalArea (nullptr, overlap).expanded (1).getIntersection (getLocalBounds()));
-    }
-
-    return covered;
-}
-
-void PvmsPanel::repaintUncoveredAreas()
-{
-    auto covered = findAreasCoveredByWindows();
-    auto uncovered = coveredByWindows;
-    uncovered.subtract (covered);
-
-    for (const auto& area : uncovered)
-        repaint (area);
-
-    coveredByWindows.swapWith (covered);
 }
 
 PvmsPanel::PaintedValues PvmsPanel::readPaintedValues() const

@@ -165,6 +165,8 @@ juce::AlertWindow* PvmsPanel::openAlert (const juce::String& title, const juce::
 
     openAlerts.erase (std::remove (openAlerts.begin(), openAlerts.end(), nullptr), openAlerts.end());
     openAlerts.emplace_back (alert.release());
+    // Seen at once: an alert that closes before the next tick is repainted away too.
+    coveringWindows.refresh();
     return openAlerts.back().getComponent();
 }
 

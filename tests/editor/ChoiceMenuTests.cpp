@@ -202,16 +202,13 @@ TEST_F (ChoiceTest, AnimationRunsOnTheTimerWithRealElapsedTime)
     box.showPopup();
     auto& menu = *box.getMenu();
 
-    // The framework's timer drives the ticks; run the message loop for a while.
+    // The framework's timer drives the ticks; run the message loop until they end.
     bool sawPartial = false;
-    const auto until = juce::Time::getMillisecondCounterHiRes() + 400.0;
-
-    while (juce::Time::getMillisecondCounterHiRes() < until && menu.isAnimating())
+    EXPECT_TRUE (pg::test::runMessagesUntil ([&]
     {
-        juce::dispatchNextMessageOnSystemQueue (true);
         sawPartial = sawPartial || (menu.getOpenness() > 0.0f && menu.getOpenness() < 1.0f);
-        juce::Thread::sleep (1);
-    }
+        return ! menu.isAnimating();
+    }));
 
     EXPECT_TRUE (sawPartial);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - menu.getAnimationStartMs(), ChoiceMenu::animationMs);

@@ -6,7 +6,6 @@ namespace
 
 using pg::test::findComponent;
 using pg::test::findDesktopWindow;
-using pg::test::runMessagesFor;
 using pg::ui::UiLanguage;
 
 // The framework's own chooser window (no desktop dialog helper is installed
@@ -72,15 +71,14 @@ TEST_F (ChooserLanguage, ChooserAndOverwriteQuestionAreInTheInterfaceLanguage)
         ASSERT_NE (browser, nullptr);
         browser->setRoot (existing.getParentDirectory());
         browser->setFileName (existing.getFileName());
-        runMessagesFor (50);
         auto* save = dynamic_cast<juce::Button*> (findComponent (*box, [&tr] (juce::Component& c)
         {
             auto* b = dynamic_cast<juce::TextButton*> (&c);
             return b != nullptr && b->getButtonText() == tr ("Save");
         }));
         ASSERT_NE (save, nullptr);
+        ASSERT_TRUE (pg::test::runMessagesUntil ([save] { return save->isEnabled(); }));
         save->triggerClick();
-        runMessagesFor (150);
 
         auto* alert = findDesktopWindow<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr);
@@ -96,10 +94,9 @@ TEST_F (ChooserLanguage, ChooserAndOverwriteQuestionAreInTheInterfaceLanguage)
         EXPECT_TRUE (questionCaptions.contains (tr ("Cancel"))) << questionCaptions.joinIntoString (" | ");
 
         // Cancel the question, then the chooser: the file stays as it was.
-        alert->exitModalState (0);
-        runMessagesFor (100);
-        box->exitModalState (0);
-        runMessagesFor (100);
+        EXPECT_TRUE (pg::test::dismiss (*alert));
+        EXPECT_TRUE (pg::test::dismiss (*box));
+        ASSERT_TRUE (pg::test::runMessagesUntil ([this] { return panel().getPresetChooser() == nullptr; }));
         panel().onBrowserClosed();
         EXPECT_EQ (existing.loadFileAsString(), "{}");
     }
@@ -119,14 +116,12 @@ TEST_F (ChooserLanguage, ChooserAndOverwriteQuestionAreInTheInterfaceLanguage)
             pg::test::snapshot (*alert);
             EXPECT_GE (fit.getNumTextsSeen(), 1);
             EXPECT_EQ (fit.takeFindings(), "") << (int) language;
-            alert->exitModalState (0);
-            runMessagesFor (50);
+            EXPECT_TRUE (pg::test::dismiss (*alert));
         }
     }
 
     // The editor gone, the framework's texts are its own again.
     closeEditor();
-    runMessagesFor (50);
     EXPECT_EQ (juce::LocalisedStrings::getCurrentMappings(), nullptr);
     EXPECT_EQ (juce::translate ("Cancel"), "Cancel");
 }

@@ -1,14 +1,83 @@
 #pragma once
 
+#include "RunMessages.h"
 #include "ui/LanguageSetting.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace pg::test
 {
+
+// Counts the ticks of a timer of its own: that they came shows the message
+// loop ran its timers (the panel's among them) that many times over.
+struct TickCounter : private juce::Timer
+{
+    explicit TickCounter (int intervalMs = 33) { startTimer (intervalMs); }
+    ~TickCounter() override { stopTimer(); }
+
+    int count = 0;
+
+private:
+    void timerCallback() override { ++count; }
+};
+
+// The areas a component is asked to repaint: the framework invalidates a
+// component's cached image for every repaint of it, at once, so a tick's
+// requests can be read as soon as the tick returns. It paints as the
+// component would without one. The component owns it; it leaves the list of
+// logs when the component deletes it.
+class RepaintLog : public juce::CachedComponentImage
+{
+public:
+    RepaintLog (juce::Component& c, std::vector<RepaintLog*>& allLogs) : component (c), logs (allLogs)
+    {
+        logs.push_back (this);
+    }
+
+    ~RepaintLog() override { logs.erase (std::find (logs.begin(), logs.end(), this)); }
+
+    void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
+
+    bool invalidateAll() override
+    {
+        areas.push_back (component.getLocalBounds());
+        return true;
+    }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+
+    void releaseResources() override {}
+
+    juce::Component& component;
+    std::vector<juce::Rectangle<int>> areas;
+
+private:
+    std::vector<RepaintLog*>& logs;
+};
+
+// Runs the message loop until three ticks of a timer pass with no change in
+// what read() returns (the window system's own exposures may come in late
+// under a sanitizer); whether it settled within the cap.
+template <typename Read>
+bool runMessagesUntilSettled (Read read)
+{
+    return runMessagesUntil ([&read]
+    {
+        const auto before = read();
+        TickCounter ticks;
+        runMessagesUntil ([&ticks] { return ticks.count >= 3; });
+        return read() == before;
+    });
+}
 
 // The settings path points at a scratch folder of this test alone (a unique
 // name, as tests run in parallel processes), so changing the language never

@@ -55,8 +55,7 @@ TEST_F (PanelTest, WoundCaptionsNumberTheStringsFromTheThickest)
 
     // Clicking a wound button changes its parameter and its caption.
     dynamic_cast<juce::Button&> (control ("pg-wound4-control")).triggerClick();
-    pg::test::runMessagesFor (30);
-    EXPECT_EQ (processor->getParameterValue ("wound4"), 1.0f);
+    EXPECT_TRUE (pg::test::runMessagesUntil ([this] { return processor->getParameterValue ("wound4") == 1.0f; }));
     EXPECT_EQ (dynamic_cast<juce::Button&> (control ("pg-wound4-control")).getButtonText(), "2 / Wound");
 }
 
@@ -121,17 +120,17 @@ TEST_F (DesktopPanel, TooltipsAppearAfterThePointerRests)
 
     // Tips show only while the program is in front.
     editor->toFront (true);
-    pg::test::runMessagesFor (100);
-    ASSERT_TRUE (juce::Process::isForegroundProcess());
-    const auto centre = control ("pg-strumMode-control").getScreenBounds().getCentre();
+    ASSERT_TRUE (pg::test::runMessagesUntil ([] { return juce::Process::isForegroundProcess(); }));
+    auto& strum = control ("pg-strumMode-control");
+    const auto centre = strum.getScreenBounds().getCentre();
     pointer.move (centre - juce::Point<int> (30, 0));
     pointer.move (centre);
-    pg::test::runMessagesFor (350);
+    // The pointer has reached the control: no tip yet.
+    ASSERT_TRUE (pg::test::runMessagesUntil ([&strum]
+    { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == &strum; }));
     EXPECT_FALSE (panel().getTooltipWindow().isVisible());
-    // It comes after its delay, on the tooltip window's own timer (slower under a sanitizer).
-    for (int i = 0; i < 60 && ! panel().getTooltipWindow().isVisible(); ++i)
-        pg::test::runMessagesFor (50);
-    EXPECT_TRUE (panel().getTooltipWindow().isVisible());
+    // It comes after its delay, on the tooltip window's own timer.
+    EXPECT_TRUE (pg::test::runMessagesUntil ([this] { return panel().getTooltipWindow().isVisible(); }));
     pointer.move ({ 5, 5 });
 }
 
@@ -140,12 +139,10 @@ TEST_F (DesktopPanel, FocusedEditorsKeepWhatIsTyped)
 {
     panel().onMainTabClicked (2);
     panel().onPerformanceSubTabClicked (1);
-    pg::test::runMessagesFor (100);
 
     auto& keys = textEditor (control ("pg-keyswitch-1"));
     keys.grabKeyboardFocus();
-    pg::test::runMessagesFor (50);
-    ASSERT_TRUE (keys.hasKeyboardFocus (true));
+    ASSERT_TRUE (pg::test::runMessagesUntil ([&keys] { return keys.hasKeyboardFocus (true); }));
     keys.setText ("2", juce::dontSendNotification);
     processor->setKeySwitch (3, 20);
     panel().timerCallback();
@@ -155,8 +152,7 @@ TEST_F (DesktopPanel, FocusedEditorsKeepWhatIsTyped)
     panel().onPerformanceSubTabClicked (0);
     auto& seed = textEditor (control ("Random seed"));
     seed.grabKeyboardFocus();
-    pg::test::runMessagesFor (50);
-    ASSERT_TRUE (seed.hasKeyboardFocus (true));
+    ASSERT_TRUE (pg::test::runMessagesUntil ([&seed] { return seed.hasKeyboardFocus (true); }));
     seed.setText ("55", juce::dontSendNotification);
     setParameter ("seed", 999.0f);
     EXPECT_EQ (seed.getText(), "55");

@@ -9,7 +9,7 @@ namespace
 
 using pg::test::findComponent;
 using pg::test::findDesktopWindow;
-using pg::test::runMessagesFor;
+using pg::test::runMessagesUntil;
 using pg::test::takeAlert;
 
 // The preset and impulse-response dialogs, driven through JUCE's own chooser
@@ -24,7 +24,8 @@ protected:
         folder.createDirectory();
     }
 
-    // Chooses a file in the open JUCE chooser window and confirms it.
+    // Chooses a file in the open JUCE chooser window and confirms it; returns
+    // once the panel has handled the choice (its chooser released).
     void choose (const juce::File& file)
     {
         auto* box = findDesktopWindow<juce::FileChooserDialogBox>();
@@ -34,16 +35,24 @@ protected:
         ASSERT_NE (browser, nullptr);
         browser->setRoot (file.getParentDirectory());
         browser->setFileName (file.getFileName());
-        runMessagesFor (50);
         auto* ok = dynamic_cast<juce::Button*> (findComponent (*box, [] (juce::Component& c)
         {
             auto* b = dynamic_cast<juce::TextButton*> (&c);
             return b != nullptr && (b->getButtonText() == "Save" || b->getButtonText() == "Open");
         }));
         ASSERT_NE (ok, nullptr);
+        ASSERT_TRUE (runMessagesUntil ([ok] { return ok->isEnabled(); }));
+        const juce::Component::SafePointer<juce::Component> open (box);
         ok->triggerClick();
-        runMessagesFor (150);
+        ASSERT_TRUE (runMessagesUntil ([this, &open]
+        {
+            return (open == nullptr || ! open->isShowing()) && panel().getPresetChooser() == nullptr
+                   && panel().getIrChooser() == nullptr;
+        }));
     }
+
+    // No alert shows (checked once the choice was handled: an alert opens as it is).
+    static bool noAlert() { return pg::test::desktopWindow<juce::AlertWindow>() == nullptr; }
 
 
     const juce::File folder = base.getChildFile ("files");
@@ -78,7 +87,7 @@ TEST_F (PanelDialogs, SaveAndOpenAPresetFile)
     panel().onBrowserOpenClicked();
     choose (folder.getChildFile ("mine.pvg"));
     EXPECT_NEAR (processor->getParameterValue ("decay"), 7.5f, 1e-4f);
-    EXPECT_EQ (takeAlert(), juce::String());
+    EXPECT_TRUE (noAlert());
 }
 
 TEST_F (PanelDialogs, RefusalsShowTheirMessage)
@@ -136,7 +145,6 @@ TEST_F (PanelDialogs, RefusalsShowTheirMessage)
         EXPECT_EQ (takeAlert(), juce::String (refusal.alert));
         EXPECT_EQ (processor->getCabinetName(), cabinet);
         EXPECT_TRUE (panel().getPresetBrowser().isVisible());
-        runMessagesFor (50);
     }
 }
 
@@ -148,7 +156,7 @@ TEST_F (PanelDialogs, LoadAnImpulseResponse)
 
     panel().onLoadIrClicked();
     choose (wav);
-    EXPECT_EQ (takeAlert(), juce::String());
+    EXPECT_TRUE (noAlert());
     EXPECT_EQ (processor->getCabinetName(), "Room");
 
     panel().onResetIrClicked();
@@ -182,12 +190,13 @@ TEST_F (PanelDialogs, TheChooserWindowDrawsInTheEditorLook)
         findComponent (*box, [] (juce::Component& c) { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
     ASSERT_NE (browser, nullptr);
     browser->setRoot (folder);
-    runMessagesFor (200);
 
-    // The Chinese file name is among the rows checked.
-    auto* list = dynamic_cast<juce::DirectoryContentsDisplayComponent*> (findComponent (*box, [] (juce::Component& c)
-    { return dynamic_cast<juce::DirectoryContentsDisplayComponent*> (&c) != nullptr; }));
+    // The Chinese file name is among the rows checked, once the folder is read and listed.
+    auto* list = dynamic_cast<juce::FileListComponent*> (findComponent (*box, [] (juce::Component& c)
+    { return dynamic_cast<juce::FileListComponent*> (&c) != nullptr; }));
     ASSERT_NE (list, nullptr);
+    ASSERT_TRUE (runMessagesUntil ([list]
+    { return ! list->directoryContentsList.isStillLoading() && list->getComponentForRowNumber (0) != nullptr; }));
     EXPECT_EQ (list->directoryContentsList.getNumFiles(), 1);
 
     EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (panel().getEditorLook().getTextFaces()).joinIntoString ("\n"), "");
@@ -206,8 +215,8 @@ TEST_F (PanelDialogs, DialogTextsHaveTheirGlyphs)
         panel().onLoadIrClicked();
         ASSERT_NE (findDesktopWindow<juce::FileChooserDialogBox>(), nullptr);
         EXPECT_EQ (pg::test::findTextsWithoutGlyphsOnDesktop (faces).joinIntoString ("\n"), "") << (int) language;
-        findDesktopWindow<juce::FileChooserDialogBox>()->exitModalState (0);
-        runMessagesFor (100);
+        EXPECT_TRUE (pg::test::dismiss (*findDesktopWindow<juce::FileChooserDialogBox>()));
+        ASSERT_TRUE (runMessagesUntil ([this] { return panel().getIrChooser() == nullptr; }));
 
         panel().showFailure ("Cabinet IR", "IR must be a WAV or AIFF file under 8 MiB.");
         ASSERT_NE (findDesktopWindow<juce::AlertWindow>(), nullptr);
@@ -223,8 +232,7 @@ TEST_F (PanelDialogs, ClosingTheEditorDropsAnOpenDialog)
     panel().onBrowserSaveClicked();
     ASSERT_NE (findDesktopWindow<juce::FileChooserDialogBox>(), nullptr);
     closeEditor();
-    runMessagesFor (100);
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+    EXPECT_TRUE (runMessagesUntil ([] { return juce::Desktop::getInstance().getNumComponents() == 0; }));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 

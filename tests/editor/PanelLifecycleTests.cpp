@@ -102,24 +102,35 @@ TEST_F (DesktopPanelTest, TimerRepaintsThePageOnlyForChanges)
         int paints = 0;
     };
 
-    Counter probe; // a child away from the fretboard and the plot
+    Counter probe, marker; // children away from the fretboard and the plot
     probe.setBounds (0, 0, 10, 10);
+    marker.setBounds (0, 650, 10, 10);
     panel().addAndMakeVisible (probe);
-    // The new window's first exposures come in before anything is counted.
-    pg::test::runMessagesFor (1000);
-    const auto ticksPaint = [this, &probe] (const std::function<void()>& change)
+    panel().addAndMakeVisible (marker);
+    // Every repaint asked for so far has landed once the marker's own has:
+    // the window paints what it was asked to in order.
+    const auto flushPaints = [&marker]
     {
-        // Settle first: repaints already asked for land before counting starts
-        // (late under a sanitizer).
+        const int before = marker.paints;
+        marker.repaint();
+        EXPECT_TRUE (pg::test::runMessagesUntil ([&marker, before] { return marker.paints > before; }));
+    };
+    // The new window's first exposures come in before anything is counted.
+    ASSERT_TRUE (pg::test::runMessagesUntil ([&probe] { return probe.paints > 0; }));
+    const auto ticksPaint = [this, &probe, &flushPaints] (const std::function<void()>& change)
+    {
+        // Settle first: three timer ticks pass with no paint of the probe.
         panel().timerCallback();
-        pg::test::runMessagesFor (300);
+        EXPECT_TRUE (pg::test::runMessagesUntilSettled ([&probe, &flushPaints]
+        {
+            flushPaints();
+            return probe.paints;
+        }));
         probe.paints = 0;
         change();
         for (int i = 0; i < 3; ++i)
-        {
             panel().timerCallback();
-            pg::test::runMessagesFor (40);
-        }
+        flushPaints();
         return probe.paints;
     };
 
@@ -131,8 +142,10 @@ TEST_F (DesktopPanelTest, TimerRepaintsThePageOnlyForChanges)
 
     panel().onFactoryPresetClicked();
     probe.toFront (false);
+    marker.toFront (false);
     EXPECT_EQ (ticksPaint ([this] { processor->peakLevel = 0.25f; }), 0);
     panel().removeChildComponent (&probe);
+    panel().removeChildComponent (&marker);
 }
 
 // Host automation and preset loads reach the handlers synchronously through
@@ -160,12 +173,16 @@ TEST_F (PanelTest, OpenAndCloseWhileRendering)
 {
     closeEditor();
     std::atomic<bool> running { true };
-    std::thread audio ([this, &running]
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([this, &running, &blocks]
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         while (running.load())
+        {
             processor->processBlock (buffer, midi);
+            ++blocks;
+        }
     });
 
     for (int i = 0; i < 200; ++i)
@@ -188,7 +205,9 @@ TEST_F (PanelTest, OpenAndCloseWhileRendering)
         closeEditor();
     }
 
-    juce::Thread::sleep (50);
+    // A few blocks rendered after the last close.
+    for (const int target = blocks.load() + 4; blocks.load() < target;)
+        std::this_thread::yield();
     running = false;
     audio.join();
 

@@ -11,9 +11,9 @@
 namespace pg::test
 {
 
-// The first visible desktop window of a type now, or nullptr.
+// The first visible desktop window of a type, or null.
 template <typename WindowType>
-WindowType* findVisibleDesktopWindow()
+WindowType* desktopWindow()
 {
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         if (auto* w = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
@@ -23,23 +23,37 @@ WindowType* findVisibleDesktopWindow()
     return nullptr;
 }
 
-// The first desktop window of a type, waiting up to a second for it to appear.
+// The first desktop window of a type, waiting for it to appear.
 template <typename WindowType>
 WindowType* findDesktopWindow()
 {
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        if (auto* w = findVisibleDesktopWindow<WindowType>())
-            return w;
+    runMessagesUntil ([] { return desktopWindow<WindowType>() != nullptr; });
+    return desktopWindow<WindowType>();
+}
 
-        runMessagesFor (10);
-    }
+// Whether every desktop window of a type has gone (or hidden), waiting for it.
+template <typename WindowType>
+bool desktopWindowsGone()
+{
+    return runMessagesUntil ([] { return desktopWindow<WindowType>() == nullptr; });
+}
 
-    return nullptr;
+// Waits until a window has closed (deleted or hidden); whether it has.
+inline bool waitUntilGone (const juce::Component::SafePointer<juce::Component>& window)
+{
+    return runMessagesUntil ([&window] { return window == nullptr || ! window->isShowing(); });
+}
+
+// Dismisses a window, as its buttons do, and waits until it has gone.
+inline bool dismiss (juce::Component& window, int result = 0)
+{
+    const juce::Component::SafePointer<juce::Component> safe (&window);
+    window.exitModalState (result);
+    return waitUntilGone (safe);
 }
 
 // The text of the alert now showing (title, ". ", message), which is then
-// dismissed; empty when no alert shows within a second.
+// dismissed; empty when no alert shows.
 inline juce::String takeAlert()
 {
     auto* alert = findDesktopWindow<juce::AlertWindow>();
@@ -47,8 +61,7 @@ inline juce::String takeAlert()
         return {};
 
     const auto text = alert->getDescription();
-    alert->exitModalState (0);
-    runMessagesFor (50);
+    EXPECT_TRUE (dismiss (*alert));
     return text;
 }
 

@@ -5,9 +5,11 @@
 namespace
 {
 
+using pg::test::desktopWindowsGone;
 using pg::test::findComponent;
 using pg::test::findDesktopWindow;
 using pg::test::runMessagesFor;
+using pg::test::runMessagesUntil;
 
 // The windows the panel opens over itself: its warning boxes and the file
 // choosers (JUCE's own chooser window, as no desktop dialog helper is installed).
@@ -49,52 +51,67 @@ protected:
     juce::String savedHome;
 };
 
-// Counts the paints that reach the top of the panel, and where they painted.
-struct PaintProbe : juce::Component
-{
-    PaintProbe() { setInterceptsMouseClicks (false, false); }
-
-    void paint (juce::Graphics& g) override { painted = painted.getUnion (g.getClipBounds()); }
-
-    juce::Rectangle<int> painted;
-};
-
-// A dismissed alert over the open preset browser: the area it covered is
-// painted again within a few timer ticks, whether or not the window system asks.
+// A dismissed alert over the open preset browser: the panel itself asks for
+// the area it covered to be repainted, however its timer ticks (also when
+// the alert goes before the timer ever saw it), whether or not the window
+// system sends an exposure of its own. The panel's repaint requests (its own
+// and its children's) are read, not paints, so a window system that does
+// expose the area cannot hide a panel that would leave a ghost.
 TEST_F (PanelWindows, TheAreaADismissedAlertCoveredIsRepainted)
 {
     panel().onFactoryPresetClicked();
-    PaintProbe probe;
-    probe.setBounds (panel().getLocalBounds());
-    panel().addAndMakeVisible (probe);
-    runMessagesFor (300);
-
-    for (int attempt = 0; attempt < 3; ++attempt)
+    std::vector<pg::test::RepaintLog*> logs;
+    auto* log = new pg::test::RepaintLog (panel(), logs);
+    panel().setCachedComponentImage (log); // the panel owns it
+    const auto requested = [log]
     {
-        SCOPED_TRACE (attempt);
+        juce::RectangleList<int> areas;
+        for (const auto& area : log->areas)
+            areas.add (area);
+        return areas;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool ticksFirst; // the timer ticks while the alert shows
+        std::function<void (juce::AlertWindow&)> dismiss;
+    };
+
+    const Case cases[] {
+        { "OK pressed", true, [] (juce::AlertWindow& alert) { pressOk (alert); } },
+        { "OK pressed again", true, [] (juce::AlertWindow& alert) { pressOk (alert); } },
+        { "closed before any tick", false, [] (juce::AlertWindow& alert) { delete &alert; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         auto* alert = openAlert();
         ASSERT_NE (alert, nullptr);
-        runMessagesFor (150);
+        if (c.ticksFirst)
+        {
+            pg::test::TickCounter ticks;
+            ASSERT_TRUE (runMessagesUntil ([&ticks] { return ticks.count >= 3; }));
+        }
         const auto covered = panel().getLocalArea (nullptr, alert->getScreenBounds());
-        probe.painted = {};
+        log->areas.clear();
 
-        pressOk (*alert);
-        // A few timer ticks; a slow (instrumented) build may need more of them.
-        for (int wait = 0; wait < 100 && ! probe.painted.contains (covered); ++wait)
-            runMessagesFor (20);
-        EXPECT_TRUE (probe.painted.contains (covered)) << probe.painted.toString() << " / " << covered.toString();
-        EXPECT_EQ (findDesktopWindow<juce::AlertWindow>(), nullptr);
+        c.dismiss (*alert);
+        EXPECT_TRUE (runMessagesUntil ([&] { return requested().containsRectangle (covered); }))
+            << requested().getBounds().toString() << " / " << covered.toString();
+        EXPECT_TRUE (desktopWindowsGone<juce::AlertWindow>());
     }
 
-    // Nothing closes: nothing is repainted.
-    probe.painted = {};
+    // Nothing closes: once the timer has ticked a few times, nothing was
+    // asked to be repainted.
+    log->areas.clear();
+    pg::test::TickCounter ticks;
+    ASSERT_TRUE (runMessagesUntil ([&ticks] { return ticks.count >= 3; }));
     for (int i = 0; i < 3; ++i)
-    {
         panel().timerCallback();
-        runMessagesFor (40);
-    }
-    EXPECT_TRUE (probe.painted.isEmpty()) << probe.painted.toString();
-    panel().removeChildComponent (&probe);
+    EXPECT_TRUE (requested().isEmpty()) << requested().getBounds().toString();
+    panel().setCachedComponentImage (nullptr);
 }
 
 // An alert still open when the editor closes goes with it (drawn without the
@@ -107,8 +124,7 @@ TEST_F (PanelWindows, AnOpenAlertClosesWithTheEditor)
     ASSERT_NE (openAlert(), nullptr); // a second one over the first
 
     closeEditor();
-    runMessagesFor (100);
-    EXPECT_EQ (findDesktopWindow<juce::AlertWindow>(), nullptr);
+    EXPECT_TRUE (desktopWindowsGone<juce::AlertWindow>());
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
 }
 
@@ -143,8 +159,7 @@ TEST_F (PanelWindows, ChoosersFallBackToTheHomeFolder)
         ASSERT_NE (browser, nullptr);
         EXPECT_EQ (browser->getRoot().getFullPathName(), home.getFullPathName());
         EXPECT_EQ (browser->getSelectedFile (0).getFullPathName(), c.expected.getFullPathName());
-        box->exitModalState (0);
-        runMessagesFor (100);
+        EXPECT_TRUE (pg::test::dismiss (*box));
     }
 }
 

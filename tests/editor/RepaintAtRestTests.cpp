@@ -10,45 +10,8 @@
 namespace
 {
 
+using pg::test::RepaintLog;
 using pg::ui::StringArtwork;
-
-// The areas a component is asked to repaint: the framework invalidates a
-// component's cached image for every repaint of it, at once, so a tick's
-// requests can be read as soon as the tick returns. It paints as the
-// component would without one. The component owns it; it leaves the list of
-// logs when the component deletes it.
-class RepaintLog : public juce::CachedComponentImage
-{
-public:
-    RepaintLog (juce::Component& c, std::vector<RepaintLog*>& allLogs) : component (c), logs (allLogs)
-    {
-        logs.push_back (this);
-    }
-
-    ~RepaintLog() override { logs.erase (std::find (logs.begin(), logs.end(), this)); }
-
-    void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
-
-    bool invalidateAll() override
-    {
-        areas.push_back (component.getLocalBounds());
-        return true;
-    }
-
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return true;
-    }
-
-    void releaseResources() override {}
-
-    juce::Component& component;
-    std::vector<juce::Rectangle<int>> areas;
-
-private:
-    std::vector<RepaintLog*>& logs;
-};
 
 // The editor with the requests to repaint each of its components logged.
 class EditorRepaints : public pg::test::PanelTest

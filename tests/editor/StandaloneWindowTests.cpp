@@ -17,7 +17,7 @@ namespace
 
 using pg::test::findComponent;
 using pg::test::findDesktopWindow;
-using pg::test::runMessagesFor;
+using pg::test::runMessagesUntil;
 
 // The standalone program's application run in the test process, in a
 // scratch home folder where it keeps its settings file: started, then ended
@@ -31,6 +31,15 @@ protected:
         home.createDirectory();
         savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        // The program plays to a device of the test's own: the audio library's
+        // configuration is this file alone, whose default device takes every
+        // sample and drops it, so the machine's own (a sound server's plug-in
+        // on a desktop) is never opened, nor scanned.
+        const auto audioConfig = base.getChildFile ("asound.conf");
+        ASSERT_TRUE (audioConfig.replaceWithText ("pcm.!default { type null }\n"));
+        savedAudioConfig = juce::SystemStats::getEnvironmentVariable ("ALSA_CONFIG_PATH", {});
+        setenv ("ALSA_CONFIG_PATH", audioConfig.getFullPathName().toRawUTF8(), 1);
     }
 
     void TearDown() override
@@ -38,6 +47,10 @@ protected:
         if (app != nullptr)
             end();
         setenv ("HOME", savedHome.toRawUTF8(), 1);
+        if (savedAudioConfig.isEmpty())
+            unsetenv ("ALSA_CONFIG_PATH");
+        else
+            setenv ("ALSA_CONFIG_PATH", savedAudioConfig.toRawUTF8(), 1);
         EditorTest::TearDown();
     }
 
@@ -51,7 +64,7 @@ protected:
             { return dynamic_cast<pg::ui::PvmsEditor*> (&c) != nullptr; }));
         ASSERT_NE (editor, nullptr);
         processor = dynamic_cast<pg::PvmsProcessor*> (editor->getAudioProcessor());
-        runMessagesFor (100);
+        ASSERT_TRUE (runMessagesUntil ([this] { return editor->isShowing(); }));
     }
 
     // What the event loop does once a quit was asked for.
@@ -91,7 +104,7 @@ protected:
     pg::ui::PvmsPanel& panel() { return editor->getPanel(); }
 
     const juce::File home = base.getChildFile ("home");
-    juce::String savedHome;
+    juce::String savedHome, savedAudioConfig;
     std::unique_ptr<juce::JUCEApplicationBase> app;
     juce::DocumentWindow* window = nullptr;
     pg::ui::PvmsEditor* editor = nullptr;
@@ -114,8 +127,7 @@ TEST_F (StandaloneProgram, EndingWhileBrowsingKeepsTheStateFromBefore)
         { "SIGTERM", []
           {
               std::raise (SIGTERM);
-              runMessagesFor (100);
-              EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+              EXPECT_TRUE (runMessagesUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
           } },
     };
 
@@ -234,7 +246,6 @@ TEST_F (StandaloneProgram, TheAudioSettingsDialogIsInTheInterfaceLanguage)
         panel().onAboutLanguageChanged (language);
 
         holder->showAudioSettingsDialog();
-        runMessagesFor (100);
         auto* dialog = findDesktopWindow<juce::DialogWindow>();
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->getName(), pg::ui::translate ("Audio/MIDI Settings", language));
@@ -266,8 +277,7 @@ TEST_F (StandaloneProgram, TheAudioSettingsDialogIsInTheInterfaceLanguage)
 
         // Closed as its close button closes it, the dialog goes.
         static_cast<juce::DocumentWindow*> (dialog)->closeButtonPressed();
-        runMessagesFor (100);
-        EXPECT_EQ (findDesktopWindow<juce::DialogWindow>(), nullptr);
+        EXPECT_TRUE (pg::test::desktopWindowsGone<juce::DialogWindow>());
     }
 }
 

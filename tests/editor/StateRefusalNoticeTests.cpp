@@ -22,7 +22,7 @@ protected:
     void tick() { panel().timerCallback(); }
 
     // Whether a warning box shows now.
-    static bool alertShows() { return pg::test::findVisibleDesktopWindow<juce::AlertWindow>() != nullptr; }
+    static bool alertShows() { return pg::test::desktopWindow<juce::AlertWindow>() != nullptr; }
 
     // A closed box goes with the message loop: true once none shows (within 10 s).
     static bool alertGone()

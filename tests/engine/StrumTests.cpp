@@ -317,7 +317,7 @@ TEST_P (StrumLaw, StrikeTimesAndVelocitiesFollowTheSweep)
 {
     const auto& c = GetParam();
     EngineParameters parameters;
-    parameters.prePickMs = 20.0f;
+    parameters.prePickMs = c.prePickMs;
     parameters.stringCount = c.strings;
     parameters.seed = c.seed;
     parameters.seedLock = true;
@@ -339,7 +339,8 @@ TEST_P (StrumLaw, StrikeTimesAndVelocitiesFollowTheSweep)
     const auto strikes = ofType (events, Type::strumStrike);
     const auto noises = ofType (events, Type::strumNoise);
 
-    const int latency = (int) std::ceil (20.0 * c.rate * 0.001);
+    // The pre-pick time sets both the lookahead and the pick noise's lead.
+    const int latency = (int) std::ceil ((double) c.prePickMs * c.rate * 0.001);
     const int lead = std::min ((int) std::ceil ((double) c.prePickMs * c.rate * 0.001), latency);
     const float v = std::isfinite (c.velocity) ? std::clamp (c.velocity, 1.0f / 127.0f, 1.0f) : 0.7f;
     const double B = std::exp2 ((double) c.dynamics * 2.0 * (0.5 - (double) v)) * (double) c.strumTime * (c.rate * 0.001);

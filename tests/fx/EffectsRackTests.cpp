@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "WaitUntil.h"
 #include "WavBytes.h"
 
 #include "engine/common/Units.h"
@@ -489,8 +490,7 @@ void prepareWithResponse (EffectsRackHandle& handle, const juce::MemoryBlock& by
     ASSERT_TRUE (handle.loadImpulseResponse (bytes.getData(), bytes.getSize()).wasOk());
     handle.prepare (sampleRate, blockSize);
     const int expected = juce::roundToInt (frames * sampleRate / fileRate);
-    for (int wait = 0; wait < 2000 && handle.getRack().getCabinetResponseLength() != expected; ++wait)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    test::waitUntil ([&handle, expected] { return handle.getRack().getCabinetResponseLength() == expected; });
     ASSERT_EQ (handle.getRack().getCabinetResponseLength(), expected);
     handle.prepare (sampleRate, blockSize);
 }
@@ -618,19 +618,26 @@ TEST (ImpulseResponseHandOver, AudioThreadAllocatesNothingWhileARackRunsAndTakes
     ASSERT_TRUE (handle.loadImpulseResponse (ir.getData(), ir.getSize()).wasOk());
 
     std::size_t allocations = 0;
+    bool installed = false;
     {
         const test::ScopedAllocationCount counter;
-        // Long enough for the loader thread to build the new engine and for
-        // the audio side to install it and fade over.
-        for (int i = 0; i < 200; ++i)
+        // Until the loader thread has built the new engine and the audio side
+        // has installed it, then long enough for the fade over.
+        int blocks = 0;
+        const auto run = [&]
         {
-            if (i == 100)
+            if (++blocks == 100)
                 handle.reset(); // the performance reset runs on the audio thread too
-            block (i % 20 == 0 ? 1.0f : 0.0f);
+            block (blocks % 20 == 1 ? 1.0f : 0.0f);
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
+        };
+        const int newLength = 200 + 16; // the new response's frames
+        installed = test::waitUntil ([&] { return handle.getRack().getCabinetResponseLength() == newLength; }, run);
+        for (const int last = blocks + 200; blocks < last;)
+            run();
         allocations = counter.count();
     }
+    EXPECT_TRUE (installed);
     EXPECT_EQ (allocations, 0u);
 
     // The new response was installed and faded in during the counted blocks:

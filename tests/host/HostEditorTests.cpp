@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenPointer.h"
+#include "WaitUntil.h"
 
 #include <mutex>
 #include <vector>
@@ -41,19 +42,17 @@ struct EditRecorder : juce::AudioProcessorListener
 
     // The edits of one parameter up to the end of its gesture. Pointer events
     // reach the editor through the X server and the message loop, late on a
-    // loaded machine, so this waits (up to 3 s) for the gesture to end.
+    // loaded machine, so this waits for the gesture to end.
     std::vector<Edit> takeGesture (int index)
     {
         std::vector<Edit> mine;
-        for (int waited = 0; waited < 3000; waited += 20)
+        waitUntil ([&]
         {
             for (const auto& e : take())
                 if (e.index == index)
                     mine.push_back (e);
-            if (! mine.empty() && mine.back().kind == 'e')
-                break;
-            pumpMessages (20);
-        }
+            return ! mine.empty() && mine.back().kind == 'e';
+        }, [] { pumpMessages (20); });
         return mine;
     }
 

@@ -1,4 +1,5 @@
 #include "VstHost.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,10 @@ protected:
         pumpMessages (50);
     }
 
-    // Pumps the message loop until the condition holds or about two seconds pass.
+    // Pumps the message loop until the condition holds or the cap has passed.
     static bool waitFor (const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 200 && ! condition(); ++i)
-            pumpMessages (10);
-        return condition();
+        return waitUntil (condition, [] { pumpMessages (10); });
     }
 
     void process (juce::MidiBuffer& midi)

@@ -1,4 +1,5 @@
 #include "VstHost.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,8 @@ TEST (Vst3Host, RendersAndReportsLatencyAtTwoRates)
         ASSERT_NE (plugin, nullptr);
         plugin->setPlayConfigDetails (0, 2, c.rate, 256);
         plugin->prepareToPlay (c.rate, 256);
-        pumpMessages();
+        // The latency reaches the host through the message loop.
+        waitUntil ([&] { return plugin->getLatencySamples() == c.latency; }, [] { pumpMessages (10); });
         EXPECT_EQ (plugin->getLatencySamples(), c.latency) << c.rate;
 
         juce::AudioBuffer<float> buffer (2, 256);

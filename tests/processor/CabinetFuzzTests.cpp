@@ -1,4 +1,5 @@
 #include "DecodeOutcome.h"
+#include "WaitUntil.h"
 #include "WatchedChild.h"
 #include "WavBytes.h"
 #include "engine/fx/AudioChunkWalker.h"
@@ -161,8 +162,7 @@ bool rendersFinite (const juce::MemoryBlock& bytes, double sampleRate)
     if (rack.loadImpulseResponse (bytes.getData(), bytes.getSize()).failed())
         return false;
     rack.prepare (sampleRate, 512);
-    for (int wait = 0; wait < 1000 && rack.getRack().getCabinetResponseLength() != expected; ++wait)
-        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    test::waitUntil ([&rack, expected] { return rack.getRack().getCabinetResponseLength() == expected; });
     rack.prepare (sampleRate, 512);
 
     juce::AudioBuffer<float> buffer (2, 512);

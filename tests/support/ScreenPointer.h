@@ -55,7 +55,7 @@ public:
 private:
     void settle()
     {
-        XFlush (display);
+        XSync (display, False); // the server has taken the event
         run (30);
     }
 
