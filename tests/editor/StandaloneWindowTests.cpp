@@ -276,8 +276,11 @@ TEST_F (StandaloneProgram, TheAudioSettingsDialogIsInTheInterfaceLanguage)
             EXPECT_FALSE (text.contains ("none") || text.contains ("No MIDI")) << text;
 
         // Closed as its close button closes it, the dialog goes.
+        // Waits until the window is deleted too: deleted later, at shutdown, it
+        // would outlive the device manager it listens to.
+        const juce::Component::SafePointer<juce::Component> closing (dialog);
         static_cast<juce::DocumentWindow*> (dialog)->closeButtonPressed();
-        EXPECT_TRUE (pg::test::desktopWindowsGone<juce::DialogWindow>());
+        EXPECT_TRUE (runMessagesUntil ([&closing] { return closing == nullptr; }));
     }
 }
 
