@@ -64,21 +64,6 @@ private:
     std::vector<RepaintLog*>& logs;
 };
 
-// Runs the message loop until three ticks of a timer pass with no change in
-// what read() returns (the window system's own exposures may come in late
-// under a sanitizer); whether it settled within the cap.
-template <typename Read>
-bool runMessagesUntilSettled (Read read)
-{
-    return runMessagesUntil ([&read]
-    {
-        const auto before = read();
-        TickCounter ticks;
-        runMessagesUntil ([&ticks] { return ticks.count >= 3; });
-        return read() == before;
-    });
-}
-
 // The settings path points at a scratch folder of this test alone (a unique
 // name, as tests run in parallel processes), so changing the language never
 // touches the real settings file.

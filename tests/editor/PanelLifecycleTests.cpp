@@ -1,5 +1,6 @@
 #include "PanelTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -96,56 +97,34 @@ TEST_F (PanelTest, ConfirmOnACustomSoundKeepsIt)
 // full-size overlay too); the browser repaints its own parts.
 TEST_F (DesktopPanelTest, TimerRepaintsThePageOnlyForChanges)
 {
-    struct Counter : juce::Component
-    {
-        void paint (juce::Graphics&) override { ++paints; }
-        int paints = 0;
-    };
+    // The panel's repaint requests (its own and its children's) are logged as
+    // they are made, so a tick's are known when it returns, and the window
+    // system's own exposures, which may come in at any time, are not counted.
+    std::vector<pg::test::RepaintLog*> logs;
+    auto* log = new pg::test::RepaintLog (panel(), logs);
+    panel().setCachedComponentImage (log); // the panel owns it
+    const juce::Rectangle<int> corner (0, 0, 10, 10); // away from the fretboard and the plot
 
-    Counter probe, marker; // children away from the fretboard and the plot
-    probe.setBounds (0, 0, 10, 10);
-    marker.setBounds (0, 650, 10, 10);
-    panel().addAndMakeVisible (probe);
-    panel().addAndMakeVisible (marker);
-    // Every repaint asked for so far has landed once the marker's own has:
-    // the window paints what it was asked to in order.
-    const auto flushPaints = [&marker]
+    const auto ticksRepaint = [this, log, corner] (const std::function<void()>& change)
     {
-        const int before = marker.paints;
-        marker.repaint();
-        EXPECT_TRUE (pg::test::runMessagesUntil ([&marker, before] { return marker.paints > before; }));
-    };
-    // The new window's first exposures come in before anything is counted.
-    ASSERT_TRUE (pg::test::runMessagesUntil ([&probe] { return probe.paints > 0; }));
-    const auto ticksPaint = [this, &probe, &flushPaints] (const std::function<void()>& change)
-    {
-        // Settle first: three timer ticks pass with no paint of the probe.
-        panel().timerCallback();
-        EXPECT_TRUE (pg::test::runMessagesUntilSettled ([&probe, &flushPaints]
-        {
-            flushPaints();
-            return probe.paints;
-        }));
-        probe.paints = 0;
+        panel().timerCallback(); // what changed before is repainted first
+        log->areas.clear();
         change();
         for (int i = 0; i < 3; ++i)
             panel().timerCallback();
-        flushPaints();
-        return probe.paints;
+        return std::count_if (log->areas.begin(), log->areas.end(),
+                              [corner] (const juce::Rectangle<int>& area) { return area.intersects (corner); });
     };
 
-    EXPECT_EQ (ticksPaint ([] {}), 0);
-    EXPECT_GT (ticksPaint ([this] { processor->setKeySwitch (0, 30); }), 0);
+    EXPECT_EQ (ticksRepaint ([] {}), 0);
+    EXPECT_GT (ticksRepaint ([this] { processor->setKeySwitch (0, 30); }), 0);
     panel().onMainTabClicked (3);
     panel().onFxSectionClicked (5);
-    EXPECT_GT (ticksPaint ([this] { processor->peakLevel = 0.5f; }), 0);
+    EXPECT_GT (ticksRepaint ([this] { processor->peakLevel = 0.5f; }), 0);
 
     panel().onFactoryPresetClicked();
-    probe.toFront (false);
-    marker.toFront (false);
-    EXPECT_EQ (ticksPaint ([this] { processor->peakLevel = 0.25f; }), 0);
-    panel().removeChildComponent (&probe);
-    panel().removeChildComponent (&marker);
+    EXPECT_EQ (ticksRepaint ([this] { processor->peakLevel = 0.25f; }), 0);
+    panel().setCachedComponentImage (nullptr);
 }
 
 // Host automation and preset loads reach the handlers synchronously through
