@@ -54,19 +54,19 @@ TEST (ChoiceTable, EveryBoxHasItsParametersItems)
     PvmsProcessor processor;
     for (const auto& row : boxRows)
     {
-        const auto& spec = choiceTable[(std::size_t) row.box];
-        SCOPED_TRACE (spec.name);
-        if (spec.parameter != noParameter)
-            EXPECT_EQ (spec.parameter, row.parameter);
+        const auto& entry = choiceTable[(std::size_t) row.box];
+        SCOPED_TRACE (entry.name);
+        if (entry.parameter != noParameter)
+            EXPECT_EQ (entry.parameter, row.parameter);
 
         auto* parameter = processor.parameters.getParameter (parameterId (row.parameter));
         ASSERT_NE (parameter, nullptr);
         const auto items = itemsOf (*parameter);
         ASSERT_FALSE (items.empty()) << "neither a choice nor an int parameter";
-        ASSERT_EQ (spec.items.size(), items.size());
+        ASSERT_EQ (entry.items.size(), items.size());
         if (! row.ownTexts)
             for (std::size_t i = 0; i < items.size(); ++i)
-                EXPECT_EQ (juce::String (spec.items[i]), items[i]) << i;
+                EXPECT_EQ (juce::String (entry.items[i]), items[i]) << i;
     }
 }
 
