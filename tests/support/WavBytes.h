@@ -508,13 +508,13 @@ inline FieldSeed fieldSeed (const char* name, Container container, const std::ve
     FieldSeed seed { name, makeChunkFile (container, chunks).bytes, {} };
     const bool big = isAiff (container);
     const auto* b = static_cast<const char*> (seed.bytes.getData());
-    for (const auto& spec : fieldSpecs)
+    for (const auto& field : fieldSpecs)
         for (std::size_t at = 12; at + 8 <= seed.bytes.getSize(); at += 2)
-            if (std::memcmp (b + at, spec.chunk, 4) == 0)
+            if (std::memcmp (b + at, field.chunk, 4) == 0)
             {
                 const SizeField size { at + 4, 4, big };
-                if (spec.offset + spec.width <= (int) readField (seed.bytes, size))
-                    seed.fields.push_back ({ spec.chunk, spec.name, { (std::size_t) ((std::int64_t) at + 8 + spec.offset), spec.width, big } });
+                if (field.offset + field.width <= (int) readField (seed.bytes, size))
+                    seed.fields.push_back ({ field.chunk, field.name, { (std::size_t) ((std::int64_t) at + 8 + field.offset), field.width, big } });
                 break;
             }
     return seed;
